@@ -1,0 +1,7 @@
+#include "screens/registry.h"
+
+namespace velmi {
+
+void registraSchermate() {}
+
+} // namespace velmi
