@@ -1,0 +1,150 @@
+#pragma once
+// The frame loop and everything that happens on its one thread: the clock, timers, per-frame listeners, touch,
+// key, system, orientation and accelerometer events, the stage and the content metrics.
+//
+// Each frame, in this order: platform events, due timers, per-frame listeners, the Physics phase hooks, the
+// Network phase hooks, frame animations, then drawing. Headless, a frame moves the clock by exactly 1000/60 ms.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/options.h"
+
+namespace engine {
+
+using TimerId = std::uint64_t;
+using ListenerId = std::uint64_t;
+
+enum class Key { Back, VolumeUp, VolumeDown };
+enum class KeyPhase { Down, Up };
+enum class SystemEvent { Suspend, Resume };
+enum class Orientation { LandscapeRight, LandscapeLeft };
+enum class Phase { Physics, Network };
+
+struct Vec2 {
+    double x = 0, y = 0;
+};
+
+// The visible part of the 1190 x 640 content area once it is scaled to fill the window.
+struct ContentMetrics {
+    double contentWidth = 1190, contentHeight = 640;
+    double displayWidth = 1190, displayHeight = 640; // visible part, in content units
+    double leftX = 0, rightX = 1190, topY = 0, bottomY = 640;
+    double middleX = 595, middleY = 320;
+    double scale = 1; // window pixels per content unit
+    int windowWidth = 1190, windowHeight = 640;
+};
+// The metrics of a window of the given pixel size: uniform scale to fill, overflow cropped equally.
+ContentMetrics metricsForWindow(int windowWidth, int windowHeight);
+
+class Runtime {
+  public:
+    // Opens the window (or the headless surface) and becomes the current runtime. One at a time.
+    explicit Runtime(Options options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    const Options& options() const { return options_; }
+    bool headless() const { return options_.headless; }
+
+    // Clock
+    double now() const { return now_; } // ms since start
+    std::uint64_t frameCount() const { return frames_; }
+    static constexpr double frameMs = 1000.0 / 60.0;
+
+    Group& stage() { return *stage_; }
+    std::shared_ptr<Group> stagePtr() { return stage_; }
+    ContentMetrics metrics() const { return metrics_; }
+
+    // Timers fire on the first frame at or after their due time; repeats 0 = forever.
+    TimerId timer(double delayMs, std::function<void()> fn, int repeats = 1);
+    void pauseTimer(TimerId id);
+    void resumeTimer(TimerId id);
+    void cancelTimer(TimerId id);
+    bool timerActive(TimerId id) const;
+
+    // Listeners added or removed while listeners are being called take effect safely: a removed one is not
+    // called again, an added one is called from the next frame.
+    ListenerId addFrameListener(std::function<void(double frameTimeMs)> fn);
+    void removeFrameListener(ListenerId id);
+    ListenerId addTouchListener(TouchListener fn); // screen-wide: every event, consumed or not
+    void removeTouchListener(ListenerId id);
+    void setKeyHandler(std::function<bool(Key, KeyPhase)> fn); // true = handled
+    ListenerId addSystemListener(std::function<void(SystemEvent)> fn);
+    void removeSystemListener(ListenerId id);
+    void setOrientationHandler(std::function<void(Orientation)> fn);
+    Vec2 gravityReading() const { return gravity_; }
+    ListenerId addAccelerometerListener(std::function<void(Vec2)> fn); // called each frame with the reading
+    void removeAccelerometerListener(ListenerId id);
+    // Services that run inside the frame (physics, network) hook themselves into their phase.
+    ListenerId addPhaseHook(Phase phase, std::function<void(double dtMs)> fn);
+    void removePhaseHook(ListenerId id);
+    // Called, latest first, when the runtime shuts down, so services can let go of what they hold.
+    ListenerId addShutdownHook(std::function<void()> fn);
+    void removeShutdownHook(ListenerId id);
+
+    // The name of the screen on show, for the automation interface ("" when none is set).
+    void setScreenNameProvider(std::function<std::string()> fn) { screenName_ = std::move(fn); }
+    std::string screenName() const { return screenName_ ? screenName_() : std::string(); }
+
+    // Driving the loop. run() is the windowed loop until quit; frame() runs one frame now (headless: simulated
+    // time); advance() runs frames until the clock has moved by at least ms.
+    void run();
+    void frame();
+    void advance(double ms);
+    void requestQuit();
+    bool quitRequested() const { return quit_; }
+
+    // Input from the automation interface and tests, taken into the next frame's platform events (touch
+    // coordinates in content space).
+    void injectTouch(TouchEvent::Phase phase, double x, double y);
+    void injectKey(Key key, KeyPhase phase = KeyPhase::Down);
+    void injectSystem(SystemEvent e);
+    void injectOrientation(Orientation o);
+    void setTilt(double gravityX); // the reading's x; y stays 0
+    void injectText(std::string utf8);
+    void injectSubmit();
+
+    // Draws the current frame and writes it as a PNG at the window size. False when it cannot be written.
+    bool screenshot(const std::string& path);
+    // Draws the tree into the window (or the headless surface) now.
+    void draw();
+
+    // The objects on screen in drawing order (the stage's descendants, parents before children).
+    std::vector<ObjectPtr> displayList() const;
+
+  private:
+    struct Impl;
+    friend struct RuntimeAccess;
+    void platformEvents();
+    void deliverTouch(TouchEvent e);
+    void deliverKey(Key key, KeyPhase phase);
+    void deliverSystem(SystemEvent e);
+    void runTimers();
+    void runAnimations(double dt);
+
+    Options options_;
+    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Group> stage_;
+    ContentMetrics metrics_;
+    double now_ = 0;
+    std::uint64_t frames_ = 0;
+    bool quit_ = false;
+    Vec2 gravity_;
+    std::function<std::string()> screenName_;
+};
+
+// The current runtime. Calling it when none is running is a programming error and aborts with a message.
+Runtime& runtime();
+bool hasRuntime();
+
+// A broken engine contract (a missing image, a tween on a removed object): printed once per distinct text on
+// stderr and counted. The count starts at zero with each runtime.
+void reportContractError(const std::string& what);
+int contractErrors();
+
+} // namespace engine
