@@ -1,0 +1,244 @@
+// The local content server, run as the real binary on a free loopback port against a temporary root.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Answer {
+    int status = 0;
+    std::map<std::string, std::string> headers; // names in lower case
+    std::string body;
+};
+
+std::string lower(std::string s) {
+    for (auto& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A plain socket client: it sends the path byte for byte, so nothing is normalised on the way.
+Answer request(int port, const std::string& method, const std::string& path, const std::string& extra = "") {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Answer answer;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return answer;
+    }
+    std::string text =
+        method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extra + "\r\n";
+    (void)!write(fd, text.data(), text.size());
+    std::string raw;
+    char buffer[8192];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        raw.append(buffer, static_cast<size_t>(n));
+    close(fd);
+
+    auto headEnd = raw.find("\r\n\r\n");
+    if (raw.rfind("HTTP/1.1 ", 0) != 0 || headEnd == std::string::npos) return answer;
+    answer.status = std::stoi(raw.substr(9, 3));
+    size_t at = raw.find("\r\n") + 2;
+    while (at < headEnd) {
+        size_t end = raw.find("\r\n", at);
+        std::string line = raw.substr(at, end - at);
+        auto colon = line.find(':');
+        if (colon != std::string::npos)
+            answer.headers[lower(line.substr(0, colon))] =
+                line.substr(line.find_first_not_of(' ', colon + 1));
+        at = end + 2;
+    }
+    answer.body = raw.substr(headEnd + 4);
+    return answer;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class ContentServerTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        base_ = fs::temp_directory_path() / ("velmi-content-server-test-" + std::to_string(getpid()));
+        fs::remove_all(base_);
+        for (int i = 0; i < 3000; ++i)
+            pack_ += static_cast<char>((i * 37 + i / 256) & 0xff);
+        writeFile(base_ / "root/velmi_brinelle/video1.tar", pack_);
+        writeFile(base_ / "root/notes/readme.txt", "inside");
+        writeFile(base_ / "outside/secret.txt", "SECRET");
+        fs::create_symlink(base_ / "outside/secret.txt", base_ / "root/leak.txt");
+        fs::create_directory_symlink(base_ / "outside", base_ / "root/leakdir");
+        fs::create_symlink(base_ / "root/notes/readme.txt", base_ / "root/alias.txt");
+
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            std::string root = (base_ / "root").string();
+            execl(VELMI_BINARY_DIR "/velmi-content-server", "velmi-content-server", "--root", root.c_str(),
+                  "--port", "0", "--host", "127.0.0.1", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        log_ = out[0];
+        std::string first = readLogLine();
+        auto colon = first.rfind(':');
+        ASSERT_NE(colon, std::string::npos) << "server said: " << first;
+        port_ = std::stoi(first.substr(colon + 1));
+    }
+
+    static void TearDownTestSuite() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        if (log_ >= 0) close(log_);
+        fs::remove_all(base_);
+    }
+
+    // One line of the server's output, waiting at most two seconds for it.
+    static std::string readLogLine() {
+        std::string line;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{log_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char c;
+            if (read(log_, &c, 1) != 1) break;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return line;
+    }
+
+    static inline fs::path base_;
+    static inline std::string pack_;
+    static inline pid_t pid_ = -1;
+    static inline int log_ = -1;
+    static inline int port_ = 0;
+};
+
+TEST_F(ContentServerTest, GetAndHeadAnswerTheWholeFileWithItsLength) {
+    Answer get = request(port_, "GET", "/velmi_brinelle/video1.tar");
+    EXPECT_EQ(get.status, 200);
+    EXPECT_EQ(get.headers["content-length"], std::to_string(pack_.size()));
+    EXPECT_EQ(get.headers["content-type"], "application/x-tar");
+    EXPECT_TRUE(get.body == pack_) << "the body differs from the file";
+
+    Answer head = request(port_, "HEAD", "/velmi_brinelle/video1.tar");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.headers["content-length"], std::to_string(pack_.size()));
+    EXPECT_TRUE(head.body.empty());
+}
+
+TEST_F(ContentServerTest, ByteRangesAnswerTheRequestedSlice) {
+    const size_t n = pack_.size();
+    struct Case {
+        std::string range;
+        size_t first, last; // inclusive
+    } cases[] = {
+        {"bytes=10-19", 10, 19},
+        {"bytes=2990-", 2990, n - 1},
+        {"bytes=-5", n - 5, n - 1},
+        {"bytes=2995-9999", 2995, n - 1}, // an end past the file is cut at the file's end
+        {"bytes=0-0", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        Answer a = request(port_, "GET", "/velmi_brinelle/video1.tar", "Range: " + c.range + "\r\n");
+        EXPECT_EQ(a.status, 206);
+        EXPECT_EQ(a.headers["content-range"], "bytes " + std::to_string(c.first) + "-" +
+                                                  std::to_string(c.last) + "/" + std::to_string(n));
+        EXPECT_EQ(a.headers["content-length"], std::to_string(c.last - c.first + 1));
+        EXPECT_TRUE(a.body == pack_.substr(c.first, c.last - c.first + 1));
+    }
+
+    Answer beyond = request(port_, "GET", "/velmi_brinelle/video1.tar", "Range: bytes=3000-3100\r\n");
+    EXPECT_EQ(beyond.status, 416);
+    EXPECT_EQ(beyond.headers["content-range"], "bytes */" + std::to_string(n));
+}
+
+TEST_F(ContentServerTest, AnythingMissingOrOutsideTheRootIsNotFound) {
+    const char* paths[] = {
+        "/",
+        "/velmi_brinelle",
+        "/velmi_brinelle/",
+        "/velmi_brinelle/video2.tar",
+        "/../outside/secret.txt",
+        "/velmi_brinelle/../../outside/secret.txt",
+        "/%2e%2e/outside/secret.txt",
+        "/velmi_brinelle/%2E%2E/%2e%2e/outside/secret.txt",
+        "/%2e%2e%2foutside%2fsecret.txt",
+        "/notes/..%5c..%5coutside%5csecret.txt",
+        "/leak.txt",
+        "/leakdir/secret.txt",
+        "/notes/readme.txt%00.tar",
+    };
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        Answer a = request(port_, "GET", path);
+        EXPECT_EQ(a.status, 404);
+        EXPECT_EQ(a.body.find("SECRET"), std::string::npos);
+        EXPECT_EQ(a.body.find("video1.tar"), std::string::npos) << "no directory listing";
+    }
+}
+
+TEST_F(ContentServerTest, LinksWithinTheRootAndTheOnlinePageAreServed) {
+    Answer alias = request(port_, "GET", "/alias.txt");
+    EXPECT_EQ(alias.status, 200);
+    EXPECT_EQ(alias.body, "inside");
+
+    Answer online = request(port_, "GET", "/velmi_brinelle/online.html");
+    EXPECT_EQ(online.status, 200);
+    EXPECT_NE(online.body.find("online"), std::string::npos);
+}
+
+TEST_F(ContentServerTest, OnlyReadingIsAllowed) {
+    for (const char* method : {"POST", "PUT", "DELETE"}) {
+        SCOPED_TRACE(method);
+        Answer a = request(port_, method, "/velmi_brinelle/video1.tar", "Content-Length: 0\r\n");
+        EXPECT_EQ(a.status, 405);
+        EXPECT_EQ(a.headers["allow"], "GET, HEAD");
+    }
+    EXPECT_TRUE(fs::file_size(base_ / "root/velmi_brinelle/video1.tar") == pack_.size());
+}
+
+TEST_F(ContentServerTest, EachRequestIsLoggedOnOneLine) {
+    // Drain what earlier tests left, then make two requests and read exactly their two lines.
+    while (true) {
+        pollfd p{log_, POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0) break;
+        char buffer[4096];
+        if (read(log_, buffer, sizeof buffer) <= 0) break;
+    }
+    request(port_, "GET", "/velmi_brinelle/video1.tar");
+    request(port_, "GET", "/a%0d%0ainjected");
+    EXPECT_EQ(readLogLine(), "GET /velmi_brinelle/video1.tar 200 " + std::to_string(pack_.size()));
+    std::string second = readLogLine();
+    EXPECT_EQ(second.rfind("GET /a", 0), 0u) << second;
+    EXPECT_NE(second.find(" 404 "), std::string::npos) << second;
+    EXPECT_EQ(second.find('\r'), std::string::npos);
+}
+
+} // namespace
