@@ -1,0 +1,34 @@
+#pragma once
+// The screen-building helpers every screen uses: images, buttons that lead to a screen, the press animation,
+// distance and hit tests, and (through the headers below) text, the moving backdrop and string helpers.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/display.h"
+#include "toolkit/stringhe.h"
+#include "toolkit/testo.h"
+#include "toolkit/texture.h"
+
+namespace velmi {
+
+// The image at `percorso` (under the assets folder) centred on (x, y); the caller puts it into its group.
+// A missing image shows nothing.
+std::shared_ptr<engine::Image> creaImg(const std::string& percorso, double x, double y);
+
+// Makes `immagine` a button to the screen `schermata`: ignored while G.inpausa is set; a touch that begins on it
+// plays the click (sound 3) and the press animation; a touch that ends on it stops it listening (a button fires
+// once per visit) and calls cambioSchermata. The two numbers are kept as the screens pass them (40, 40).
+void tastizza(const engine::ObjectPtr& immagine, const std::string& schermata, double = 40, double = 40);
+
+// The press animation of a touched control: scale 0.9 in 150 ms after 1 ms, back to 1 in 150 ms after 150 ms,
+// both quadratic in-out, in `gruppo` (none by default).
+void animaPressione(const engine::ObjectPtr& oggetto, std::optional<std::string> gruppo = std::nullopt);
+
+// The distance between the positions of two objects.
+double calcolaDistanza(const engine::DisplayObject& a, const engine::DisplayObject& b);
+
+// True when (x1, y1) and (x2, y2) are strictly less than `raggio` apart.
+bool hitTestPoint(double x1, double y1, double x2, double y2, double raggio);
+
+} // namespace velmi
