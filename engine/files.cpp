@@ -1,0 +1,196 @@
+#include "engine/files.h"
+
+#include "engine/options.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string programName() {
+    const char* name = program_invocation_short_name;
+    return name && *name ? name : "game";
+}
+
+// A fresh private folder under the system's temporary folder; empty when none can be made.
+fs::path makeTemporaryFolder(const std::string& label) {
+    std::error_code error;
+    fs::path base = fs::temp_directory_path(error);
+    if (error) base = "/tmp";
+    std::string pattern = (base / (programName() + "-" + label + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+fs::path defaultDocumentsFolder() {
+    std::unique_ptr<char, decltype(&SDL_free)> path(SDL_GetPrefPath("", programName().c_str()), SDL_free);
+    if (!path) return {};
+    return path.get();
+}
+
+// A folder is usable when it exists (or can be made) and a file can be created in it.
+bool isUsableFolder(const fs::path& folder) {
+    if (folder.empty()) return false;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder, error)) return false;
+    std::string probe = (folder / ".write-probe-XXXXXX").string();
+    int fd = mkstemp(probe.data());
+    if (fd < 0) return false;
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+void syncFolder(const fs::path& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+} // namespace
+
+Files::Files(const fs::path& documents) {
+    temporary_ = makeTemporaryFolder("tmp");
+    ownedFolders_.push_back(temporary_);
+    documents_ = documents.empty() ? defaultDocumentsFolder() : documents;
+    if (!isUsableFolder(documents_)) {
+        fs::path fallback = makeTemporaryFolder("documents");
+        ownedFolders_.push_back(fallback);
+        std::fprintf(stderr, "warning: the documents folder \"%s\" cannot be written; using \"%s\" instead\n",
+                     documents_.c_str(), fallback.c_str());
+        documents_ = fallback;
+        fallback_ = true;
+    }
+}
+
+Files::~Files() {
+    // The folders made for this run are private to it.
+    for (const fs::path& folder : ownedFolders_) {
+        std::error_code error;
+        if (!folder.empty()) fs::remove_all(folder, error);
+    }
+}
+
+bool Files::isPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos && name.find("..") == std::string_view::npos;
+}
+
+std::optional<fs::path> Files::pathOf(std::string_view name, Folder folder) const {
+    if (!isPlainName(name) || folderPath(folder).empty()) return std::nullopt;
+    return folderPath(folder) / std::string(name);
+}
+
+std::optional<std::string> Files::read(std::string_view name, Folder folder) const {
+    auto path = pathOf(name, folder);
+    if (!path) return std::nullopt;
+    int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            close(fd);
+            return std::nullopt; // a folder, or a read error: nothing usable
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    return bytes;
+}
+
+bool Files::write(std::string_view name, std::string_view bytes, Folder folder) const {
+    auto path = pathOf(name, folder);
+    if (!path) return false;
+    // The temporary file sits in the same folder so that the rename stays on one file system and is atomic.
+    std::string temporary = (folderPath(folder) / ("." + std::string(name) + ".partial-XXXXXX")).string();
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    fchmod(fd, 0644);
+    bool written = writeAll(fd, bytes) && fsync(fd) == 0;
+    written = close(fd) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), path->c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(folderPath(folder));
+    return true;
+}
+
+bool Files::remove(std::string_view name, Folder folder) const {
+    auto path = pathOf(name, folder);
+    std::error_code error;
+    return path && fs::remove(*path, error);
+}
+
+bool Files::exists(std::string_view name, Folder folder) const {
+    auto path = pathOf(name, folder);
+    std::error_code error;
+    return path && fs::exists(*path, error);
+}
+
+bool Files::makeFolder(std::string_view name, Folder folder) const {
+    auto path = pathOf(name, folder);
+    if (!path) return false;
+    std::error_code error;
+    fs::create_directory(*path, error);
+    return fs::is_directory(*path, error);
+}
+
+bool Files::excludeFromBackup(std::string_view name, Folder folder) const {
+    return exists(name, folder);
+}
+
+namespace {
+struct SharedFiles {
+    std::unique_ptr<Files> files;
+    std::string documents; // the folder it was asked for, before any fallback
+};
+SharedFiles& sharedFiles() {
+    static SharedFiles shared;
+    return shared;
+}
+} // namespace
+
+Files& files() {
+    // A run (or a test) that names another documents folder gets a fresh instance on it.
+    auto& shared = sharedFiles();
+    if (!shared.files || shared.documents != options().documents) {
+        shared.documents = options().documents;
+        shared.files = std::make_unique<Files>(shared.documents);
+    }
+    return *shared.files;
+}
+
+} // namespace engine

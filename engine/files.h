@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// The game's two folders. The documents folder keeps what must survive (progress, settings, downloaded
+// videos); the temporary folder holds what may vanish (downloads in flight).
+enum class Folder { Documents, Temporary };
+
+// Whole-file access inside the two folders. A name is a plain file name: names holding '/', "..", a NUL byte,
+// or nothing at all are refused, so no name can reach outside its folder. Every operation answers false or
+// nothing on failure; none throws.
+class Files {
+  public:
+    // An empty documents path means the per-user folder SDL offers. A folder that cannot be created or
+    // written is replaced by a fresh temporary one, with one warning on stderr.
+    explicit Files(const std::filesystem::path& documents = {});
+    ~Files();
+    Files(const Files&) = delete;
+    Files& operator=(const Files&) = delete;
+
+    const std::filesystem::path& documentsFolder() const { return documents_; }
+    const std::filesystem::path& temporaryFolder() const { return temporary_; }
+    bool usingFallbackDocuments() const { return fallback_; }
+
+    std::optional<std::string> read(std::string_view name, Folder folder = Folder::Documents) const;
+    // Replaces the file whole: the bytes go to a temporary file beside it, are flushed to disk and renamed
+    // over the old file, so a write that fails or is interrupted leaves the old content in place.
+    bool write(std::string_view name, std::string_view bytes, Folder folder = Folder::Documents) const;
+    bool remove(std::string_view name, Folder folder = Folder::Documents) const;
+    bool exists(std::string_view name, Folder folder = Folder::Documents) const;
+    bool makeFolder(std::string_view name, Folder folder = Folder::Documents) const;
+    // Phones back the documents folder up to the cloud; a desktop has no such backup, so there is nothing to
+    // do.
+    bool excludeFromBackup(std::string_view name, Folder folder = Folder::Documents) const;
+
+    // The full path of a name, for the engine services that hand files to libraries (downloads, the pack
+    // reader, the video player). Nothing for a refused name.
+    std::optional<std::filesystem::path> pathOf(std::string_view name,
+                                                Folder folder = Folder::Documents) const;
+
+    static bool isPlainName(std::string_view name);
+
+  private:
+    const std::filesystem::path& folderPath(Folder folder) const {
+        return folder == Folder::Documents ? documents_ : temporary_;
+    }
+
+    std::filesystem::path documents_;
+    std::filesystem::path temporary_;
+    bool fallback_ = false;
+    std::vector<std::filesystem::path> ownedFolders_; // made here, removed with this instance
+};
+
+// The files of the running game, on the documents folder of --documents (or SDL's per-user folder). When the
+// options name another documents folder (the test harness gives every test a fresh one) a fresh instance
+// follows them.
+Files& files();
+
+} // namespace engine

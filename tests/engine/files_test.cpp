@@ -1,0 +1,155 @@
+#include "engine/files.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/files-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(root, error);
+    }
+    // Files left in a folder other than the ones named (a leaked temporary file would show here).
+    static std::vector<std::string> namesIn(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path root;
+};
+
+TEST_F(FilesTest, WholeFilesRoundTripInBothFolders) {
+    engine::Files files(root / "docs");
+    EXPECT_FALSE(files.usingFallbackDocuments());
+    EXPECT_EQ(files.documentsFolder(), root / "docs"); // made when missing
+
+    for (engine::Folder folder : {engine::Folder::Documents, engine::Folder::Temporary}) {
+        EXPECT_FALSE(files.exists("open.txt", folder));
+        EXPECT_FALSE(files.read("open.txt", folder));
+        ASSERT_TRUE(files.write("open.txt", "true", folder));
+        EXPECT_TRUE(files.exists("open.txt", folder));
+        EXPECT_EQ(files.read("open.txt", folder), "true");
+        // Replaced whole, raw bytes kept (a NUL, no line end added), and empty content is a real file.
+        std::string binary("a\0b\n", 4);
+        ASSERT_TRUE(files.write("open.txt", binary, folder));
+        EXPECT_EQ(files.read("open.txt", folder), binary);
+        ASSERT_TRUE(files.write("open.txt", "", folder));
+        EXPECT_EQ(files.read("open.txt", folder), "");
+        EXPECT_TRUE(files.remove("open.txt", folder));
+        EXPECT_FALSE(files.exists("open.txt", folder));
+        EXPECT_FALSE(files.remove("open.txt", folder));
+    }
+    EXPECT_NE(files.temporaryFolder(), files.documentsFolder());
+    EXPECT_TRUE(namesIn(root / "docs").empty());
+}
+
+TEST_F(FilesTest, FoldersAreMadeOnceAndAreNotReadAsFiles) {
+    engine::Files files(root);
+    EXPECT_TRUE(files.makeFolder("video"));
+    EXPECT_TRUE(files.makeFolder("video")); // already there is fine
+    EXPECT_TRUE(fs::is_directory(root / "video"));
+    EXPECT_TRUE(files.exists("video"));
+    EXPECT_FALSE(files.read("video"));
+    EXPECT_FALSE(files.write("video", "x")); // a folder is not replaced by a file
+    EXPECT_TRUE(fs::is_directory(root / "video"));
+    ASSERT_TRUE(files.write("video1.mp4", "m"));
+    EXPECT_TRUE(files.excludeFromBackup("video1.mp4"));
+    EXPECT_FALSE(files.excludeFromBackup("video2.mp4"));
+}
+
+TEST_F(FilesTest, NamesThatCouldLeaveTheFolderAreRefused) {
+    fs::create_directories(root / "docs");
+    engine::Files files(root / "docs");
+    std::ofstream(root / "outside.txt") << "keep";
+    for (std::string name :
+         {std::string("../outside.txt"), std::string("/tmp/x.txt"), std::string("a/b.txt"), std::string(".."),
+          std::string("."), std::string(""), std::string("a..b"), std::string("open.txt\0.png", 13)}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(files.write(name, "bad"));
+        EXPECT_FALSE(files.read(name));
+        EXPECT_FALSE(files.exists(name));
+        EXPECT_FALSE(files.remove(name));
+        EXPECT_FALSE(files.makeFolder(name));
+        EXPECT_FALSE(files.pathOf(name));
+        EXPECT_FALSE(files.write(name, "bad", engine::Folder::Temporary));
+    }
+    std::ifstream in(root / "outside.txt");
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, "keep");
+    EXPECT_TRUE(namesIn(root / "docs").empty());
+    // Names the game uses are plain and accepted, whatever characters they hold.
+    for (std::string name : {"datiapp_Marta Rossi.txt", "datiblocchiapp.txt", "video1_small.mp4", ".hidden"})
+        EXPECT_TRUE(files.write(name, "ok")) << name;
+}
+
+TEST_F(FilesTest, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
+    engine::Files files(root);
+    ASSERT_TRUE(files.write("datiblocchiapp.txt", "old progress"));
+
+    // The file system refuses to let any file grow past 4 KB, so the write stops partway through.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool written = files.write("datiblocchiapp.txt", std::string(100000, 'n'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(files.read("datiblocchiapp.txt"), "old progress");
+    EXPECT_EQ(namesIn(root), std::vector<std::string>{"datiblocchiapp.txt"});
+
+    ASSERT_TRUE(files.write("datiblocchiapp.txt", std::string(100000, 'n')));
+    EXPECT_EQ(files.read("datiblocchiapp.txt")->size(), 100000u);
+}
+
+TEST_F(FilesTest, AnUnusableDocumentsFolderFallsBackToATemporaryOne) {
+    std::ofstream(root / "plain-file") << "x";
+    // A folder that cannot be made (its parent is a file), and an empty one the user cannot write.
+    fs::path unwritable = root / "locked";
+    fs::create_directories(unwritable);
+    fs::permissions(unwritable, fs::perms::owner_read | fs::perms::owner_exec);
+    bool enforced = access(unwritable.c_str(), W_OK) != 0; // the superuser writes anyway
+
+    for (fs::path bad : {root / "plain-file" / "docs", unwritable}) {
+        if (bad == unwritable && !enforced) continue;
+        SCOPED_TRACE(bad.string());
+        testing::internal::CaptureStderr();
+        fs::path fallback;
+        {
+            engine::Files files(bad);
+            std::string warning = testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(files.usingFallbackDocuments());
+            EXPECT_NE(warning.find(bad.string()), std::string::npos) << warning;
+            EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
+            fallback = files.documentsFolder();
+            EXPECT_NE(fallback, bad);
+            ASSERT_TRUE(files.write("open.txt", "true"));
+            EXPECT_EQ(files.read("open.txt"), "true");
+        }
+        EXPECT_FALSE(fs::exists(fallback)); // the stand-in folder goes with the run
+    }
+    fs::permissions(unwritable, fs::perms::owner_all);
+}
+
+} // namespace
