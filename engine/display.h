@@ -49,7 +49,8 @@ const char* kindName(Kind kind); // "group", "image", "rect", "circle", "text", 
 
 namespace detail {
 struct DrawList;
-}
+struct Texture;
+} // namespace detail
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   public:
@@ -115,7 +116,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
   private:
     friend class Group;
+    void markRemoved();
     Group* parent_ = nullptr;
+    // The rotation's sine and cosine, kept until the rotation changes: hit-tests and drawing use them often.
+    mutable double trigRotation_ = 0, cos_ = 1, sin_ = 0;
     bool removed_ = false;
     std::uint64_t id_;
     TouchListener touch_;
@@ -179,6 +183,11 @@ class Image : public DisplayObject {
     int first_ = 1, last_ = 1;
     double frameTime_ = 100, elapsed_ = 0;
     std::function<void()> onEnd_;
+    // The natural size of the frame shown, looked up once per frame change.
+    const detail::Texture* frameTexture() const;
+    mutable const detail::Texture* texture_ = nullptr;
+    mutable int sizeFrame_ = 0;
+    mutable std::uint64_t sizeGeneration_ = 0;
 };
 
 class Rect : public DisplayObject {
@@ -242,6 +251,7 @@ class TextField : public DisplayObject {
     void setFilter(std::function<bool(char32_t)> accept) { filter_ = std::move(accept); }
     void setOnSubmit(std::function<void()> onSubmit) { onSubmit_ = std::move(onSubmit); }
     void setPlaceholder(std::string utf8) { placeholder_ = std::move(utf8); }
+    const std::string& placeholderText() const { return placeholder_; }
     void focus();
     void blur();
     bool isFocused() const;

@@ -69,7 +69,8 @@ class Runtime {
 
     // Listeners added or removed while listeners are being called take effect safely: a removed one is not
     // called again, an added one is called from the next frame.
-    ListenerId addFrameListener(std::function<void(double frameTimeMs)> fn);
+    // Per-frame listeners get the clock of the frame (the same as now()).
+    ListenerId addFrameListener(std::function<void(double nowMs)> fn);
     void removeFrameListener(ListenerId id);
     ListenerId addTouchListener(TouchListener fn); // screen-wide: every event, consumed or not
     void removeTouchListener(ListenerId id);
@@ -80,7 +81,8 @@ class Runtime {
     Vec2 gravityReading() const { return gravity_; }
     ListenerId addAccelerometerListener(std::function<void(Vec2)> fn); // called each frame with the reading
     void removeAccelerometerListener(ListenerId id);
-    // Services that run inside the frame (physics, network) hook themselves into their phase.
+    // Services that run inside the frame (physics, network) hook themselves into their phase; they get the
+    // time since the previous frame.
     ListenerId addPhaseHook(Phase phase, std::function<void(double dtMs)> fn);
     void removePhaseHook(ListenerId id);
     // Called, latest first, when the runtime shuts down, so services can let go of what they hold.
@@ -117,15 +119,16 @@ class Runtime {
     // The objects on screen in drawing order (the stage's descendants, parents before children).
     std::vector<ObjectPtr> displayList() const;
 
+    struct Impl; // engine-internal state, shared by the runtime's own files
+
   private:
-    struct Impl;
-    friend struct RuntimeAccess;
+    friend Impl& runtimeImpl();
     void platformEvents();
-    void deliverTouch(TouchEvent e);
+    void pollWindowEvents();
+    void deliverTouch(TouchEvent::Phase phase, double x, double y);
     void deliverKey(Key key, KeyPhase phase);
-    void deliverSystem(SystemEvent e);
     void runTimers();
-    void runAnimations(double dt);
+    void updateMetrics();
 
     Options options_;
     std::unique_ptr<Impl> impl_;

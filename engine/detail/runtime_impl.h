@@ -1,0 +1,98 @@
+#pragma once
+// The runtime's internal state, shared by its files (the loop, input routing, drawing).
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/detail/draw_list.h"
+#include "engine/runtime.h"
+
+namespace engine {
+
+// Listeners that may be added or removed while they are being called: a walk runs over a snapshot, and a
+// removed entry is marked so the snapshot skips it.
+template <class F> class ListenerList {
+  public:
+    void add(ListenerId id, F fn) { entries_.push_back(std::make_shared<Entry>(Entry{id, std::move(fn), true})); }
+    void remove(ListenerId id) {
+        std::erase_if(entries_, [id](const std::shared_ptr<Entry>& e) {
+            if (e->id != id) return false;
+            e->alive = false;
+            return true;
+        });
+    }
+    template <class... A> void call(A&&... args) {
+        if (entries_.empty()) return;
+        const auto snapshot = entries_;
+        for (const auto& e : snapshot)
+            if (e->alive) e->fn(args...);
+    }
+    bool empty() const { return entries_.empty(); }
+    void clear() {
+        for (auto& e : entries_) e->alive = false;
+        entries_.clear();
+    }
+    // Latest first, for shutdown.
+    void callReversed() {
+        const auto snapshot = entries_;
+        for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
+            if ((*it)->alive) (*it)->fn();
+    }
+
+  private:
+    struct Entry {
+        ListenerId id;
+        F fn;
+        bool alive;
+    };
+    std::vector<std::shared_ptr<Entry>> entries_;
+};
+
+struct Runtime::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr; // the headless picture
+    SDL_Sensor* accelerometer = nullptr;
+    Uint32 sdlSystems = 0;
+    Uint64 clockStart = 0;
+
+    struct Timer {
+        double due, delay;
+        int remaining; // 0 = forever
+        std::function<void()> fn;
+        bool paused = false;
+        double left = 0; // time still to wait while paused
+    };
+    std::map<TimerId, Timer> timers;
+    std::uint64_t nextId = 1;
+
+    ListenerList<std::function<void(double)>> frameListeners, physicsHooks, networkHooks;
+    ListenerList<TouchListener> touchListeners;
+    ListenerList<std::function<void(SystemEvent)>> systemListeners;
+    ListenerList<std::function<void(Vec2)>> accelerometerListeners;
+    ListenerList<std::function<void()>> shutdownHooks;
+    ListenerList<std::function<void(SDL_Renderer*, const ContentMetrics&)>> overlays;
+    std::function<bool(Key, KeyPhase)> keyHandler;
+    std::function<void(Orientation)> orientationHandler;
+
+    // Input waiting for the next frame's platform events, in arrival order.
+    std::vector<std::function<void()>> pending;
+
+    // The one finger followed.
+    bool touching = false;
+    bool mouseDown = false;
+    SDL_FingerID finger = 0;
+    double startX = 0, startY = 0;
+
+    bool leftHeld = false, rightHeld = false;
+    double tiltX = 0;
+    bool suspended = false;
+
+    detail::DrawList drawList;
+};
+
+Runtime::Impl& runtimeImpl();
+
+} // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// Textures the renderer keeps: images cached by path for the whole run, rendered text cached by size and
+// string and let go when unused for a while.
+#include <cstdint>
+#include <string>
+
+#include <SDL.h>
+
+namespace engine::detail {
+
+struct Texture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+};
+
+// The image at a path under the assets folder; null when it is missing or damaged (one contract error each).
+const Texture* imageTexture(const std::string& path);
+// The game font's rendering of a string at a pixel size, white; null for an empty string or without a font.
+const Texture* textTexture(const std::string& utf8, int pixelSize);
+// Changes whenever pointers handed out before may have become invalid.
+std::uint64_t textureGeneration();
+
+// Called by the runtime: once a frame (lets unused text go) and when the renderer goes away.
+void textureFrameDone(std::uint64_t frame);
+void releaseTextures();
+void setTextureRenderer(SDL_Renderer* renderer);
+
+} // namespace engine::detail

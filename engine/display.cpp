@@ -1,0 +1,373 @@
+#include "engine/display.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/detail/draw_list.h"
+#include "engine/detail/tree.h"
+#include "engine/runtime.h"
+
+namespace engine {
+
+namespace {
+std::uint64_t nextObjectId = 1;
+constexpr double degToRad = 3.14159265358979323846 / 180.0;
+} // namespace
+
+// The stage takes 0, so the game's own objects count from 1.
+void detail::resetObjectIds() { nextObjectId = 0; }
+
+detail::Box detail::localBox(const DisplayObject& o) {
+    const double w = o.width(), h = o.height();
+    return {-o.anchorX * w, -o.anchorY * h, (1 - o.anchorX) * w, (1 - o.anchorY) * h};
+}
+
+std::optional<Property> propertyFromName(std::string_view name) {
+    static constexpr std::pair<std::string_view, Property> names[] = {
+        {"x", Property::X},           {"y", Property::Y},         {"xScale", Property::XScale},
+        {"yScale", Property::YScale}, {"rotation", Property::Rotation}, {"alpha", Property::Alpha},
+        {"width", Property::Width},   {"height", Property::Height}};
+    for (const auto& [n, p] : names)
+        if (n == name) return p;
+    return std::nullopt;
+}
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+    case Kind::Group: return "group";
+    case Kind::Image: return "image";
+    case Kind::Rect: return "rect";
+    case Kind::Circle: return "circle";
+    case Kind::Text: return "text";
+    case Kind::TextField: return "textfield";
+    }
+    return "object";
+}
+
+Affine Affine::operator*(const Affine& o) const {
+    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+}
+
+DisplayObject::DisplayObject() : id_(nextObjectId++) {}
+DisplayObject::~DisplayObject() = default;
+
+void DisplayObject::setSize(double w, double h) {
+    width_ = std::max(0.0, w);
+    height_ = std::max(0.0, h);
+}
+
+double DisplayObject::get(Property p) const {
+    switch (p) {
+    case Property::X: return x;
+    case Property::Y: return y;
+    case Property::XScale: return xScale;
+    case Property::YScale: return yScale;
+    case Property::Rotation: return rotation;
+    case Property::Alpha: return alpha;
+    case Property::Width: return width();
+    case Property::Height: return height();
+    }
+    return 0;
+}
+
+void DisplayObject::set(Property p, double v) {
+    switch (p) {
+    case Property::X: x = v; break;
+    case Property::Y: y = v; break;
+    case Property::XScale: xScale = v; break;
+    case Property::YScale: yScale = v; break;
+    case Property::Rotation: rotation = v; break;
+    case Property::Alpha: alpha = std::clamp(v, 0.0, 1.0); break;
+    case Property::Width: setSize(v, height()); break;
+    case Property::Height: setSize(width(), v); break;
+    }
+}
+
+bool DisplayObject::dispatchTouch(const TouchEvent& e) {
+    if (!touch_) return false;
+    // The listener may clear or replace itself while it runs; keep it alive for the call.
+    TouchListener keep = touch_;
+    return keep(e);
+}
+
+void DisplayObject::markRemoved() {
+    removed_ = true;
+    if (kind() == Kind::TextField && focusedTextField() == this) static_cast<TextField*>(this)->blur();
+    if (kind() == Kind::Group)
+        for (const auto& c : static_cast<Group*>(this)->children_) c->markRemoved();
+}
+
+void DisplayObject::removeSelf() {
+    if (removed_) return;
+    // Hold ourselves: the parent may own the last reference.
+    auto self = shared_from_this();
+    if (parent_) parent_->detach(this);
+    markRemoved();
+}
+
+void DisplayObject::toFront() {
+    if (!parent_) return;
+    auto& kids = parent_->children_;
+    auto it = std::find_if(kids.begin(), kids.end(), [this](const ObjectPtr& p) { return p.get() == this; });
+    if (it != kids.end()) std::rotate(it, it + 1, kids.end());
+}
+
+void DisplayObject::toBack() {
+    if (!parent_) return;
+    auto& kids = parent_->children_;
+    auto it = std::find_if(kids.begin(), kids.end(), [this](const ObjectPtr& p) { return p.get() == this; });
+    if (it != kids.end()) std::rotate(kids.begin(), it, it + 1);
+}
+
+Affine DisplayObject::localTransform() const {
+    if (rotation != trigRotation_) {
+        trigRotation_ = rotation;
+        cos_ = std::cos(rotation * degToRad);
+        sin_ = std::sin(rotation * degToRad);
+    }
+    return {cos_ * xScale, sin_ * xScale, -sin_ * yScale, cos_ * yScale, x, y};
+}
+
+Affine DisplayObject::worldTransform() const {
+    Affine m = localTransform();
+    for (const DisplayObject* p = parent_; p; p = p->parent_) m = p->localTransform() * m;
+    return m;
+}
+
+double DisplayObject::effectiveAlpha() const {
+    double a = alpha;
+    for (const DisplayObject* p = parent_; p; p = p->parent_) a *= p->alpha;
+    return a;
+}
+
+bool DisplayObject::effectiveVisible() const {
+    for (const DisplayObject* p = this; p; p = p->parent_)
+        if (!p->isVisible) return false;
+    return !removed_;
+}
+
+DisplayObject::Bounds DisplayObject::contentBounds() const {
+    const Affine m = worldTransform();
+    const detail::Box b = kind() == Kind::Group ? detail::Box{} : detail::localBox(*this);
+    double x0 = b.x0, y0 = b.y0, x1 = b.x1, y1 = b.y1;
+    if (kind() == Kind::Group) {
+        const Bounds cb = static_cast<const Group*>(this)->localChildBounds();
+        x0 = cb.x - cb.width / 2, x1 = cb.x + cb.width / 2;
+        y0 = cb.y - cb.height / 2, y1 = cb.y + cb.height / 2;
+    }
+    double minX = std::numeric_limits<double>::max(), minY = minX, maxX = -minX, maxY = -minX;
+    for (auto [lx, ly] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}) {
+        double cx, cy;
+        m.apply(lx, ly, cx, cy);
+        minX = std::min(minX, cx), maxX = std::max(maxX, cx);
+        minY = std::min(minY, cy), maxY = std::max(maxY, cy);
+    }
+    return {(minX + maxX) / 2, (minY + maxY) / 2, maxX - minX, maxY - minY};
+}
+
+bool DisplayObject::hitLocal(double lx, double ly) const {
+    const detail::Box b = detail::localBox(*this);
+    return lx >= b.x0 && lx <= b.x1 && ly >= b.y0 && ly <= b.y1;
+}
+
+bool DisplayObject::containsPoint(double cx, double cy) const {
+    const Affine m = worldTransform();
+    const double det = m.a * m.d - m.b * m.c;
+    if (det == 0) return false;
+    const double dx = cx - m.tx, dy = cy - m.ty;
+    const double lx = (m.d * dx - m.c * dy) / det, ly = (-m.b * dx + m.a * dy) / det;
+    return hitLocal(lx, ly);
+}
+
+// Groups
+
+void Group::insert(ObjectPtr child) {
+    if (!child) return;
+    if (child->isRemoved()) {
+        reportContractError("insert of a removed " + std::string(kindName(child->kind())));
+        return;
+    }
+    for (const DisplayObject* p = this; p; p = p->parent_)
+        if (p == child.get()) {
+            reportContractError("a group inserted into itself");
+            return;
+        }
+    if (child->parent_) child->parent_->detach(child.get());
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+}
+
+void Group::detach(DisplayObject* child) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [child](const ObjectPtr& p) { return p.get() == child; });
+    if (it == children_.end()) return;
+    child->parent_ = nullptr;
+    children_.erase(it);
+}
+
+void Group::removeAll() {
+    // Taken out first so listeners run by a removal never see a half-emptied list.
+    std::vector<ObjectPtr> kids;
+    kids.swap(children_);
+    for (auto& c : kids) {
+        c->parent_ = nullptr;
+        c->markRemoved();
+    }
+}
+
+DisplayObject::Bounds Group::localChildBounds() const {
+    double minX = std::numeric_limits<double>::max(), minY = minX, maxX = -minX, maxY = -minX;
+    bool any = false;
+    for (const auto& c : children_) {
+        const Affine m = c->localTransform();
+        detail::Box b;
+        if (c->kind() == Kind::Group) {
+            const Bounds cb = static_cast<const Group&>(*c).localChildBounds();
+            if (cb.width == 0 && cb.height == 0 && static_cast<const Group&>(*c).children_.empty()) continue;
+            b = {cb.x - cb.width / 2, cb.y - cb.height / 2, cb.x + cb.width / 2, cb.y + cb.height / 2};
+        } else {
+            b = detail::localBox(*c);
+        }
+        for (auto [lx, ly] : {std::pair{b.x0, b.y0}, {b.x1, b.y0}, {b.x0, b.y1}, {b.x1, b.y1}}) {
+            double px, py;
+            m.apply(lx, ly, px, py);
+            minX = std::min(minX, px), maxX = std::max(maxX, px);
+            minY = std::min(minY, py), maxY = std::max(maxY, py);
+        }
+        any = true;
+    }
+    if (!any) return {};
+    return {(minX + maxX) / 2, (minY + maxY) / 2, maxX - minX, maxY - minY};
+}
+
+double Group::width() const { return localChildBounds().width; }
+double Group::height() const { return localChildBounds().height; }
+
+bool Group::hitLocal(double lx, double ly) const {
+    for (const auto& c : children_) {
+        if (!c->isVisible && !c->isHitTestable) continue;
+        const Affine m = c->localTransform();
+        const double det = m.a * m.d - m.b * m.c;
+        if (det == 0) continue;
+        const double dx = lx - m.tx, dy = ly - m.ty;
+        if (c->hitLocal((m.d * dx - m.c * dy) / det, (-m.b * dx + m.a * dy) / det)) return true;
+    }
+    return false;
+}
+
+void Group::draw(detail::DrawList& list, const Affine& world, double a) const {
+    for (const auto& c : children_) {
+        if (!c->isVisible || c->alpha <= 0) continue;
+        c->draw(list, world * c->localTransform(), a * c->alpha);
+    }
+}
+
+// Rectangles and circles
+
+Rect::Rect(double w, double h) { setSize(w, h); }
+
+void Rect::draw(detail::DrawList& list, const Affine& m, double a) const {
+    const detail::Box b = detail::localBox(*this);
+    list.quad(nullptr, m, b.x0, b.y0, b.x1, b.y1, detail::toSdl(fill_, a));
+    if (strokeWidth_ <= 0) return;
+    const double s = strokeWidth_ / 2;
+    const SDL_Color sc = detail::toSdl(stroke_, a);
+    list.quad(nullptr, m, b.x0 - s, b.y0 - s, b.x1 + s, b.y0 + s, sc);
+    list.quad(nullptr, m, b.x0 - s, b.y1 - s, b.x1 + s, b.y1 + s, sc);
+    list.quad(nullptr, m, b.x0 - s, b.y0 + s, b.x0 + s, b.y1 - s, sc);
+    list.quad(nullptr, m, b.x1 - s, b.y0 + s, b.x1 + s, b.y1 - s, sc);
+}
+
+Circle::Circle(double r) : radius(std::max(0.0, r)) {}
+
+bool Circle::hitLocal(double lx, double ly) const {
+    const double cx = (0.5 - anchorX) * 2 * radius, cy = (0.5 - anchorY) * 2 * radius;
+    return (lx - cx) * (lx - cx) + (ly - cy) * (ly - cy) <= radius * radius;
+}
+
+void Circle::draw(detail::DrawList& list, const Affine& m, double a) const {
+    if (radius <= 0) return;
+    const double cx = (0.5 - anchorX) * 2 * radius, cy = (0.5 - anchorY) * 2 * radius;
+    // Enough segments that the rim looks round at its size on screen; a one-pixel ring fading to nothing
+    // outside it smooths the edge.
+    const double scale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+    const double screenRadius = radius * scale;
+    const int n = std::clamp(static_cast<int>(screenRadius * 0.8), 12, 128);
+    const double feather = scale > 0 ? 1.0 / scale : 0;
+    const SDL_Color inner = detail::toSdl(fill_, a);
+    SDL_Color outer = inner;
+    outer.a = 0;
+    const int base = list.begin(nullptr, 1 + 2 * n, 9 * n);
+    list.vertex(m, cx, cy, inner);
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * 3.14159265358979323846 * i / n;
+        const double ux = std::cos(t), uy = std::sin(t);
+        list.vertex(m, cx + ux * (radius - feather / 2), cy + uy * (radius - feather / 2), inner);
+        list.vertex(m, cx + ux * (radius + feather / 2), cy + uy * (radius + feather / 2), outer);
+    }
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        const int in0 = base + 1 + 2 * i, out0 = in0 + 1, in1 = base + 1 + 2 * j, out1 = in1 + 1;
+        for (int k : {base, in0, in1, in0, out0, out1, in0, out1, in1}) list.index(k);
+    }
+}
+
+// Factories
+
+namespace {
+template <class T> std::shared_ptr<T> placed(Group* parent, std::shared_ptr<T> o) {
+    if (!parent && hasRuntime()) parent = &runtime().stage();
+    if (parent) parent->insert(o);
+    return o;
+}
+} // namespace
+
+std::shared_ptr<Group> newGroup(Group* parent) { return placed(parent, std::make_shared<Group>()); }
+
+std::shared_ptr<Rect> newRect(Group* parent, double x, double y, double w, double h) {
+    auto r = std::make_shared<Rect>(w, h);
+    r->x = x, r->y = y;
+    return placed(parent, r);
+}
+
+std::shared_ptr<Circle> newCircle(Group* parent, double x, double y, double radius) {
+    auto c = std::make_shared<Circle>(radius);
+    c->x = x, c->y = y;
+    return placed(parent, c);
+}
+
+std::shared_ptr<Image> newImage(Group* parent, const std::string& path) {
+    return placed(parent, std::make_shared<Image>(std::vector<std::string>{path}));
+}
+
+std::shared_ptr<Image> newImageRect(Group* parent, const std::string& path, double w, double h) {
+    auto img = std::make_shared<Image>(std::vector<std::string>{path});
+    img->setSize(w, h);
+    return placed(parent, img);
+}
+
+std::shared_ptr<Image> newImageFrames(Group* parent, std::vector<std::string> paths) {
+    return placed(parent, std::make_shared<Image>(std::move(paths)));
+}
+
+std::shared_ptr<Text> newText(Group* parent, const std::string& text, double size) {
+    return placed(parent, std::make_shared<Text>(text, size));
+}
+
+std::shared_ptr<Text> newText(Group* parent, const std::string& text, double x, double y, double size) {
+    auto t = std::make_shared<Text>(text, size);
+    t->x = x, t->y = y;
+    return placed(parent, t);
+}
+
+std::shared_ptr<TextField> newTextField(Group* parent, double x, double y, double w, double h) {
+    auto f = std::make_shared<TextField>(w, h);
+    f->x = x, f->y = y;
+    return placed(parent, f);
+}
+
+void setStatusBarHidden(bool) {}
+void setIdleTimerDisabled(bool) {}
+
+} // namespace engine

@@ -1,0 +1,114 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/detail/draw_list.h"
+#include "engine/detail/textures.h"
+#include "engine/detail/tree.h"
+#include "engine/display.h"
+
+namespace engine {
+
+namespace {
+std::vector<std::weak_ptr<Image>> playing;
+const std::string noPath;
+} // namespace
+
+Image::Image(std::vector<std::string> paths) : paths_(std::move(paths)) {
+    // Every frame is looked up now, so a missing file is reported when the game names it.
+    for (const auto& p : paths_) detail::imageTexture(p);
+}
+
+const std::string& Image::path() const {
+    return paths_.empty() ? noPath : paths_[static_cast<std::size_t>(frame_ - 1)];
+}
+
+void Image::setSize(double w, double h) {
+    DisplayObject::setSize(w, h);
+    sizedByHand_ = true;
+}
+
+const detail::Texture* Image::frameTexture() const {
+    if (sizeFrame_ != frame_ || sizeGeneration_ != detail::textureGeneration()) {
+        texture_ = detail::imageTexture(path());
+        sizeFrame_ = frame_;
+        sizeGeneration_ = detail::textureGeneration();
+    }
+    return texture_;
+}
+
+double Image::width() const {
+    if (sizedByHand_) return width_;
+    const detail::Texture* t = frameTexture();
+    return t ? t->width : 0;
+}
+
+double Image::height() const {
+    if (sizedByHand_) return height_;
+    const detail::Texture* t = frameTexture();
+    return t ? t->height : 0;
+}
+
+void Image::setFrame(int frame) {
+    playing_ = false;
+    frame_ = std::clamp(frame, 1, std::max(1, numFrames()));
+}
+
+void Image::play(int first, int last, double frameTimeMs, bool loop, std::function<void()> onEnd) {
+    if (paths_.empty()) return;
+    first_ = std::clamp(first, 1, numFrames());
+    last_ = std::clamp(last, first_, numFrames());
+    frameTime_ = std::max(1.0, frameTimeMs);
+    loop_ = loop;
+    onEnd_ = std::move(onEnd);
+    elapsed_ = 0;
+    frame_ = first_;
+    if (!playing_) {
+        playing_ = true;
+        detail::trackAnimation(std::static_pointer_cast<Image>(shared_from_this()));
+    }
+}
+
+void Image::pause() { playing_ = false; }
+
+void Image::advanceAnimation(double dt) {
+    if (!playing_) return;
+    elapsed_ += dt;
+    while (playing_ && elapsed_ >= frameTime_) {
+        elapsed_ -= frameTime_;
+        if (frame_ < last_) {
+            ++frame_;
+        } else if (loop_) {
+            frame_ = first_;
+        } else {
+            playing_ = false;
+            // The callback may start another animation on this image; take it first.
+            auto done = std::move(onEnd_);
+            onEnd_ = nullptr;
+            if (done) done();
+        }
+    }
+}
+
+void Image::draw(detail::DrawList& list, const Affine& m, double a) const {
+    const detail::Texture* t = frameTexture();
+    if (!t) return;
+    const detail::Box b = detail::localBox(*this);
+    list.quad(t->texture, m, b.x0, b.y0, b.x1, b.y1, detail::toSdl(fill_, a));
+}
+
+void detail::trackAnimation(const std::shared_ptr<Image>& image) { playing.push_back(image); }
+
+void detail::advanceAnimations(double dt) {
+    // Walks a copy: an end callback may start new animations.
+    auto now = playing;
+    for (auto& w : now)
+        if (auto img = w.lock(); img && !img->isRemoved()) img->advanceAnimation(dt);
+    std::erase_if(playing, [](const std::weak_ptr<Image>& w) {
+        auto img = w.lock();
+        return !img || !img->isPlaying();
+    });
+}
+
+void detail::clearAnimations() { playing.clear(); }
+
+} // namespace engine

@@ -1,0 +1,228 @@
+// Platform events: the window's events and injected input, turned into touches, keys, system events,
+// orientation, accelerometer readings and typing, then routed.
+#include <cmath>
+
+#include "engine/detail/runtime_impl.h"
+#include "engine/runtime.h"
+
+namespace engine {
+
+namespace {
+constexpr double arrowGravity = 0.25;
+
+// Objects under a point, top-most first, that listen to touches; a group comes after its children.
+// The point arrives in the parent's space and is taken into each object's own.
+bool collectHits(const ObjectPtr& o, double px, double py, std::vector<ObjectPtr>& out,
+                 DisplayObject*& topMost) {
+    if (!((o->isVisible && o->alpha > 0) || o->isHitTestable)) return false;
+    const Affine m = o->localTransform();
+    const double det = m.a * m.d - m.b * m.c;
+    if (det == 0) return false;
+    const double dx = px - m.tx, dy = py - m.ty;
+    const double lx = (m.d * dx - m.c * dy) / det, ly = (-m.b * dx + m.a * dy) / det;
+    bool hit = false;
+    if (o->kind() == Kind::Group) {
+        const auto& kids = static_cast<const Group&>(*o).children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) hit |= collectHits(*it, lx, ly, out, topMost);
+    } else {
+        hit = o->hitLocal(lx, ly);
+        if (hit && !topMost) topMost = o.get();
+    }
+    if (hit && o->hasTouchListener()) out.push_back(o);
+    return hit;
+}
+} // namespace
+
+void Runtime::deliverTouch(TouchEvent::Phase phase, double x, double y) {
+    Impl& im = *impl_;
+    if (phase == TouchEvent::Began) {
+        im.touching = true;
+        im.startX = x;
+        im.startY = y;
+    } else if (!im.touching) {
+        im.startX = x;
+        im.startY = y;
+    }
+    if (phase == TouchEvent::Ended || phase == TouchEvent::Cancelled) im.touching = false;
+    const TouchEvent e{phase, x, y, im.startX, im.startY};
+
+    std::vector<ObjectPtr> hits;
+    DisplayObject* topMost = nullptr;
+    for (auto it = stage_->children().rbegin(); it != stage_->children().rend(); ++it)
+        collectHits(*it, x, y, hits, topMost);
+    if (phase == TouchEvent::Began && topMost && topMost->kind() == Kind::TextField)
+        static_cast<TextField*>(topMost)->focus();
+    for (const auto& o : hits) {
+        // An earlier listener may have removed it; it is no longer under the finger then.
+        if (o->isRemoved()) continue;
+        if (o->dispatchTouch(e)) break;
+    }
+    im.touchListeners.call(e);
+}
+
+void Runtime::deliverKey(Key key, KeyPhase phase) {
+    // Volume keys are reported to the game but always left to the system, whatever the game answers.
+    if (impl_->keyHandler) {
+        auto keep = impl_->keyHandler;
+        keep(key, phase);
+    }
+}
+
+void Runtime::injectTouch(TouchEvent::Phase phase, double x, double y) {
+    impl_->pending.push_back([this, phase, x, y] { deliverTouch(phase, x, y); });
+}
+
+void Runtime::injectKey(Key key, KeyPhase phase) {
+    impl_->pending.push_back([this, key, phase] { deliverKey(key, phase); });
+}
+
+void Runtime::injectSystem(SystemEvent e) {
+    impl_->pending.push_back([this, e] { impl_->systemListeners.call(e); });
+}
+
+void Runtime::injectOrientation(Orientation o) {
+    impl_->pending.push_back([this, o] {
+        if (auto keep = impl_->orientationHandler) keep(o);
+    });
+}
+
+void Runtime::setTilt(double gravityX) { impl_->tiltX = gravityX; }
+
+void Runtime::injectText(std::string utf8) {
+    impl_->pending.push_back([text = std::move(utf8)] {
+        if (TextField* f = focusedTextField()) f->typeText(text);
+    });
+}
+
+void Runtime::injectSubmit() {
+    impl_->pending.push_back([] {
+        if (TextField* f = focusedTextField()) f->submit();
+    });
+}
+
+void Runtime::platformEvents() {
+    Impl& im = *impl_;
+    if (!headless()) pollWindowEvents();
+    // Injected input, in the order it came; input injected by a handler waits for the next frame.
+    auto pending = std::move(im.pending);
+    im.pending.clear();
+    for (auto& p : pending) p();
+
+    Vec2 g{im.tiltX, 0};
+    if (im.accelerometer) {
+        float data[3] = {0, 0, 0};
+        if (SDL_SensorGetData(im.accelerometer, data, 3) == 0) g = {data[0] / SDL_STANDARD_GRAVITY, data[1] / SDL_STANDARD_GRAVITY};
+    } else if (im.leftHeld != im.rightHeld) {
+        g.x = im.leftHeld ? -arrowGravity : arrowGravity;
+    }
+    gravity_ = g;
+    im.accelerometerListeners.call(g);
+}
+
+void Runtime::pollWindowEvents() {
+    Impl& im = *impl_;
+    auto toContent = [this](double px, double py, double& cx, double& cy) {
+        // Mouse coordinates are in window points; the renderer may draw in more pixels than that.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(impl_->window, &ww, &wh);
+        const double kx = ww > 0 ? metrics_.windowWidth / static_cast<double>(ww) : 1;
+        const double ky = wh > 0 ? metrics_.windowHeight / static_cast<double>(wh) : 1;
+        cx = px * kx / metrics_.scale + metrics_.leftX;
+        cy = py * ky / metrics_.scale + metrics_.topY;
+    };
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        double cx = 0, cy = 0;
+        switch (ev.type) {
+        case SDL_QUIT: requestQuit(); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || im.touching) break;
+            im.mouseDown = true;
+            toContent(ev.button.x, ev.button.y, cx, cy);
+            deliverTouch(TouchEvent::Began, cx, cy);
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which == SDL_TOUCH_MOUSEID || !im.mouseDown) break;
+            toContent(ev.motion.x, ev.motion.y, cx, cy);
+            deliverTouch(TouchEvent::Moved, cx, cy);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !im.mouseDown) break;
+            im.mouseDown = false;
+            toContent(ev.button.x, ev.button.y, cx, cy);
+            deliverTouch(TouchEvent::Ended, cx, cy);
+            break;
+        case SDL_FINGERDOWN:
+            // One finger only: a second finger while one is down is ignored.
+            if (im.touching) break;
+            im.finger = ev.tfinger.fingerId;
+            toContent(ev.tfinger.x * metrics_.windowWidth, ev.tfinger.y * metrics_.windowHeight, cx, cy);
+            deliverTouch(TouchEvent::Began, cx, cy);
+            break;
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            if (!im.touching || im.mouseDown || ev.tfinger.fingerId != im.finger) break;
+            toContent(ev.tfinger.x * metrics_.windowWidth, ev.tfinger.y * metrics_.windowHeight, cx, cy);
+            deliverTouch(ev.type == SDL_FINGERUP ? TouchEvent::Ended : TouchEvent::Moved, cx, cy);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = ev.type == SDL_KEYDOWN;
+            const KeyPhase phase = down ? KeyPhase::Down : KeyPhase::Up;
+            switch (ev.key.keysym.sym) {
+            case SDLK_ESCAPE:
+            case SDLK_AC_BACK:
+                if (!ev.key.repeat) deliverKey(Key::Back, phase);
+                break;
+            case SDLK_VOLUMEUP: deliverKey(Key::VolumeUp, phase); break;
+            case SDLK_VOLUMEDOWN: deliverKey(Key::VolumeDown, phase); break;
+            case SDLK_LEFT: im.leftHeld = down; break;
+            case SDLK_RIGHT: im.rightHeld = down; break;
+            case SDLK_F11:
+                if (down && !ev.key.repeat) {
+                    const bool full = SDL_GetWindowFlags(im.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                    SDL_SetWindowFullscreen(im.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                }
+                break;
+            case SDLK_BACKSPACE:
+                if (down)
+                    if (TextField* f = focusedTextField()) f->backspace();
+                break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+                if (down && !ev.key.repeat)
+                    if (TextField* f = focusedTextField()) f->submit();
+                break;
+            default: break;
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (TextField* f = focusedTextField()) f->typeText(ev.text.text);
+            break;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED && !im.suspended) {
+                im.suspended = true;
+                im.systemListeners.call(SystemEvent::Suspend);
+            } else if ((ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                        ev.window.event == SDL_WINDOWEVENT_EXPOSED) &&
+                       im.suspended) {
+                im.suspended = false;
+                im.systemListeners.call(SystemEvent::Resume);
+            } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                updateMetrics();
+            }
+            break;
+        case SDL_DISPLAYEVENT:
+            if (ev.display.event == SDL_DISPLAYEVENT_ORIENTATION && im.orientationHandler) {
+                if (ev.display.data1 == SDL_ORIENTATION_LANDSCAPE) im.orientationHandler(Orientation::LandscapeRight);
+                if (ev.display.data1 == SDL_ORIENTATION_LANDSCAPE_FLIPPED)
+                    im.orientationHandler(Orientation::LandscapeLeft);
+            }
+            break;
+        default: break;
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,159 @@
+#include "engine/options.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <SDL.h>
+
+namespace engine {
+
+namespace {
+Options current;
+
+bool parseUnsigned(const std::string& s, std::uint64_t& out) {
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    const auto x = s.find('x');
+    std::uint64_t a = 0, b = 0;
+    if (x == std::string::npos || !parseUnsigned(s.substr(0, x), a) || !parseUnsigned(s.substr(x + 1), b))
+        return false;
+    // Anything smaller than a thumbnail or larger than any screen is a typing error.
+    if (a < 16 || b < 16 || a > 16384 || b > 16384) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+bool parseMs(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out) && out >= 0;
+}
+} // namespace
+
+std::string optionsHelp() {
+    return "Usage: velmi [options]\n"
+           "  --headless              run without a window; time is simulated, 1000/60 ms a frame\n"
+           "  --control               read one command a line on standard input, answer each with one JSON line\n"
+           "  --size WxH              window or headless size in pixels (default 1280x720)\n"
+           "  --seed N                seed of the random generator (default: from the clock)\n"
+           "  --documents DIR         documents folder (default: the per-user folder)\n"
+           "  --assets DIR            assets folder (default: \"assets\" beside the executable)\n"
+           "  --lang CODE             language, or a locale name (default: from the system)\n"
+           "  --model NAME            device model (default Desktop)\n"
+           "  --platform NAME         platform name (default Linux)\n"
+           "  --content-server URL    address of the video pack server\n"
+           "  --analytics-endpoint URL  where analytics events are sent\n"
+           "  --screenshot FILE       write a PNG after --run-ms of game time, then exit\n"
+           "  --run-ms MS             game time before the screenshot (default 0)\n"
+           "  --help                  this text\n"
+           "Commands with --control: advance MS, touch began|moved|ended|cancelled X Y, tap X Y, key back,\n"
+           "  system suspend|resume, tilt G, orientation landscapeRight|landscapeLeft, type TEXT, submit,\n"
+           "  state, screenshot FILE, quit\n";
+}
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+    ParsedOptions r;
+    Options& o = r.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i], value;
+        bool inlineValue = false;
+        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+            inlineValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (inlineValue) return true;
+            if (i + 1 >= args.size()) {
+                r.error = "missing value for " + flag;
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        auto noValue = [&]() -> bool {
+            if (inlineValue) r.error = flag + " takes no value";
+            return !inlineValue;
+        };
+        if (flag == "--help" || flag == "-h") {
+            if (!noValue()) return r;
+            r.help = true;
+        } else if (flag == "--headless") {
+            if (!noValue()) return r;
+            o.headless = true;
+        } else if (flag == "--control") {
+            if (!noValue()) return r;
+            o.control = true;
+        } else if (flag == "--size") {
+            if (!takeValue()) return r;
+            if (!parseSize(value, o.width, o.height)) {
+                r.error = "--size wants WxH in pixels, e.g. 1280x720, not \"" + value + "\"";
+                return r;
+            }
+        } else if (flag == "--seed") {
+            if (!takeValue()) return r;
+            std::uint64_t seed = 0;
+            if (!parseUnsigned(value, seed)) {
+                r.error = "--seed wants a whole number, not \"" + value + "\"";
+                return r;
+            }
+            o.seed = seed;
+        } else if (flag == "--run-ms") {
+            if (!takeValue()) return r;
+            if (!parseMs(value, o.runMs)) {
+                r.error = "--run-ms wants a number of milliseconds, not \"" + value + "\"";
+                return r;
+            }
+        } else {
+            std::string* target = flag == "--documents"            ? &o.documents
+                                  : flag == "--assets"             ? &o.assets
+                                  : flag == "--lang"               ? &o.lang
+                                  : flag == "--model"              ? &o.model
+                                  : flag == "--platform"           ? &o.platform
+                                  : flag == "--content-server"     ? &o.contentServer
+                                  : flag == "--screenshot"         ? &o.screenshot
+                                  : flag == "--analytics-endpoint" ? &o.analyticsEndpoint
+                                                                   : nullptr;
+            if (!target) {
+                r.error = "unknown option \"" + flag + "\" (try --help)";
+                return r;
+            }
+            if (!takeValue()) return r;
+            if (value.empty()) {
+                r.error = flag + " wants a value";
+                return r;
+            }
+            *target = value;
+        }
+    }
+    return r;
+}
+
+const Options& options() { return current; }
+void setOptions(Options o) { current = std::move(o); }
+
+std::string assetsDir() {
+    if (!current.assets.empty()) return current.assets;
+    static const std::string beside = [] {
+        std::string dir;
+        if (char* base = SDL_GetBasePath()) {
+            dir = base;
+            SDL_free(base);
+        }
+        return dir + "assets";
+    }();
+    return beside;
+}
+
+std::string assetPath(const std::string& relative) {
+    std::string dir = assetsDir();
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir + relative;
+}
+
+} // namespace engine

@@ -1,0 +1,352 @@
+#include "engine/runtime.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+
+#include <SDL_image.h>
+
+#include "engine/detail/fonts.h"
+#include "engine/detail/renderer.h"
+#include "engine/detail/runtime_impl.h"
+#include "engine/detail/text_fields.h"
+#include "engine/detail/textures.h"
+#include "engine/detail/tree.h"
+#include "engine/events.h"
+
+namespace engine {
+
+namespace {
+Runtime* current = nullptr;
+std::set<std::string> reported;
+int errorCount = 0;
+constexpr double timeEpsilon = 1e-6;
+} // namespace
+
+void reportContractError(const std::string& what) {
+    if (!reported.insert(what).second) return;
+    ++errorCount;
+    std::fprintf(stderr, "velmi: contract error: %s\n", what.c_str());
+}
+
+int contractErrors() { return errorCount; }
+
+Runtime& runtime() {
+    if (!current) {
+        std::fprintf(stderr, "velmi: the engine was used before its runtime started\n");
+        std::abort();
+    }
+    return *current;
+}
+
+bool hasRuntime() { return current != nullptr; }
+
+Runtime::Impl& runtimeImpl() { return *runtime().impl_; }
+
+ContentMetrics metricsForWindow(int w, int h) {
+    ContentMetrics m;
+    m.windowWidth = std::max(1, w);
+    m.windowHeight = std::max(1, h);
+    // Fill: the larger of the two scales, so the content covers the window and the rest is cropped.
+    m.scale = std::max(m.windowWidth / m.contentWidth, m.windowHeight / m.contentHeight);
+    m.displayWidth = m.windowWidth / m.scale;
+    m.displayHeight = m.windowHeight / m.scale;
+    m.leftX = (m.contentWidth - m.displayWidth) / 2;
+    m.rightX = m.leftX + m.displayWidth;
+    m.topY = (m.contentHeight - m.displayHeight) / 2;
+    m.bottomY = m.topY + m.displayHeight;
+    m.middleX = m.contentWidth / 2;
+    m.middleY = m.contentHeight / 2;
+    return m;
+}
+
+Runtime::Runtime(Options o) : options_(std::move(o)), impl_(std::make_unique<Impl>()) {
+    if (current) throw std::logic_error("a second runtime was started while one is running");
+    setOptions(options_);
+    resetEvents();
+    reported.clear();
+    errorCount = 0;
+    detail::resetObjectIds();
+
+    Impl& im = *impl_;
+    im.sdlSystems = SDL_INIT_EVENTS | SDL_INIT_TIMER;
+    if (!options_.headless) im.sdlSystems |= SDL_INIT_VIDEO | SDL_INIT_SENSOR;
+    if (SDL_InitSubSystem(im.sdlSystems) != 0)
+        throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // Scaled images and text are filtered, not blocky.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+
+    if (options_.headless) {
+        im.surface = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (im.surface) im.renderer = SDL_CreateSoftwareRenderer(im.surface);
+    } else {
+        im.window = SDL_CreateWindow("the World of Velmi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options_.width, options_.height, SDL_WINDOW_RESIZABLE);
+        if (im.window) {
+            im.renderer =
+                SDL_CreateRenderer(im.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!im.renderer) im.renderer = SDL_CreateRenderer(im.window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        for (int i = 0; i < SDL_NumSensors() && !im.accelerometer; ++i)
+            if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) im.accelerometer = SDL_SensorOpen(i);
+    }
+    if (!im.renderer) {
+        std::string why = SDL_GetError();
+        if (im.window) SDL_DestroyWindow(im.window);
+        if (im.surface) SDL_FreeSurface(im.surface);
+        IMG_Quit();
+        SDL_QuitSubSystem(im.sdlSystems);
+        throw std::runtime_error((options_.headless ? "cannot draw headless: " : "cannot open a window: ") + why +
+                                 (options_.headless ? "" : " (try --headless)"));
+    }
+    SDL_SetRenderDrawBlendMode(im.renderer, SDL_BLENDMODE_BLEND);
+    detail::setTextureRenderer(im.renderer);
+    im.clockStart = SDL_GetPerformanceCounter();
+
+    stage_ = std::make_shared<Group>();
+    current = this;
+    updateMetrics();
+}
+
+Runtime::~Runtime() {
+    Impl& im = *impl_;
+    // Services first, while the tree and the renderer they may touch still exist.
+    im.shutdownHooks.callReversed();
+    im.shutdownHooks.clear();
+    im.timers.clear();
+    im.frameListeners.clear();
+    im.physicsHooks.clear();
+    im.networkHooks.clear();
+    im.touchListeners.clear();
+    im.systemListeners.clear();
+    im.accelerometerListeners.clear();
+    im.overlays.clear();
+    im.keyHandler = nullptr;
+    im.orientationHandler = nullptr;
+    im.pending.clear();
+    screenName_ = nullptr;
+
+    if (TextField* f = focusedTextField()) f->blur();
+    stage_->removeAll();
+    detail::clearAnimations();
+    detail::setTextureRenderer(nullptr);
+    detail::closeFonts();
+
+    if (im.accelerometer) SDL_SensorClose(im.accelerometer);
+    SDL_DestroyRenderer(im.renderer);
+    if (im.surface) SDL_FreeSurface(im.surface);
+    if (im.window) SDL_DestroyWindow(im.window);
+    IMG_Quit();
+    SDL_QuitSubSystem(im.sdlSystems);
+    current = nullptr;
+}
+
+void Runtime::updateMetrics() {
+    int w = options_.width, h = options_.height;
+    if (impl_->renderer) SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+    metrics_ = metricsForWindow(w, h);
+}
+
+// Timers
+
+TimerId Runtime::timer(double delayMs, std::function<void()> fn, int repeats) {
+    const TimerId id = impl_->nextId++;
+    delayMs = std::max(0.0, delayMs);
+    impl_->timers.emplace(id, Impl::Timer{now_ + delayMs, delayMs, std::max(0, repeats), std::move(fn)});
+    return id;
+}
+
+void Runtime::pauseTimer(TimerId id) {
+    auto it = impl_->timers.find(id);
+    if (it == impl_->timers.end() || it->second.paused) return;
+    it->second.paused = true;
+    it->second.left = std::max(0.0, it->second.due - now_);
+}
+
+void Runtime::resumeTimer(TimerId id) {
+    auto it = impl_->timers.find(id);
+    if (it == impl_->timers.end() || !it->second.paused) return;
+    it->second.paused = false;
+    it->second.due = now_ + it->second.left;
+}
+
+void Runtime::cancelTimer(TimerId id) { impl_->timers.erase(id); }
+
+bool Runtime::timerActive(TimerId id) const { return impl_->timers.count(id) != 0; }
+
+void Runtime::runTimers() {
+    auto& timers = impl_->timers;
+    // Those due now, earliest first; timers started by a callback wait for the next frame.
+    std::vector<std::pair<double, TimerId>> due;
+    for (const auto& [id, t] : timers)
+        if (!t.paused && t.due <= now_ + timeEpsilon) due.emplace_back(t.due, id);
+    std::sort(due.begin(), due.end());
+    for (const auto& [when, id] : due) {
+        auto it = timers.find(id);
+        if (it == timers.end() || it->second.paused || it->second.due > now_ + timeEpsilon) continue;
+        Impl::Timer& t = it->second;
+        std::function<void()> fn = t.fn;
+        if (t.remaining == 1) {
+            timers.erase(it);
+        } else {
+            if (t.remaining > 1) --t.remaining;
+            // The next one is a delay after this one was due; a late frame does not bunch them up.
+            t.due += t.delay;
+            if (t.due <= now_ + timeEpsilon) t.due = now_ + t.delay;
+        }
+        if (fn) fn();
+    }
+}
+
+// Listeners
+
+ListenerId Runtime::addFrameListener(std::function<void(double)> fn) {
+    const ListenerId id = impl_->nextId++;
+    impl_->frameListeners.add(id, std::move(fn));
+    return id;
+}
+void Runtime::removeFrameListener(ListenerId id) { impl_->frameListeners.remove(id); }
+
+ListenerId Runtime::addTouchListener(TouchListener fn) {
+    const ListenerId id = impl_->nextId++;
+    impl_->touchListeners.add(id, std::move(fn));
+    return id;
+}
+void Runtime::removeTouchListener(ListenerId id) { impl_->touchListeners.remove(id); }
+
+void Runtime::setKeyHandler(std::function<bool(Key, KeyPhase)> fn) { impl_->keyHandler = std::move(fn); }
+
+ListenerId Runtime::addSystemListener(std::function<void(SystemEvent)> fn) {
+    const ListenerId id = impl_->nextId++;
+    impl_->systemListeners.add(id, std::move(fn));
+    return id;
+}
+void Runtime::removeSystemListener(ListenerId id) { impl_->systemListeners.remove(id); }
+
+void Runtime::setOrientationHandler(std::function<void(Orientation)> fn) {
+    impl_->orientationHandler = std::move(fn);
+}
+
+ListenerId Runtime::addAccelerometerListener(std::function<void(Vec2)> fn) {
+    const ListenerId id = impl_->nextId++;
+    impl_->accelerometerListeners.add(id, std::move(fn));
+    return id;
+}
+void Runtime::removeAccelerometerListener(ListenerId id) { impl_->accelerometerListeners.remove(id); }
+
+ListenerId Runtime::addPhaseHook(Phase phase, std::function<void(double)> fn) {
+    const ListenerId id = impl_->nextId++;
+    (phase == Phase::Physics ? impl_->physicsHooks : impl_->networkHooks).add(id, std::move(fn));
+    return id;
+}
+void Runtime::removePhaseHook(ListenerId id) {
+    impl_->physicsHooks.remove(id);
+    impl_->networkHooks.remove(id);
+}
+
+ListenerId Runtime::addShutdownHook(std::function<void()> fn) {
+    const ListenerId id = impl_->nextId++;
+    impl_->shutdownHooks.add(id, std::move(fn));
+    return id;
+}
+void Runtime::removeShutdownHook(ListenerId id) { impl_->shutdownHooks.remove(id); }
+
+// The loop
+
+void Runtime::frame() {
+    const double before = now_;
+    ++frames_;
+    if (headless()) {
+        // Simulated: a frame is exactly 1/60 s, counted from the frame number so no error builds up.
+        now_ = static_cast<double>(frames_) * 1000.0 / 60.0;
+    } else {
+        // The clock moves by the time that really passed; a late frame is one longer step, not several.
+        now_ = static_cast<double>(SDL_GetPerformanceCounter() - impl_->clockStart) * 1000.0 /
+               static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+    const double dt = now_ - before;
+
+    platformEvents();
+    runTimers();
+    impl_->frameListeners.call(now_);
+    impl_->physicsHooks.call(dt);
+    impl_->networkHooks.call(dt);
+    detail::advanceAnimations(dt);
+    if (!headless()) {
+        draw();
+        SDL_RenderPresent(impl_->renderer);
+    }
+    detail::textureFrameDone(frames_);
+}
+
+void Runtime::advance(double ms) {
+    const double target = now_ + ms;
+    while (now_ + timeEpsilon < target && !quit_) frame();
+}
+
+void Runtime::run() {
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    while (!quit_) {
+        const Uint64 start = SDL_GetPerformanceCounter();
+        frame();
+        // Without vsync, wait out the rest of the 1/60 s.
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 / freq;
+        if (spent < frameMs - 1) SDL_Delay(static_cast<Uint32>(frameMs - spent));
+    }
+}
+
+void Runtime::requestQuit() { quit_ = true; }
+
+// Drawing
+
+void Runtime::draw() {
+    Impl& im = *impl_;
+    updateMetrics();
+    detail::DrawList& list = im.drawList;
+    list.clear();
+    list.pixelScale = metrics_.scale;
+    // Content to window pixels: the uniform scale, centred so the overflow is cropped equally.
+    const double s = metrics_.scale;
+    const Affine view{s, 0, 0, s, -metrics_.leftX * s, -metrics_.topY * s};
+    if (stage_->isVisible && stage_->alpha > 0) stage_->draw(list, view * stage_->localTransform(), stage_->alpha);
+    detail::drawTextFields(list, now_);
+
+    SDL_SetRenderDrawColor(im.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(im.renderer);
+    list.submit(im.renderer);
+    im.overlays.call(im.renderer, metrics_);
+    SDL_RenderFlush(im.renderer);
+}
+
+std::vector<ObjectPtr> Runtime::displayList() const {
+    std::vector<ObjectPtr> out;
+    auto walk = [&out](auto& self, const Group& g) -> void {
+        for (const auto& c : g.children()) {
+            out.push_back(c);
+            if (c->kind() == Kind::Group) self(self, static_cast<const Group&>(*c));
+        }
+    };
+    walk(walk, *stage_);
+    return out;
+}
+
+// Engine-internal access for services that draw themselves.
+
+SDL_Renderer* detail::sdlRenderer() { return current ? runtimeImpl().renderer : nullptr; }
+SDL_Window* detail::sdlWindow() { return current ? runtimeImpl().window : nullptr; }
+
+ListenerId detail::addOverlay(std::function<void(SDL_Renderer*, const ContentMetrics&)> draw) {
+    Runtime::Impl& im = runtimeImpl();
+    const ListenerId id = im.nextId++;
+    im.overlays.add(id, std::move(draw));
+    return id;
+}
+
+void detail::removeOverlay(ListenerId id) {
+    if (current) runtimeImpl().overlays.remove(id);
+}
+
+} // namespace engine
