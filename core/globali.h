@@ -4,14 +4,12 @@
 #include <string>
 
 #include "core/uno.h"
+#include "engine/display.h"
 
 namespace velmi {
 
-// A colour as the game writes it: red, green, blue on the 0-255 scale.
-struct Colore {
-    double r = 255, g = 255, b = 255;
-    friend constexpr bool operator==(const Colore&, const Colore&) = default;
-};
+// A colour as the game writes it: red, green, blue on the 0-255 scale, the same as the display's.
+using Colore = engine::Color;
 
 // One of the three profile slots: the nickname as typed ("" for none) and its state.
 struct SlotProfilo {

@@ -1,0 +1,35 @@
+#pragma once
+// The screen switch. Screens are opened by name through a registry, so core never includes a screen; each
+// screen module is created the first time it is shown and kept for the run, its members surviving between
+// visits.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace velmi {
+
+class Schermata {
+  public:
+    virtual ~Schermata() = default;
+    // Builds the screen and starts everything it runs.
+    virtual void creaPage() = 0;
+    // Cancels its tween groups, then stops its handlers and timers, then removes its objects.
+    virtual void destroyAll() = 0;
+};
+
+using FabbricaSchermata = std::function<std::unique_ptr<Schermata>()>;
+
+// Registers a screen module under its name ("home", "gioco", ...). A later registration replaces an earlier
+// one.
+void registraSchermata(const std::string& nome, FabbricaSchermata fabbrica);
+bool schermataRegistrata(const std::string& nome);
+
+// Switches to the named screen with the bubble curtain: the music changes at once, the bubbles and sound 17
+// start, the curtain darkens, and 1300 ms after the call the current screen is destroyed and the named one
+// built. The old screen stays live until then; the switch sets no input lock.
+void cambioSchermata(const std::string& nome);
+
+// The name of the screen on show ("" before the first one).
+const std::string& schermataAttuale();
+
+} // namespace velmi

@@ -1,0 +1,23 @@
+#pragma once
+// The game's build-time settings that name places outside it: the analytics keys, the content server and its
+// online-check page, and the store pages of the two promoted apps. Screens read them from here only.
+#include <string>
+
+namespace velmi {
+
+// Android and Windows builds use one analytics key, every other platform the other.
+bool piattaformaAndroidWindows(const std::string& piattaforma);
+std::string chiaveAnalytics(const std::string& piattaforma);
+
+// The content server's address: --content-server when given, else the local server.
+std::string indirizzoServer();
+inline constexpr const char* kServerPredefinito = "http://127.0.0.1:8765";
+// The page the world map asks for to learn whether the server answers.
+inline constexpr const char* kPaginaTestOnline = "/velmi_brinelle/online.html";
+// The video pack of world w (1..6).
+std::string percorsoPacchettoVideo(int w);
+
+// The store page of promoted app 1 or 2 on this platform.
+std::string indirizzoStore(int app, const std::string& piattaforma);
+
+} // namespace velmi

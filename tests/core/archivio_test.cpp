@@ -1,0 +1,148 @@
+// Profiles and progress as they reach the documents folder.
+#include "tests/core/documenti.h"
+
+#include "core/archivio.h"
+#include "core/formati.h"
+#include "core/profili.h"
+
+namespace velmi {
+namespace {
+
+using Archivio = DocumentiFreschi;
+
+const std::string kVuota = "|1\xA7|1\xA7|1";
+
+TEST_F(Archivio, BothSlotsOneAndThreeActiveLoadsBothAndEndsOnThree) {
+    G.puntiMagia = 111;
+    G.blocco[1] = {"Uno", 2};
+    salvaDati(1);
+    G.puntiMagia = 333;
+    G.livelliStelle[1][1] = 2;
+    salvaDati(3);
+    scrivi(kFileBlocchi, "Uno|3\xA7|1\xA7Tre|3");
+
+    G = Globali{};
+    leggiBlocchi();
+    EXPECT_EQ(G.bloccoAttuale, 3);
+    EXPECT_EQ(G.nome, "Tre");
+    EXPECT_EQ(G.puntiMagia, 333);
+    EXPECT_EQ(G.puntiStella, 2);
+}
+
+TEST_F(Archivio, LockedSlotReadsBackAsMinusOne) {
+    G.oggettiShop = {{3, 0, -1, 12, -1, -1}};
+    salvaDati(1);
+    G.oggettiShop = {{0, 0, 0, 0, 0, 0}};
+    leggiDati(1);
+    EXPECT_EQ(G.oggettiShop, (Uno<int, 6>{{3, 0, -1, 12, -1, -1}}));
+}
+
+TEST_F(Archivio, AMissingFileLeavesTheProgressInMemory) {
+    G.blocco[2] = {"Bea", 2};
+    G.puntiMagia = 77;
+    leggiDati(2);
+    EXPECT_EQ(G.bloccoAttuale, 2);
+    EXPECT_EQ(G.nome, "Bea");
+    EXPECT_EQ(G.puntiMagia, 77);
+}
+
+TEST_F(Archivio, DamagedFilesReadAsAbsentAndAreCopiedAside) {
+    struct Caso {
+        const char* nome;
+        std::string contenuto;
+    };
+    const Caso casi[] = {
+        {"troncato", "0-0-0-0@0-0"},
+        {"binario", std::string("\x7f"
+                                "ELF\0\0\x01\xA7|9",
+                                10)},
+        {"enorme", std::string(10 * 1024 * 1024, '7')},
+    };
+    for (const auto& c : casi) {
+        G = Globali{};
+        scrivi(kFileBlocchi, "Ada|3\xA7|1\xA7|1");
+        scrivi(nomeFileDati(1), c.contenuto);
+        leggiBlocchi();
+        EXPECT_EQ(G.nome, "Ada") << c.nome;
+        EXPECT_EQ(G.puntiMagia, 500) << c.nome;
+        EXPECT_EQ(G.oggettiShop, slotIniziali()) << c.nome;
+        EXPECT_EQ(leggi(nomeFileDati(1) + ".damaged"), c.contenuto) << c.nome;
+    }
+}
+
+TEST_F(Archivio, ADamagedListKeepsTheDefaultsAndIsCopiedAside) {
+    const std::string rotta = "Ada|3\xA7|7";
+    scrivi(kFileBlocchi, rotta);
+    leggiBlocchi();
+    EXPECT_EQ(G.blocco, Blocchi{});
+    EXPECT_EQ(G.nome, "");
+    EXPECT_EQ(leggi(std::string(kFileBlocchi) + ".damaged"), rotta);
+}
+
+TEST_F(Archivio, DeletingAProfileKeepsItsNameInTheListAndRemovesItsFile) {
+    creaPrimoProfilo("Ada");
+    creaProfilo(2, "Bo");
+    ASSERT_TRUE(esiste(nomeFileDati(2)));
+    cambiaStatoBlocco(1, 3);
+    EXPECT_EQ(G.blocco[2].stato, 2);
+
+    eliminaProfilo(2);
+    EXPECT_EQ(leggi(kFileBlocchi), "Ada|3\xA7"
+                                   "Bo|1\xA7|1");
+    EXPECT_FALSE(esiste(nomeFileDati(2)));
+    EXPECT_EQ(G.blocco[2].nome, "");
+    EXPECT_EQ(G.nome, "Ada");
+}
+
+TEST_F(Archivio, TheActiveProfileCannotBeDeleted) {
+    creaPrimoProfilo("Ada");
+    eliminaProfilo(1);
+    EXPECT_EQ(G.blocco[1], (SlotProfilo{"Ada", 3}));
+    EXPECT_TRUE(esiste(nomeFileDati(1)));
+}
+
+TEST_F(Archivio, ANewProfileStartsFreshButKeepsTheCounters) {
+    creaPrimoProfilo("Ada");
+    G.livelliStelle[1][1] = 3;
+    G.puntiMagia = 40;
+    G.oggettiShop[3] = 0;
+    G.badgeDati[7] = 1250;
+    G.badgeDati[11] = 1;
+    G.badge[1] = true;
+    salvaDati(1);
+
+    creaProfilo(2, "Bo");
+    EXPECT_EQ(G.bloccoAttuale, 2);
+    EXPECT_EQ(G.nome, "Bo");
+    EXPECT_EQ(G.blocco[1].stato, 2);
+    EXPECT_EQ(G.blocco[2].stato, 3);
+    EXPECT_EQ(G.livelliStelle[1][1], 0);
+    EXPECT_EQ(G.puntiMagia, 500);
+    EXPECT_EQ(G.oggettiShop, slotIniziali());
+    EXPECT_EQ(G.badgeDati[7], 1250);
+    EXPECT_EQ(G.badgeDati[11], 1);
+    EXPECT_TRUE(G.badge[1]);
+
+    // Its first file holds the counters carried over; Ada's file still holds hers.
+    const auto bo = leggiTestoProgresso(leggi(nomeFileDati(2)));
+    ASSERT_TRUE(bo);
+    EXPECT_EQ(bo->badgeDati[6], 1250);
+    EXPECT_EQ(bo->puntiMagia, 500);
+    cambiaStatoBlocco(1, 3);
+    EXPECT_EQ(G.nome, "Ada");
+    EXPECT_EQ(G.livelliStelle[1][1], 3);
+    EXPECT_EQ(G.puntiMagia, 40);
+}
+
+TEST_F(Archivio, AnEmptyOrMissingFileReadsAsAbsent) {
+    EXPECT_EQ(readFile("open.txt"), (std::pair<bool, std::string>{false, ""}));
+    scrivi("open.txt", "");
+    EXPECT_EQ(readFile("open.txt"), (std::pair<bool, std::string>{false, ""}));
+    ASSERT_TRUE(writeFile("open.txt", "true"));
+    EXPECT_EQ(readFile("open.txt"), (std::pair<bool, std::string>{true, "true"}));
+    deleteFile("open.txt");
+    EXPECT_FALSE(esiste("open.txt"));
+}
+
+} // namespace
+} // namespace velmi
