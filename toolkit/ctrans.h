@@ -1,7 +1,8 @@
 #pragma once
-// The game's tween facility. Every animation of every screen is a tween started with `to`; screens stop theirs by
-// group name with `cancelGroup`. Every live tween sits in one list, in creation order, so tweens can be paused,
-// resumed and cancelled one by one, all together or by group, and shifted in time across a suspension of the app.
+// The game's tween facility. Every animation of every screen is a tween started with `to`; screens stop
+// theirs by group name with `cancelGroup`. Every live tween sits in one list, in creation order, so tweens
+// can be paused, resumed and cancelled one by one, all together or by group, and shifted in time across a
+// suspension of the app.
 //
 //   ctrans::to(tasto, {{"xScale", 0.9}, {"yScale", 0.9}},
 //              {.time = 150, .delay = 1, .transition = "inOutQuad", .group = "animGroup"});
@@ -51,12 +52,12 @@ class Callback {
 
     Callback() = default;
     template <typename F>
-        requires std::invocable<F&, const engine::ObjectPtr&, Record&>
-    Callback(F f) : function_(std::move(f)) {}
+    requires std::invocable<F&, const engine::ObjectPtr&, Record&> Callback(F f) : function_(std::move(f)) {}
     template <typename F>
-        requires(std::invocable<F&> && !std::invocable<F&, const engine::ObjectPtr&, Record&>)
-    Callback(F f) : function_([f = std::move(f)](const engine::ObjectPtr&, Record&) mutable { f(); }) {}
-    Callback(std::shared_ptr<Listener> listener) : listener_(std::move(listener)) {}
+    requires(std::invocable<F&> && !std::invocable<F&, const engine::ObjectPtr&, Record&>) Callback(F f)
+        : function_([f = std::move(f)](const engine::ObjectPtr&, Record&) mutable { f(); }) {}
+    template <std::derived_from<Listener> L>
+    Callback(std::shared_ptr<L> listener) : listener_(std::move(listener)) {}
 
     explicit operator bool() const { return function_ || listener_; }
 
@@ -78,8 +79,8 @@ double linear(double t, double d, double b, double c);
 double backnforth(double t, double d, double b, double c);
 } // namespace easing
 
-// An easing given by name ("linear", "backnforth", "inQuad", "outQuad", "inOutQuad", "outExpo", "inOutExpo") or
-// as a function. A name that names no curve, or no function, runs linear.
+// An easing given by name ("linear", "backnforth", "inQuad", "outQuad", "inOutQuad", "outExpo", "inOutExpo")
+// or as a function. A name that names no curve, or no function, runs linear.
 class Transition {
   public:
     Transition() = default;
@@ -98,13 +99,13 @@ class Transition {
 struct Params {
     double time = 0;  // ms of one run
     double delay = 0; // ms before each run
-    Transition transition;
+    Transition transition{};
     bool delta = false; // the end values are offsets from the values at the first run
     int loops = 1;      // runs; 0 or less runs until cancelled
-    std::optional<std::string> group;
-    Callback onStart, onComplete, onRepeat, onPause, onResume, onCancel;
+    std::optional<std::string> group{};
+    Callback onStart{}, onComplete{}, onRepeat{}, onPause{}, onResume{}, onCancel{};
     // A custom stepper in place of the property interpolation; it reads the run's elapsed ms in `pg`.
-    std::function<void(const engine::ObjectPtr&, Record&)> transitionObject;
+    std::function<void(const engine::ObjectPtr&, Record&)> transitionObject{};
 };
 
 // The moving properties: end values by property name ("x", "y", "xScale", "yScale", "rotation", "alpha",

@@ -16,9 +16,10 @@ namespace velmi {
 // A missing image shows nothing.
 std::shared_ptr<engine::Image> creaImg(const std::string& percorso, double x, double y);
 
-// Makes `immagine` a button to the screen `schermata`: ignored while G.inpausa is set; a touch that begins on it
-// plays the click (sound 3) and the press animation; a touch that ends on it stops it listening (a button fires
-// once per visit) and calls cambioSchermata. The two numbers are kept as the screens pass them (40, 40).
+// Makes `immagine` a button to the screen `schermata`: ignored while G.inpausa is set; a touch that begins on
+// it plays the click (sound 3) and the press animation; a touch that ends on it stops it listening (a button
+// fires once per visit) and calls cambioSchermata. The two numbers are kept as the screens pass them (40,
+// 40).
 void tastizza(const engine::ObjectPtr& immagine, const std::string& schermata, double = 40, double = 40);
 
 // The press animation of a touched control: scale 0.9 in 150 ms after 1 ms, back to 1 in 150 ms after 150 ms,

@@ -12,7 +12,8 @@ namespace velmi {
 // pieces and "" gives one empty piece. At most 10,001 pieces; whatever follows the last of them is dropped.
 std::vector<std::string> split(std::string_view testo, char separatore);
 
-// The decimal text of `valore` with "0" in front until it is `larghezza` long; longer texts are left as they are.
+// The decimal text of `valore` with "0" in front until it is `larghezza` long; longer texts are left as they
+// are.
 std::string to5Num(long long valore, int larghezza);
 std::string to5Num(std::string_view valore, int larghezza);
 

@@ -1,8 +1,8 @@
 #pragma once
-// The text table of the game's language, loaded once at start-up from "testi_velmi_<lingua>.json" in the assets
-// folder. A value is a text, a dialogue script (`dialogo_<w>_<n>`) or a dialogue line
-// (`testo_dialogo_<w>_<n>_<k>`). A missing or damaged table leaves an empty table; a missing key reads as "" and
-// is reported once as a broken contract, so tests see it.
+// The text table of the game's language, loaded once at start-up from "testi_velmi_<lingua>.json" in the
+// assets folder. A value is a text, a dialogue script (`dialogo_<w>_<n>`) or a dialogue line
+// (`testo_dialogo_<w>_<n>_<k>`). A missing or damaged table leaves an empty table; a missing key reads as ""
+// and is reported once as a broken contract, so tests see it.
 #include <map>
 #include <optional>
 #include <string>
@@ -39,7 +39,8 @@ class TabellaTesti {
 
     // The text under `chiave`; "" when there is none.
     const std::string& operator[](std::string_view chiave) const;
-    // The text under a numbered key: prefix plus the number in four digits ("testo_help_", 3 -> testo_help_0003).
+    // The text under a numbered key: prefix plus the number in four digits ("testo_help_", 3 ->
+    // testo_help_0003).
     const std::string& numerato(std::string_view prefisso, int numero) const;
     // The script of dialogue n of world w; empty when there is none.
     std::vector<PassoDialogo> dialogo(int mondo, int numero) const;
