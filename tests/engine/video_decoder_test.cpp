@@ -3,41 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/video_decoder.h"
+#include "tests/engine/video_clips.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using velmi_test::makeClip;
+using velmi_test::writeBytes;
 fs::path testDir() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("velmi-video-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
-
-// A 2 s clip, 25 frames a second, with a 440 Hz tone (or silent without sound).
-fs::path makeClip(const std::string& name, const std::string& size, bool sound) {
-    fs::path out = testDir() / name;
-    if (fs::exists(out)) return out;
-    fs::create_directories(testDir());
-    std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc=size=" + size + ":rate=25:duration=2 ";
-    if (sound) cmd += "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -c:a aac -b:a 96k ";
-    cmd += "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -movflags +faststart -shortest '" + out.string() +
-           "'";
-    if (std::system(cmd.c_str()) != 0) fs::remove(out);
-    return out;
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
+    return velmi_test::clipDir();
 }
 
 class VideoDecoderTest : public ::testing::Test {
@@ -115,13 +95,13 @@ TEST_F(VideoDecoderTest, ScalesPicturesToTheSizeAsked) {
 TEST_F(VideoDecoderTest, UnplayableFilesOpenToNothing) {
     std::ifstream in(clip, std::ios::binary);
     const std::string bytes(std::istreambuf_iterator<char>(in), {});
-    writeFile(testDir() / "empty.mp4", "");
-    writeFile(testDir() / "text.mp4", "<html>not a video</html>");
-    writeFile(testDir() / "head.mp4", bytes.substr(0, 64));
+    writeBytes(testDir() / "empty.mp4", "");
+    writeBytes(testDir() / "text.mp4", "<html>not a video</html>");
+    writeBytes(testDir() / "head.mp4", bytes.substr(0, 64));
     std::string noise(20000, '\0');
     for (size_t i = 0; i < noise.size(); ++i)
         noise[i] = char((i * 7919 + 13) % 251);
-    writeFile(testDir() / "noise.mp4", noise);
+    writeBytes(testDir() / "noise.mp4", noise);
     for (const char* name : {"missing.mp4", "empty.mp4", "text.mp4", "head.mp4", "noise.mp4"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(engine::probeVideo(testDir() / name));
@@ -136,7 +116,7 @@ TEST_F(VideoDecoderTest, DamagedMiddleEndsWithoutHanging) {
     bytes.resize(bytes.size() / 2);
     for (size_t i = bytes.size() / 2; i < bytes.size(); i += 7)
         bytes[i] = char(i);
-    writeFile(testDir() / "cut.mp4", bytes);
+    writeBytes(testDir() / "cut.mp4", bytes);
     auto decoder = engine::VideoDecoder::open(testDir() / "cut.mp4", engine::AudioFormat{});
     ASSERT_TRUE(decoder);
     engine::VideoPicture p;
