@@ -1,0 +1,115 @@
+// Every sound the game plays is generated, decodes, lasts a sensible time and never clips; the music loops
+// join without a click.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/tools/sound_decode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmi::testing::decodeAudio;
+using velmi::testing::Decoded;
+
+const fs::path kAudio = fs::path(VELMI_TEST_ASSETS_DIR) / "audio";
+
+// The effects by the file names the game asks for, with what each must last.
+struct EffectCase {
+    const char* file;
+    double minSeconds, maxSeconds;
+};
+const EffectCase kEffects[] = {
+    {"Buy.mp3", 0.3, 2.0},
+    {"click.mp3", 0.02, 0.3},
+    {"DialogAvanti.mp3", 0.1, 1.0},
+    {"exploNEW.mp3", 0.4, 2.5},
+    {"exploNEW2.mp3", 0.6, 3.0},
+    {"Game_Explo2.mp3", 0.3, 2.5},
+    {"Game_Explo3.mp3", 0.3, 2.5},
+    {"Game_PassaLivello.mp3", 1.0, 4.0},
+    {"Game_sciolta1.mp3", 0.2, 2.0},
+    {"Game_sciolta2.mp3", 0.2, 2.0},
+    {"Game_sciolta3.mp3", 0.2, 2.0},
+    {"Game_Select.mp3", 0.03, 0.5},
+    {"Home_Bolle.mp3", 0.5, 2.5},
+    {"Home_Credits.mp3", 0.8, 4.0},
+    {"Home_UscitaWater.mp3", 0.5, 3.0},
+    {"PLAYMenu.mp3", 0.2, 1.5},
+    {"Sell.mp3", 0.3, 2.0},
+    {"Shop_ApparizOggetti.mp3", 0.4, 2.5},
+    {"defaultPLINshort.mp3", 0.2, 1.5},
+    {"defaultPLINmedium.mp3", 0.3, 2.0},
+    {"defaultPLINlong.mp3", 0.5, 3.0},
+};
+const char* const kMusic[] = {"Menu.mp3", "Game.mp3", "Boss.mp3"};
+
+constexpr float kFullScale = 0.995f; // a decoded peak at or above this has clipped
+
+TEST(SoundFiles, EveryEffectDecodesStartsAtOnceAndStaysBelowFullScale) {
+    for (const auto& effect : kEffects) {
+        SCOPED_TRACE(effect.file);
+        fs::path path = kAudio / effect.file;
+        ASSERT_TRUE(fs::exists(path));
+        Decoded d = decodeAudio(path.string(), 1);
+        ASSERT_TRUE(d.ok);
+        double seconds = d.frames() / 44100.0;
+        EXPECT_GE(seconds, effect.minSeconds);
+        EXPECT_LE(seconds, effect.maxSeconds);
+        float peak = velmi::testing::peakOf(d);
+        EXPECT_LT(peak, kFullScale);
+        EXPECT_GT(peak, 0.25f) << "too quiet to hear over the music";
+        // A sound marks a touch or a hit: it must be audible within its first 15 ms, not after a gap.
+        EXPECT_GT(velmi::testing::peakOf(d, 0, 661), 0.02f);
+    }
+}
+
+TEST(SoundFiles, ChainChimesGrowWithTheChain) {
+    double shortS = decodeAudio((kAudio / "defaultPLINshort.mp3").string(), 1).frames() / 44100.0;
+    double mediumS = decodeAudio((kAudio / "defaultPLINmedium.mp3").string(), 1).frames() / 44100.0;
+    double longS = decodeAudio((kAudio / "defaultPLINlong.mp3").string(), 1).frames() / 44100.0;
+    EXPECT_LT(shortS, mediumS);
+    EXPECT_LT(mediumS, longS);
+}
+
+TEST(SoundFiles, MusicLoopsAreLoudNeverClipAndHaveNoGapAtTheSeam) {
+    for (const char* file : kMusic) {
+        SCOPED_TRACE(file);
+        Decoded d = decodeAudio((kAudio / file).string(), 2);
+        ASSERT_TRUE(d.ok);
+        double seconds = d.frames() / 44100.0;
+        EXPECT_GE(seconds, 15.0);
+        EXPECT_LE(seconds, 90.0);
+        EXPECT_LT(velmi::testing::peakOf(d), kFullScale);
+        EXPECT_GT(velmi::testing::peakOf(d), 0.7f);
+        double overall = velmi::testing::rmsDb(d);
+        EXPECT_GT(overall, -18.0) << "music must carry over the effects";
+        // Encoder padding would show as a silent stretch at either end of the loop.
+        const size_t edge = 882; // 20 ms
+        EXPECT_GT(velmi::testing::rmsDb(d, 0, edge), overall - 24);
+        EXPECT_GT(velmi::testing::rmsDb(d, d.frames() - edge, d.frames()), overall - 24);
+    }
+}
+
+TEST(SoundFiles, MusicSeamStepIsLikeTheStepsAroundIt) {
+    for (const char* file : kMusic) {
+        SCOPED_TRACE(file);
+        Decoded d = decodeAudio((kAudio / file).string(), 2);
+        ASSERT_TRUE(d.ok);
+        const size_t n = d.frames();
+        const size_t window = 441; // 10 ms on each side of the seam
+        ASSERT_GT(n, 2 * window);
+        for (int c = 0; c < 2; ++c) {
+            float largest = 0;
+            for (size_t f = n - window; f + 1 < n; ++f)
+                largest = std::max(largest, std::fabs(d.at(f + 1, c) - d.at(f, c)));
+            for (size_t f = 0; f < window; ++f)
+                largest = std::max(largest, std::fabs(d.at(f + 1, c) - d.at(f, c)));
+            float seam = std::fabs(d.at(0, c) - d.at(n - 1, c));
+            EXPECT_LE(seam, largest * 1.5f + 1e-3f) << "channel " << c;
+        }
+    }
+}
+
+} // namespace
