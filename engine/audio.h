@@ -1,0 +1,92 @@
+#pragma once
+// Sound effects and music on SDL_mixer. Every sound is decoded into memory once, when it is loaded; it then
+// plays on one of 32 numbered channels (1..32), once or looping, and each channel has a volume that can fade
+// to any level over a time while its sound goes on playing.
+//
+// Headless, or on a machine without a sound card, the same calls run against SDL's silent device, so the game
+// behaves the same and what it played is still reported. A sound file that is missing or cannot be decoded
+// plays as silence.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/runtime.h"
+
+struct Mix_Chunk;
+
+namespace engine {
+
+using SoundId = int; // 0 is no sound
+
+class Audio {
+  public:
+    static constexpr int channelCount = 32;
+
+    Audio();
+    ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    // True when a real sound card plays what we mix (false on the silent device).
+    bool audible() const { return audible_; }
+
+    // Decodes the file once (a path under the assets folder, or an absolute one); loading the same path again
+    // gives the same sound. `reportAs` is the effect number `state` reports each time the sound is played.
+    SoundId load(const std::string& path, int reportAs = 0);
+    bool isLoaded(SoundId sound) const; // false for a missing or broken file
+
+    // Plays on the given channel (stopping what played there) or, with channel 0, on the lowest free one.
+    // loops: 0 plays once, n repeats n more times, -1 loops until stopped. Answers the channel, or 0 when no
+    // channel is free. A missing sound plays as silence: a looping one holds its channel until stopped.
+    int play(SoundId sound, int channel = 0, int loops = 0);
+    void stop(int channel);
+    void stopAll();
+    bool isPlaying(int channel) const;
+
+    // Volume 0..1 of a channel; it stays with the channel from one sound to the next.
+    void setVolume(int channel, double volume);
+    double volume(int channel) const;
+    // Moves the channel's volume from where it is now to `to` over `ms`, one step a frame; a later fade or a
+    // set volume replaces it. The sound keeps playing, also at volume 0.
+    void fade(int channel, double to, double ms);
+    // Moves the fades on to the given clock time; called once a frame.
+    void update(double nowMs);
+
+    // Channels playing a sound that loops until stopped (the music), with their volume now.
+    std::map<int, double> loopingVolumes() const;
+
+  private:
+    struct Sound {
+        std::string path;
+        Mix_Chunk* chunk = nullptr;
+        int reportAs = 0;
+    };
+    struct Channel {
+        double volume = 1;
+        bool looping = false;
+        bool silent = false; // holding a sound whose file was missing
+        bool fading = false;
+        double fadeFrom = 0, fadeTo = 0, fadeStart = 0, fadeMs = 0;
+    };
+    static bool valid(int channel) { return channel >= 1 && channel <= channelCount; }
+    void applyVolume(int channel);
+    double clockNow() const;
+    void attachToRuntime();
+    void reset();
+
+    bool open_ = false, audible_ = false;
+    std::vector<Sound> sounds_; // SoundId n is sounds_[n - 1]
+    std::map<std::string, SoundId> byPath_;
+    Channel channels_[channelCount + 1];
+    double lastNow_ = 0;
+    Runtime* attached_ = nullptr;
+
+    friend Audio& audio();
+};
+
+// The game's one audio service, opened on first use. While a runtime runs it moves the fades each frame; when
+// that runtime ends every channel stops and its volume returns to 1, and the decoded sounds stay for the
+// next.
+Audio& audio();
+
+} // namespace engine

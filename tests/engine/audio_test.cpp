@@ -1,0 +1,144 @@
+#include "engine/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/events.h"
+#include "engine/options.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A mono 16-bit PCM WAV file holding a tone of the given length.
+void writeTone(const fs::path& path, double seconds) {
+    const std::uint32_t rate = 22050;
+    const std::uint32_t samples = static_cast<std::uint32_t>(rate * seconds);
+    const std::uint32_t dataBytes = samples * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1); // PCM
+    u16(1); // mono
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (std::uint32_t i = 0; i < samples; ++i)
+        u16(static_cast<std::uint16_t>(
+            static_cast<std::int16_t>(8000 * std::sin(i * 440.0 * 6.2832 / rate))));
+}
+
+class AudioTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Options o;
+        o.headless = true; // the silent device: tests never make a sound
+        engine::setOptions(o);
+        engine::resetEvents();
+        char pattern[] = "/tmp/audio-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        tone = (dir / "tone.wav").string();
+        writeTone(tone, 5);
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(dir, error);
+    }
+    fs::path dir;
+    std::string tone;
+};
+
+TEST_F(AudioTest, SoundsAreDecodedOnceAndPlayOnNumberedChannels) {
+    engine::Audio audio;
+    engine::SoundId click = audio.load(tone, 3);
+    ASSERT_TRUE(audio.isLoaded(click));
+    EXPECT_EQ(audio.load(tone), click); // the same file is not decoded twice
+
+    EXPECT_EQ(audio.play(click, 9, -1), 9);
+    EXPECT_TRUE(audio.isPlaying(9));
+    // Channel 0 takes the lowest free channel, up to 32 of them.
+    for (int expected = 1; expected <= engine::Audio::channelCount; ++expected) {
+        if (expected == 9) continue;
+        EXPECT_EQ(audio.play(click), expected);
+    }
+    EXPECT_EQ(audio.play(click), 0);
+    EXPECT_EQ(audio.play(click, 33), 0);
+    EXPECT_EQ(engine::takeEvents().sounds.size(), 32u);
+
+    audio.stop(9);
+    EXPECT_FALSE(audio.isPlaying(9));
+    audio.stopAll();
+    for (int c = 1; c <= engine::Audio::channelCount; ++c)
+        EXPECT_FALSE(audio.isPlaying(c)) << c;
+}
+
+TEST_F(AudioTest, FadesReachTheirLevelWhileTheSoundGoesOn) {
+    engine::Audio audio;
+    engine::SoundId music = audio.load(tone);
+    audio.setVolume(10, 0);
+    ASSERT_EQ(audio.play(music, 10, -1), 10);
+
+    // Each frame: the clock moves on, then the game may start a fade.
+    struct Step {
+        double at;       // clock time of the frame
+        double expected; // the channel's volume on that frame
+        double fadeTo = -1, fadeMs = 0;
+    };
+    const Step steps[] = {
+        {0, 0, 1, 300},       // fade in over 300 ms
+        {150, 0.5},           // half way
+        {300, 1},             // there
+        {400, 1, 0, 1000},    // it stayed; a slow fade out starts...
+        {500, 0.9, 0.8, 100}, // ...and is replaced by a short one to 0.8 from where it had reached
+        {550, 0.85},
+        {600, 0.8, 0, 1}, // to silence in 1 ms
+        {617, 0},
+    };
+    for (const Step& s : steps) {
+        audio.update(s.at);
+        EXPECT_NEAR(audio.volume(10), s.expected, 1e-9) << "at " << s.at;
+        if (s.fadeTo >= 0) audio.fade(10, s.fadeTo, s.fadeMs);
+    }
+    EXPECT_TRUE(audio.isPlaying(10)); // silent, not stopped
+    EXPECT_EQ(audio.loopingVolumes(), (std::map<int, double>{{10, 0}}));
+    audio.setVolume(10, 0.25); // a set volume ends a fade
+    EXPECT_DOUBLE_EQ(audio.volume(10), 0.25);
+}
+
+TEST_F(AudioTest, MissingOrBrokenSoundsPlayAsSilence) {
+    std::ofstream(dir / "broken.wav") << "RIFF not really a sound";
+    engine::Audio audio;
+    for (std::string path :
+         {(dir / "missing.mp3").string(), (dir / "broken.wav").string(), std::string("")}) {
+        SCOPED_TRACE(path);
+        engine::SoundId sound = audio.load(path, 16);
+        EXPECT_NE(sound, 0);
+        EXPECT_FALSE(audio.isLoaded(sound));
+        EXPECT_EQ(audio.play(sound, 5), 5);
+        EXPECT_FALSE(audio.isPlaying(5)); // a silent one-shot is over at once
+        EXPECT_EQ(audio.play(sound, 11, -1), 11);
+        EXPECT_TRUE(audio.isPlaying(11)); // silent music still holds its channel and volume
+        audio.fade(11, 0.5, 0);
+        EXPECT_EQ(audio.loopingVolumes(), (std::map<int, double>{{11, 0.5}}));
+        audio.stop(11);
+        EXPECT_TRUE(audio.loopingVolumes().empty());
+    }
+    EXPECT_EQ(engine::takeEvents().sounds, (std::vector<int>{16, 16, 16, 16, 16, 16}));
+    EXPECT_EQ(audio.play(0), 0);
+    EXPECT_EQ(audio.play(99), 0);
+}
+
+} // namespace
