@@ -38,7 +38,7 @@ struct SoundQueue {
     AudioFormat format;
     bool paused = false;
     std::atomic<std::int64_t> framesPlayed{0};
-    std::atomic<int> bufferFrames{0}; // the device's buffer: what was handed over but not yet heard
+    std::atomic<int> bufferFrames{0}; // handed to the device in its last buffer, so not heard yet
 
     void push(const std::vector<std::uint8_t>& more) {
         std::lock_guard<std::mutex> g(lock);
@@ -55,9 +55,11 @@ struct SoundQueue {
 
     void mixInto(std::uint8_t* stream, int len) {
         const int frameBytes = format.bytesPerFrame();
-        bufferFrames = len / frameBytes;
         std::lock_guard<std::mutex> g(lock);
-        if (paused) return;
+        if (paused) {
+            bufferFrames = 0;
+            return;
+        }
         const size_t n = std::min(bytes.size(), size_t(len)) / size_t(frameBytes) * size_t(frameBytes);
         if (format.floatSamples) {
             for (size_t i = 0; i + 4 <= n; i += 4) {
@@ -80,6 +82,7 @@ struct SoundQueue {
             }
         }
         bytes.erase(bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
+        bufferFrames = int(n / size_t(frameBytes));
         framesPlayed += std::int64_t(n / size_t(frameBytes));
     }
 };
