@@ -113,6 +113,13 @@ class Runtime {
 
     // Draws the current frame and writes it as a PNG at the window size. False when it cannot be written.
     bool screenshot(const std::string& path);
+    // Draws the current frame and reads it back, for tests and tools that check what is on screen.
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> argb; // row by row
+        Color at(int x, int y) const;    // black outside
+    };
+    Picture capture();
     // Draws the tree into the window (or the headless surface) now.
     void draw();
 
