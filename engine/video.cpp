@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/audio.h"
 #include "engine/detail/renderer.h"
 #include "engine/detail/runtime_impl.h"
 #include "engine/events.h"
@@ -331,6 +332,7 @@ bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
         current = std::move(playback);
         current->startTimed(info->durationMs);
     } else {
+        audio(); // the mixer the sound goes through, opened if nothing has played yet
         std::optional<AudioFormat> format = mixerFormat();
         auto decoder = VideoDecoder::open(file, format);
         if (!decoder) {
