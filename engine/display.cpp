@@ -293,7 +293,7 @@ void Circle::draw(detail::DrawList& list, const Affine& m, double a) const {
     // outside it smooths the edge.
     const double scale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
     const double screenRadius = radius * scale;
-    const int n = std::clamp(static_cast<int>(screenRadius * 0.8), 12, 128);
+    const int n = std::clamp(static_cast<int>(screenRadius * 0.8), 24, 160);
     const double feather = scale > 0 ? 1.0 / scale : 0;
     const SDL_Color inner = detail::toSdl(fill_, a);
     SDL_Color outer = inner;
