@@ -1,10 +1,138 @@
 #include "core/main.h"
 
+#include "core/archivio.h"
+#include "core/avvio_schermate.h"
+#include "core/chiusura.h"
+#include "core/globali.h"
+#include "core/lingua.h"
+#include "core/metriche.h"
+#include "core/regole.h"
+#include "core/schermate.h"
+#include "core/servizi.h"
+#include "core/strati.h"
+#include "core/suono.h"
+#include "engine/display.h"
+#include "engine/options.h"
+#include "engine/runtime.h"
+#include "toolkit/ctrans.h"
+#include "toolkit/testi.h"
+
 namespace velmi {
 
-// Filled in by the start-up work; until then the game boots to an empty stage.
-void avviaApp() {}
+namespace {
 
-nlohmann::json statoGlobali() { return nlohmann::json::object(); }
+std::function<void()> sospensioneGioco;
+
+void segnaPrimaApertura() {
+    if (readFile("open.txt").first) {
+        analyticsFC("BRINELLE/APP/REOPEN");
+        return;
+    }
+    analyticsFC("BRINELLE/APP/FIRSTOPEN");
+    analyticsFC("BRINELLE/DEVICE/" + G.model);
+    writeFile("open.txt", "true");
+}
+
+void impostaGlobaliDefault() {
+    const Globali nuovo;
+    G.inpausa = nuovo.inpausa;
+    G.mondoAttivo = nuovo.mondoAttivo;
+    G.livelloAttivo = nuovo.livelloAttivo;
+    G.dialogo = nuovo.dialogo;
+    G.punteggio = nuovo.punteggio;
+    G.partitaVeloce = nuovo.partitaVeloce;
+    G.inizializzato = nuovo.inizializzato;
+    G.online = nuovo.online;
+    G.coloreTesto = nuovo.coloreTesto;
+    G.coloreSfondo = nuovo.coloreSfondo;
+    G.coloreSfondoVelmi = nuovo.coloreSfondoVelmi;
+}
+
+void impostaProfiliDefault() {
+    const Globali nuovo;
+    G.audioEffetti = G.audioMusica = true;
+    G.blocco = nuovo.blocco;
+    G.bloccoAttuale = nuovo.bloccoAttuale;
+    G.nome = nuovo.nome;
+    G.puntiMagia = nuovo.puntiMagia;
+    G.oggettiShop = nuovo.oggettiShop;
+    G.prezziSlot = nuovo.prezziSlot;
+    G.prezziOggetti = nuovo.prezziOggetti;
+    G.badge = nuovo.badge;
+    G.badgeDati = nuovo.badgeDati;
+    G.mondiAttivi = nuovo.mondiAttivi;
+    G.livelliStelle = nuovo.livelliStelle;
+    G.livelliPunti = nuovo.livelliPunti;
+    G.puntiStella = nuovo.puntiStella;
+    G.livelliTipo = nuovo.livelliTipo;
+}
+
+bool gestisciTasto(engine::Key tasto, engine::KeyPhase) {
+    switch (tasto) {
+    case engine::Key::Back:
+        apriPopUpChiusura();
+        return true;
+    case engine::Key::VolumeUp:
+    case engine::Key::VolumeDown:
+        return false; // the system changes the volume
+    }
+    return true;
+}
+
+void gestisciSistema(engine::SystemEvent evento) {
+    if (evento == engine::SystemEvent::Suspend && schermataAttuale() == "gioco" && sospensioneGioco)
+        sospensioneGioco();
+}
+
+} // namespace
+
+void impostaSospensioneGioco(std::function<void()> apriPausa) {
+    sospensioneGioco = std::move(apriPausa);
+}
+
+void avviaApp() {
+    // A fresh run: nothing of an earlier run in this process survives.
+    G = Globali{};
+    azzeraSchermate();
+    azzeraStrati();
+
+    auto& rt = engine::runtime();
+    rt.setScreenNameProvider([] { return schermataAttuale(); });
+
+    // 1-2
+    engine::setStatusBarHidden(true);
+    engine::setIdleTimerDisabled(true);
+    ctrans::installa();
+    // 3-5
+    G.model = engine::options().model;
+    impostaMetriche();
+    G.lingua = engine::options().lang;
+    // 6-7
+    avviaAnalytics();
+    G.online = false;
+    creaStratoPopUp();
+    // 8-10
+    G.lingua = normalizzaLingua(G.lingua);
+    segnaPrimaApertura();
+    testi.carica(G.lingua);
+    G.font = "EB Garamond";
+    // 11-16
+    impostaGlobaliDefault();
+    impostaProfiliDefault();
+    readAudioDati();
+    leggiBlocchi();
+    for (int i = 1; i <= kBadge; ++i)
+        aggiornaBadge(i, 0);
+    aggiornaMondi();
+    // 17-19
+    avviaAudio();
+    creaSiparioEBolle();
+    // 20-22
+    rt.setKeyHandler(gestisciTasto);
+    rt.addSystemListener(gestisciSistema);
+    caricaSchermata("home");
+    rt.setOrientationHandler(
+        [](engine::Orientation o) { G.orientation = o == engine::Orientation::LandscapeRight ? 1 : -1; });
+}
 
 } // namespace velmi

@@ -1,14 +1,21 @@
 #pragma once
-// The start-up module: runs the start-up sequence once and exposes the shared game state to the automation
-// interface.
+// The start-up module: runs the start-up sequence once per run and exposes the shared game state to the
+// automation interface.
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 namespace velmi {
 
-// The whole start-up sequence, from hiding the status bar to showing the title screen.
+// The whole start-up sequence, from hiding the status bar to showing the title screen. Each call starts a
+// fresh run: the shared state, the screens shown and the layers of an earlier run are forgotten.
 void avviaApp();
 
 // Every shared game-state member by its name, for the automation interface's `state`.
 nlohmann::json statoGlobali();
+
+// What a suspension of the app does while the level screen is on show: the level screen opens its pause
+// pop-up here. On other screens a suspension does nothing.
+void impostaSospensioneGioco(std::function<void()> apriPausa);
 
 } // namespace velmi

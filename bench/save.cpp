@@ -1,0 +1,60 @@
+// Saving is frequent and unbatched: one salvaDati writes the profile list and the progress file, each through
+// a temporary file and a rename; a released chain saves once per cleared piece.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/archivio.h"
+#include "core/globali.h"
+#include "core/regole.h"
+#include "engine/options.h"
+
+namespace {
+
+// The documents folder: VELMI_BENCH_DOCUMENTS when set (to measure on a particular disk), else a fresh
+// temporary folder.
+std::filesystem::path cartella() {
+    if (const char* d = std::getenv("VELMI_BENCH_DOCUMENTS")) return d;
+    std::string modello = (std::filesystem::temp_directory_path() / "velmi-bench-save-XXXXXX").string();
+    return mkdtemp(modello.data());
+}
+
+void prepara(const std::filesystem::path& documenti) {
+    engine::Options o = engine::options();
+    o.documents = documenti.string();
+    engine::setOptions(o);
+    velmi::G = velmi::Globali{};
+    velmi::G.blocco[1] = {"Ada", 3};
+    for (int w = 1; w <= 7; ++w) {
+        for (int l = 1; l <= 20; ++l) {
+            velmi::G.livelliStelle[w][l] = 3;
+            velmi::G.livelliPunti[w][l] = 123456;
+        }
+    }
+    for (int i = 1; i <= 46; ++i)
+        velmi::G.badgeDati[i] = 98765;
+}
+
+void BM_salvaDati(benchmark::State& state) {
+    const auto documenti = cartella();
+    prepara(documenti);
+    for (auto _ : state)
+        velmi::salvaDati(1);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(documenti / "datiapp_1.txt"));
+}
+BENCHMARK(BM_salvaDati)->Unit(benchmark::kMicrosecond);
+
+// A chain that clears 20 pieces: counter 12 raised once per piece, each raise saving.
+void BM_catenaDiVenti(benchmark::State& state) {
+    prepara(cartella());
+    for (auto _ : state) {
+        for (int pezzo = 0; pezzo < 20; ++pezzo)
+            velmi::aggiornaBadge(12, 1);
+    }
+}
+BENCHMARK(BM_catenaDiVenti)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

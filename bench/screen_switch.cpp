@@ -1,0 +1,61 @@
+// A screen switch releases 500 bubbles with two tweens each. Measured: the call itself (500 images and 1002
+// tweens made), and one tween update while all 1000 bubble tweens are live.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/game.h"
+#include "core/schermate.h"
+#include "toolkit/ctrans.h"
+
+namespace {
+
+engine::Options opzioni(const std::filesystem::path& documenti) {
+    engine::Options o;
+    o.headless = true;
+    o.assets = VELMI_BENCH_ASSETS_DIR;
+    o.documents = documenti.string();
+    o.seed = 1;
+    return o;
+}
+
+std::filesystem::path cartella() {
+    std::string modello = (std::filesystem::temp_directory_path() / "velmi-bench-switch-XXXXXX").string();
+    return mkdtemp(modello.data());
+}
+
+void BM_chiamataCambioSchermata(benchmark::State& state) {
+    const auto documenti = cartella();
+    {
+        velmi::app::Game gioco(opzioni(documenti));
+        for (auto _ : state) {
+            velmi::cambioSchermata("home");
+            state.PauseTiming();
+            gioco.runtime().advance(3400); // every bubble gone before the next switch
+            state.ResumeTiming();
+        }
+    }
+    std::filesystem::remove_all(documenti);
+}
+BENCHMARK(BM_chiamataCambioSchermata)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+void BM_aggiornamentoConBolle(benchmark::State& state) {
+    const auto documenti = cartella();
+    {
+        velmi::app::Game gioco(opzioni(documenti));
+        velmi::cambioSchermata("home");
+        // 300 ms in: nearly all 1000 bubble tweens are still in the list, a fifth of the bubbles growing.
+        gioco.runtime().advance(300);
+        const double t = gioco.runtime().now();
+        state.counters["tweens"] = static_cast<double>(velmi::ctrans::transtable().size());
+        for (auto _ : state)
+            velmi::ctrans::onEnterFrame(t);
+    }
+    std::filesystem::remove_all(documenti);
+}
+BENCHMARK(BM_aggiornamentoConBolle)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,56 @@
+#include "core/chiusura.h"
+
+#include "core/globali.h"
+#include "core/strati.h"
+#include "engine/runtime.h"
+#include "toolkit/ctrans.h"
+#include "toolkit/lumo_util.h"
+#include "toolkit/testi.h"
+
+namespace velmi {
+
+namespace {
+
+void chiudi(const std::shared_ptr<engine::Group>& popUp, bool esci) {
+    ctrans::cancelGroup("animGroup");
+    popUp->removeSelf();
+    engine::runtime().timer(100, [] { G.inpausa = false; });
+    if (esci) engine::runtime().requestQuit();
+}
+
+void tastoPopUp(const std::shared_ptr<engine::Group>& popUp, const std::string& immagine, double x, double y,
+                bool esci) {
+    auto tasto = creaImg(immagine, x, y);
+    popUp->insert(tasto);
+    std::weak_ptr<engine::Group> gruppo = popUp;
+    std::weak_ptr<engine::Image> questo = tasto;
+    tasto->setTouchListener([gruppo, questo, esci](const engine::TouchEvent& e) {
+        const auto popUp = gruppo.lock();
+        const auto t = questo.lock();
+        if (!popUp || !t || popUp->isRemoved()) return true;
+        if (e.phase == engine::TouchEvent::Began) animaPressione(t, "animGroup");
+        if (e.phase == engine::TouchEvent::Ended) chiudi(popUp, esci);
+        return true;
+    });
+}
+
+} // namespace
+
+void apriPopUpChiusura() {
+    if (G.inpausa) return;
+    G.inpausa = true;
+
+    auto popUp = engine::newGroup(&stratoPopUp());
+    auto sfondo = creaImg("image/PopUpChiusura_sfondo.png", G.middleX, G.middleY);
+    popUp->insert(sfondo);
+    // The backdrop keeps the screen underneath from being touched while the question is open.
+    sfondo->setTouchListener([](const engine::TouchEvent&) { return true; });
+    popUp->insert(creaImg("image/uscita/uscita_popup.png", G.middleX, G.middleY));
+    popUp->insert(testoMultiriga(testi["testo0045"], G.font, G.middleX, G.middleY - 40, 400, G.coloreTesto,
+                                 "center", "middle", 40, 40));
+    tastoPopUp(popUp, "image/uscita/uscita_tasti0001.png", G.middleX - 110, G.middleY + 100, true);
+    tastoPopUp(popUp, "image/uscita/uscita_tasti0002.png", G.middleX + 110, G.middleY + 100, false);
+    stratoPopUp().toFront();
+}
+
+} // namespace velmi

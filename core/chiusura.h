@@ -1,0 +1,9 @@
+#pragma once
+
+namespace velmi {
+
+// The exit pop-up of the back key: asks whether to leave, and holds `inpausa` from opening until 100 ms after
+// it closes. Does nothing while `inpausa` is already held (this pop-up or any other). Yes quits the game.
+void apriPopUpChiusura();
+
+} // namespace velmi

@@ -1,0 +1,114 @@
+#include "core/schermate.h"
+
+#include <map>
+
+#include "core/avvio_schermate.h"
+#include "core/globali.h"
+#include "core/strati.h"
+#include "core/suono.h"
+#include "engine/random.h"
+#include "engine/runtime.h"
+#include "toolkit/ctrans.h"
+
+namespace velmi {
+
+namespace {
+
+constexpr int kBolle = 500;
+constexpr double kCaricamentoMs = 1300;
+
+std::map<std::string, FabbricaSchermata>& registro() {
+    static std::map<std::string, FabbricaSchermata> r;
+    return r;
+}
+
+// The modules shown in this run, kept so their members survive between visits.
+struct Navigazione {
+    std::map<std::string, std::unique_ptr<Schermata>> moduli;
+    Schermata* attuale = nullptr;
+    std::string nomeAttuale;
+    std::string destinazione;
+};
+Navigazione nav;
+
+int musicaPer(const std::string& nome) {
+    if (nome == "gioco") return G.livelloAttivo == 20 ? 3 : 2;
+    if (nome == "minigame") return 2;
+    return 1;
+}
+
+void liberaBolle(engine::Group& strato) {
+    auto& caso = engine::random();
+    for (int i = 0; i < kBolle; ++i) {
+        auto bolla = engine::newImage(&strato, kImmagineBolla);
+        bolla->x = caso.integer(0, 1190);
+        bolla->y = caso.integer(0, 640);
+        bolla->xScale = bolla->yScale = 0.001;
+        const double scala = caso.integer(4, 10) / 10.0;
+        const double ritardo = caso.integer(0, 1000);
+        ctrans::to(bolla, {{"xScale", scala}, {"yScale", scala}},
+                   {.time = 200, .delay = ritardo, .transition = "inOutExpo", .group = "animGroupBolle"});
+        ctrans::to(bolla, {{"xScale", 0.001}, {"yScale", 0.001}},
+                   {.time = 200,
+                    .delay = ritardo + 2000,
+                    .transition = "inOutExpo",
+                    .group = "animGroupBolle",
+                    .onComplete = [](const engine::ObjectPtr& b, ctrans::Record&) { b->removeSelf(); }});
+    }
+}
+
+} // namespace
+
+void registraSchermata(const std::string& nome, FabbricaSchermata fabbrica) {
+    registro()[nome] = std::move(fabbrica);
+}
+
+bool schermataRegistrata(const std::string& nome) {
+    return registro().count(nome) > 0;
+}
+
+const std::string& schermataAttuale() {
+    return nav.nomeAttuale;
+}
+
+void caricaSchermata(const std::string& nome) {
+    if (nav.attuale) {
+        Schermata* vecchia = nav.attuale;
+        nav.attuale = nullptr;
+        nav.nomeAttuale.clear();
+        vecchia->destroyAll();
+    }
+    auto& modulo = nav.moduli[nome];
+    if (!modulo) {
+        const auto fabbrica = registro().find(nome);
+        if (fabbrica == registro().end()) {
+            engine::reportContractError("no screen is registered as \"" + nome + "\"");
+            nav.moduli.erase(nome);
+            return;
+        }
+        modulo = fabbrica->second();
+    }
+    nav.attuale = modulo.get();
+    nav.nomeAttuale = nome;
+    modulo->creaPage();
+    sipario().toFront();
+    stratoBolle().toFront();
+}
+
+void cambioSchermata(const std::string& nome) {
+    cambiaMusica(musicaPer(nome));
+    nav.destinazione = nome;
+    playAudio(17);
+    liberaBolle(stratoBolle());
+
+    auto velo = sipario().shared_from_this();
+    ctrans::to(velo, {{"alpha", 1}}, {.time = 300, .delay = 1000, .transition = "outQuad"});
+    engine::runtime().timer(kCaricamentoMs, [] { caricaSchermata(nav.destinazione); });
+    ctrans::to(velo, {{"alpha", 0}}, {.time = 300, .delay = 1300, .transition = "inQuad"});
+}
+
+void azzeraSchermate() {
+    nav = {};
+}
+
+} // namespace velmi

@@ -1,0 +1,251 @@
+// The screen switch, the number builder, the exit pop-up and the application-wide handlers, driven through a
+// headless game.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "core/globali.h"
+#include "core/main.h"
+#include "core/numeri.h"
+#include "core/schermate.h"
+#include "engine/runtime.h"
+#include "tests/harness/game_harness.h"
+
+namespace velmi {
+namespace {
+
+using test::GameHarness;
+
+// What the test screens did, and when.
+struct Diario {
+    std::vector<std::pair<std::string, double>> voci;
+    void scrivi(const std::string& cosa) { voci.emplace_back(cosa, engine::runtime().now()); }
+};
+Diario diario;
+
+class SchermataDiProva : public Schermata {
+  public:
+    explicit SchermataDiProva(std::string nome) : nome_(std::move(nome)) {}
+    void creaPage() override {
+        ++visite_;
+        diario.scrivi("creaPage " + nome_ + " " + std::to_string(visite_));
+    }
+    void destroyAll() override { diario.scrivi("destroyAll " + nome_); }
+
+  private:
+    std::string nome_;
+    int visite_ = 0; // survives between visits: the module is kept for the run
+};
+
+void registraProve() {
+    for (const char* nome : {"uno", "due", "gioco", "minigame", "shop"})
+        registraSchermata(nome, [n = std::string(nome)] { return std::make_unique<SchermataDiProva>(n); });
+}
+
+class Cambio : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        diario = {};
+        registraProve();
+    }
+    GameHarness gioco;
+};
+
+std::optional<nlohmann::json> velo(GameHarness& g) {
+    for (const auto& o : g.objects()) {
+        if (o["kind"] == "rect" && o["width"] == 1190 && o["height"] == 640) return o;
+    }
+    return std::nullopt;
+}
+
+TEST_F(Cambio, TheNewScreenIsBuilt1300MsAfterTheCallUnderAFullCurtain) {
+    const double chiamata = gioco.runtime().now();
+    cambioSchermata("uno");
+    EXPECT_EQ(gioco.state()["screen"], "home"); // the old screen stays live meanwhile
+    gioco.advance(1280);
+    EXPECT_TRUE(diario.voci.empty());
+    for (int frame = 0; frame < 3 && diario.voci.empty(); ++frame)
+        gioco.advance(engine::Runtime::frameMs);
+    ASSERT_EQ(diario.voci.size(), 1u);
+    EXPECT_EQ(diario.voci[0].first, "creaPage uno 1");
+    EXPECT_GE(diario.voci[0].second, chiamata + 1300);
+    EXPECT_LT(diario.voci[0].second, chiamata + 1300 + engine::Runtime::frameMs);
+    const auto curtain = velo(gioco);
+    ASSERT_TRUE(curtain);
+    EXPECT_EQ((*curtain)["alpha"], 1);
+    EXPECT_EQ(gioco.state()["screen"], "uno");
+
+    gioco.advance(400);
+    EXPECT_EQ((*velo(gioco))["alpha"], 0);
+
+    cambioSchermata("due");
+    gioco.advance(1320);
+    ASSERT_EQ(diario.voci.size(), 3u);
+    EXPECT_EQ(diario.voci[1].first, "destroyAll uno");
+    EXPECT_EQ(diario.voci[2].first, "creaPage due 1");
+    EXPECT_EQ(diario.voci[1].second, diario.voci[2].second);
+
+    cambioSchermata("uno");
+    gioco.advance(1320);
+    EXPECT_EQ(diario.voci.back().first, "creaPage uno 2");
+    EXPECT_EQ(gioco.contractErrors(), 0);
+}
+
+TEST_F(Cambio, TwoQuickCallsBuildTheLaterScreenTwice) {
+    cambioSchermata("uno");
+    gioco.advance(200);
+    cambioSchermata("due");
+    gioco.advance(1700);
+    std::vector<std::string> fatti;
+    for (const auto& [cosa, quando] : diario.voci)
+        fatti.push_back(cosa);
+    EXPECT_EQ(fatti, (std::vector<std::string>{"creaPage due 1", "destroyAll due", "creaPage due 2"}));
+    EXPECT_EQ(gioco.contractErrors(), 0);
+}
+
+TEST_F(Cambio, FiveHundredBubblesComeAndGoWithTheirSound) {
+    cambioSchermata("uno");
+    gioco.advance(20);
+    const auto bolle = gioco.findImages("image/home/bolla.png");
+    EXPECT_EQ(bolle.size(), 501u); // and the one parked off screen since start-up
+    for (const auto& b : bolle) {
+        if (b["x"] == -1000) continue;
+        EXPECT_GE(b["x"].get<double>(), 0);
+        EXPECT_LE(b["x"].get<double>(), 1190);
+        EXPECT_GE(b["y"].get<double>(), 0);
+        EXPECT_LE(b["y"].get<double>(), 640);
+    }
+    const auto s = gioco.state();
+    EXPECT_EQ(s["events"]["sounds"], nlohmann::json::array({17}));
+    gioco.advance(3300);
+    EXPECT_EQ(gioco.findImages("image/home/bolla.png").size(), 1u);
+    EXPECT_EQ(gioco.contractErrors(), 0);
+}
+
+TEST_F(Cambio, TheMusicFollowsTheScreen) {
+    struct Caso {
+        const char* schermata;
+        int livello;
+        int traccia;
+    };
+    const Caso casi[] = {
+        {"gioco", 20, 3}, {"gioco", 5, 2}, {"minigame", 20, 2}, {"shop", 20, 1}, {"uno", 1, 1}};
+    for (const auto& c : casi) {
+        G.livelloAttivo = c.livello;
+        cambioSchermata(c.schermata);
+        gioco.advance(1700);
+        const auto s = gioco.state();
+        EXPECT_EQ(s["globals"]["doveMusica"], c.traccia) << c.schermata;
+        EXPECT_EQ(s["screen"], c.schermata);
+        const auto& musica = s["events"]["music"];
+        for (int t = 1; t <= 3; ++t) {
+            const std::string canale = std::to_string(8 + t);
+            EXPECT_DOUBLE_EQ(musica[canale].get<double>(), t == c.traccia ? 1.0 : 0.0)
+                << c.schermata << " channel " << canale;
+        }
+    }
+}
+
+TEST_F(Cambio, WithMusicOffTheTrackChangesSilently) {
+    G.audioMusica = false;
+    cambioSchermata("gioco");
+    gioco.advance(400);
+    const auto s = gioco.state();
+    EXPECT_EQ(s["globals"]["doveMusica"], 2);
+    for (const auto& [canale, volume] : s["events"]["music"].items())
+        EXPECT_EQ(volume, 0) << canale;
+}
+
+TEST(CreaNumero, PlacesItsDigitsByAlignment) {
+    GameHarness gioco;
+    struct Caso {
+        const char* testo;
+        const char* set;
+        int allineamento;
+        double spaziatura;
+        std::vector<double> xs;
+    };
+    const Caso casi[] = {
+        {"07_45", "bianchi_verdi", 0, 35, {-70, -35, 0, 35, 70}},
+        {"5", "bianchi", -1, 27, {-13.5}},
+        {"120", "bianchi", -1, 10, {-25, -15, -5}},
+        {"42", "blu_micro", 1, 30, {0, 30}},
+    };
+    for (const auto& c : casi) {
+        const auto numero = creaNumero(c.testo, c.set, c.allineamento, c.spaziatura);
+        ASSERT_EQ(numero->numChildren(), c.xs.size()) << c.testo;
+        for (std::size_t i = 0; i < c.xs.size(); ++i) {
+            EXPECT_DOUBLE_EQ(numero->child(i)->x, c.xs[i]) << c.testo << " " << i;
+            EXPECT_EQ(numero->child(i)->y, 0);
+        }
+        const std::string atteso = std::string("image/numeri/") + c.set + "/numero_000" + c.testo[0] + ".png";
+        EXPECT_FALSE(gioco.findImages(atteso).empty()) << atteso;
+        numero->removeSelf();
+    }
+}
+
+const char* kSi = "image/uscita/uscita_tasti0001.png";
+const char* kNo = "image/uscita/uscita_tasti0002.png";
+
+TEST(PopUpChiusura, BackOpensOneNoClosesAndInputReturns100MsLater) {
+    GameHarness gioco;
+    gioco.key(engine::Key::Back);
+    gioco.key(engine::Key::Back);
+    EXPECT_EQ(gioco.findImages(kNo).size(), 1u);
+    EXPECT_EQ(gioco.state()["globals"]["inpausa"], true);
+
+    ASSERT_TRUE(gioco.tapImage(kNo));
+    EXPECT_TRUE(gioco.findImages(kNo).empty());
+    EXPECT_EQ(gioco.state()["globals"]["inpausa"], true);
+    gioco.advance(110);
+    EXPECT_EQ(gioco.state()["globals"]["inpausa"], false);
+    EXPECT_FALSE(gioco.state()["events"]["quit"]);
+
+    gioco.key(engine::Key::Back);
+    EXPECT_EQ(gioco.findImages(kNo).size(), 1u);
+    EXPECT_EQ(gioco.contractErrors(), 0);
+}
+
+TEST(PopUpChiusura, BackDoesNothingWhileAnotherPopUpHoldsTheLock) {
+    GameHarness gioco;
+    G.inpausa = true;
+    gioco.key(engine::Key::Back);
+    EXPECT_TRUE(gioco.findImages(kSi).empty());
+    EXPECT_EQ(gioco.state()["globals"]["inpausa"], true);
+}
+
+TEST(PopUpChiusura, YesQuits) {
+    GameHarness gioco;
+    gioco.key(engine::Key::Back);
+    ASSERT_TRUE(gioco.tapImage(kSi));
+    EXPECT_TRUE(gioco.findImages(kSi).empty());
+    EXPECT_TRUE(gioco.runtime().quitRequested());
+}
+
+TEST(Gestori, SuspendingOpensThePauseOnlyDuringALevel) {
+    registraProve();
+    GameHarness gioco;
+    int pause = 0;
+    impostaSospensioneGioco([&] { ++pause; });
+    gioco.system(engine::SystemEvent::Suspend);
+    EXPECT_EQ(pause, 0);
+    cambioSchermata("gioco");
+    gioco.advance(1400);
+    gioco.system(engine::SystemEvent::Suspend);
+    gioco.system(engine::SystemEvent::Resume);
+    EXPECT_EQ(pause, 1);
+    impostaSospensioneGioco({});
+}
+
+TEST(Gestori, OrientationGivesTiltItsSign) {
+    GameHarness gioco;
+    EXPECT_EQ(gioco.state()["globals"]["orientation"], 1);
+    gioco.orientation(engine::Orientation::LandscapeLeft);
+    EXPECT_EQ(gioco.state()["globals"]["orientation"], -1);
+    gioco.orientation(engine::Orientation::LandscapeRight);
+    EXPECT_EQ(gioco.state()["globals"]["orientation"], 1);
+}
+
+} // namespace
+} // namespace velmi
