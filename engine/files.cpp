@@ -148,6 +148,15 @@ bool Files::write(std::string_view name, std::string_view bytes, Folder folder) 
     return true;
 }
 
+bool Files::append(std::string_view name, std::string_view bytes, Folder folder) const {
+    auto path = pathOf(name, folder);
+    if (!path) return false;
+    int fd = open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool written = writeAll(fd, bytes);
+    return close(fd) == 0 && written;
+}
+
 bool Files::remove(std::string_view name, Folder folder) const {
     auto path = pathOf(name, folder);
     std::error_code error;

@@ -1,0 +1,80 @@
+#include "engine/url_opener.h"
+
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/device.h"
+#include "engine/events.h"
+#include "engine/runtime.h"
+
+namespace engine {
+
+bool isWebAddress(std::string_view url) {
+    auto startsWith = [&](std::string_view scheme) {
+        if (url.size() < scheme.size()) return false;
+        for (size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    size_t rest = startsWith("https://") ? 8 : startsWith("http://") ? 7 : 0;
+    if (rest == 0 || rest == url.size() || url[rest] == '/') return false; // no host
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7f) return false;
+    return true;
+}
+
+bool spawnDetached(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty()) return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    // The program's exec failure comes back through a pipe closed on a successful exec.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return false;
+    pid_t child = fork();
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        // The middle process exits at once, so the program is adopted by init and reaped there.
+        setsid();
+        pid_t grandchild = fork();
+        if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+        int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, STDIN_FILENO);
+            dup2(devnull, STDOUT_FILENO);
+        }
+        execvp(args[0], args.data());
+        char failed = 1;
+        (void)!write(report[1], &failed, 1);
+        _exit(127);
+    }
+    close(report[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    char failed = 0;
+    ssize_t got;
+    while ((got = read(report[0], &failed, 1)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
+}
+
+bool openUrl(const std::string& url) {
+    if (!isWebAddress(url)) return false;
+    recordUrl(url);
+    // Headless runs and tests only report the address; a window run hands it to the desktop's opener.
+    if (!hasRuntime() || runtime().headless()) return true;
+    return spawnDetached({"xdg-open", url});
+}
+
+} // namespace engine
