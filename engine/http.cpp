@@ -20,6 +20,10 @@ using Clock = std::chrono::steady_clock;
 // A GET or POST answer is kept in memory; nothing the game asks for comes near this.
 constexpr std::size_t maxBodyBytes = 16u << 20;
 
+// Time a frame may spend taking in bytes; what arrives beyond it waits for the next frame.
+constexpr auto frameBudget = std::chrono::milliseconds(3);
+Clock::time_point budgetEnd;
+
 void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -43,6 +47,7 @@ struct Http::Transfer {
 
     std::uint64_t received = 0;
     std::uint64_t reported = 0;
+    bool paused = false; // by the frame budget
     bool reportedOnce = false;
     bool writeFailed = false;
     Clock::time_point lastByte = Clock::now();
@@ -69,6 +74,10 @@ struct Http::Transfer {
         auto& t = *static_cast<Transfer*>(self);
         const size_t bytes = size * n;
         t.lastByte = Clock::now();
+        if (t.lastByte > budgetEnd) {
+            t.paused = true; // curl keeps these bytes and hands them over again when resumed
+            return CURL_WRITEFUNC_PAUSE;
+        }
         t.received += bytes;
         if (t.kind == Kind::Answer) {
             if (t.body.size() + bytes > maxBodyBytes) return 0; // ends the transfer as an error
@@ -186,6 +195,8 @@ RequestId Http::start(std::unique_ptr<Transfer> t, const std::string& url, const
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &ref);
     if (ref.kind == Transfer::Kind::Download) {
         curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L); // an error page is not the file
+        // Bigger reads: one perform a frame then drains far more of what waits on the socket.
+        curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
     }
     if (ref.headers) {
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, ref.headers);
@@ -221,6 +232,14 @@ std::size_t Http::pending() const {
 void Http::update() {
     auto* multi = static_cast<CURLM*>(multi_);
     if (transfers_.empty()) return;
+    budgetEnd = Clock::now() + frameBudget;
+    for (auto& [id, t] : transfers_) {
+        if (t->paused && !t->done) {
+            t->paused = false;
+            t->lastByte = Clock::now();
+            curl_easy_pause(t->easy, CURLPAUSE_CONT);
+        }
+    }
     int running = 0;
     curl_multi_perform(multi, &running);
 
