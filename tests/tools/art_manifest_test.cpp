@@ -106,7 +106,9 @@ TEST(ArtManifest, FamiliesExpandWithTheirPaddingAndParameters) {
         for (auto& e : entries)
             paths.push_back(e.path);
         EXPECT_EQ(paths, c.paths) << c.row;
-        if (!c.param.empty()) EXPECT_EQ(entries.back().params.at("p"), c.param) << c.row;
+        if (!c.param.empty()) {
+            EXPECT_EQ(entries.back().params.at("p"), c.param) << c.row;
+        }
     }
     for (std::string bad : {"image/x.png\t0\t4\tblank", "image/x{n=3..1}.png\t4\t4\tblank", "image/x.png\t4",
                             "image/x{n=1..2.png\t4\t4\tblank"}) {

@@ -268,16 +268,16 @@ static void paintTextPath(cairo_t* cr, const TextStyle& style) {
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke_preserve(cr);
     }
+    // The game font is a light book face: a thin stroke in the fill colour gives lettering more body.
     setColour(cr, style.fill);
+    cairo_set_line_width(cr, std::max(0.0, style.bold));
+    cairo_stroke_preserve(cr);
     cairo_fill(cr);
 }
 
-double lettering(cairo_t* cr, const std::string& text, double cx, double cy, double maxWidth,
-                 double maxHeight, TextStyle style) {
-    auto rows = lines(text);
-    cairo_save(cr);
-    cairo_set_font_face(cr, gameFont());
-    // Shrink until the widest line, its outline included, fits and the block fits the height.
+// The largest size, at most style.size, at which every line and the whole block fit the box.
+static double fittingSize(cairo_t* cr, const std::vector<std::string>& rows, double maxWidth,
+                          double maxHeight, const TextStyle& style) {
     double size = style.size;
     for (; size > 6; size *= 0.96) {
         cairo_set_font_size(cr, size);
@@ -291,8 +291,38 @@ double lettering(cairo_t* cr, const std::string& text, double cx, double cy, dou
         double blockH = size * (1 + (rows.size() - 1) * style.lineHeight) * 1.2 + outline;
         if (widest + outline <= maxWidth && blockH <= maxHeight) break;
     }
+    return size;
+}
+
+double lettering(cairo_t* cr, const std::string& text, double cx, double cy, double maxWidth,
+                 double maxHeight, TextStyle style) {
+    auto rows = lines(text);
+    cairo_save(cr);
+    cairo_set_font_face(cr, gameFont());
+    // Shrink until the widest line, its outline included, fits and the block fits the height. A single line
+    // that would have to shrink a lot is broken at the space nearest its middle when that reads larger.
+    double size = fittingSize(cr, rows, maxWidth, maxHeight, style);
+    if (rows.size() == 1 && size < style.size * 0.75) {
+        const std::string& t = rows[0];
+        size_t best = std::string::npos;
+        auto off = [&](size_t at) { return std::abs(static_cast<double>(at) - t.size() / 2.0); };
+        for (size_t at = t.find(' '); at != std::string::npos; at = t.find(' ', at + 1))
+            if (best == std::string::npos || off(at) < off(best)) best = at;
+        if (best != std::string::npos) {
+            std::vector<std::string> two = {t.substr(0, best), t.substr(best + 1)};
+            TextStyle tight = style;
+            tight.lineHeight = 0.92;
+            double twoSize = fittingSize(cr, two, maxWidth, maxHeight * 1.08, tight);
+            if (twoSize > size * 1.15) {
+                rows = two;
+                size = twoSize;
+                style.lineHeight = tight.lineHeight;
+            }
+        }
+    }
     double scale = size / style.size;
     style.outlineWidth *= scale;
+    if (style.bold < 0) style.bold = size * 0.035;
     cairo_set_font_size(cr, size);
     cairo_font_extents_t fe;
     cairo_font_extents(cr, &fe);
@@ -331,7 +361,9 @@ void digitGlyph(cairo_t* cr, char c, double cx, double cy, double size, const Te
     g.y = cy - e.y_bearing - e.height / 2;
     cairo_new_path(cr);
     cairo_glyph_path(cr, &g, 1);
-    paintTextPath(cr, style);
+    TextStyle heavy = style;
+    if (heavy.bold < 0) heavy.bold = size * 0.05;
+    paintTextPath(cr, heavy);
     cairo_restore(cr);
 }
 

@@ -64,6 +64,7 @@ struct TextStyle {
     double outlineWidth = 0;
     bool shadow = false;
     double lineHeight = 1.08; // times the size
+    double bold = -1;         // extra stroke in the fill colour; negative: a share of the size
 };
 // Draws the text centred on (cx, cy), shrunk until every line fits maxWidth and the block fits maxHeight.
 // Returns the size used.

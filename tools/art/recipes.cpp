@@ -100,11 +100,13 @@ Person castMember(int n) {
     p.tidora = n > 6;
     static const int styles[] = {3, 2, 0, 6, 5, 4};
     static const char* extras[] = {"pearl", "bracelet", "anemone", "glasses", "necklace", "kelp"};
-    Rgb worldHair = colour("world" + std::to_string(world));
-    // The hair takes the world colour, a little deeper so it holds against light backgrounds.
-    p.hair = mix(worldHair, darker(worldHair, 0.3), 0.5);
-    if (p.tidora) p.hair = lighter(worldHair, 0.15);
-    p.outfit = mix(darker(worldHair, 0.25), colour("sea"), 0.35);
+    // Hair and dress follow the world colour, brighter so they read at a glance.
+    static const Rgb hair[] = {rgb(105, 172, 232), rgb(255, 158, 92),  rgb(168, 136, 214),
+                               rgb(238, 204, 58),  rgb(242, 138, 192), rgb(76, 184, 138)};
+    static const Rgb dress[] = {rgb(64, 132, 214), rgb(240, 110, 90), rgb(130, 96, 200),
+                                rgb(222, 160, 40), rgb(214, 90, 160), rgb(40, 150, 120)};
+    p.hair = p.tidora ? lighter(hair[world - 1], 0.3) : hair[world - 1];
+    p.outfit = p.tidora ? mix(dress[world - 1], colour("gold"), 0.25) : dress[world - 1];
     static const Rgb eyes[] = {rgb(30, 120, 210), rgb(200, 110, 40), rgb(120, 80, 190),
                                rgb(150, 110, 30), rgb(200, 70, 140), rgb(30, 150, 100)};
     p.eyes = eyes[world - 1];
@@ -478,10 +480,10 @@ void plate(Ctx& c) {
     double rw = std::min(c.w * 0.7, 380.0);
     cairo_save(c.cr);
     cairo_translate(c.cr, (c.w - rw) / 2, 0);
-    auto ribbon = [&](cairo_t* k) { roundedRect(k, 0, 6, rw, 50, 25); };
+    auto ribbon = [&](cairo_t* k) { roundedRect(k, 0, 2, rw, 58, 29); };
     candy(c.cr, ribbon, colour("magenta"), {3, 0.3, 0.5, true});
-    TextStyle t{36, rgb(255, 255, 255), darker(colour("magenta"), 0.45), 2.5, false};
-    ::art::lettering(c.cr, c.text(), rw / 2, 31, rw - 40, 44, t);
+    TextStyle t{42, rgb(255, 255, 255), darker(colour("magenta"), 0.45), 2.5, false};
+    ::art::lettering(c.cr, c.text(), rw / 2, 31, rw - 40, 60, t);
     cairo_restore(c.cr);
 }
 
@@ -628,11 +630,18 @@ void pointer(Ctx& c) {
 }
 
 // The side columns of the level: a reef pillar in the look's colour; the wide one holds the HUD.
+// A strong hue per world for icons and frames, where the pastel world colour would look washed out.
+Rgb worldHue(int world) {
+    static const Rgb hues[] = {rgb(70, 150, 225),  rgb(245, 130, 80), rgb(145, 105, 205), rgb(225, 180, 40),
+                               rgb(225, 105, 170), rgb(50, 165, 125), rgb(150, 135, 90)};
+    return hues[(world - 1) % 7];
+}
+
 void frame(Ctx& c) {
     int look = static_cast<int>(c.num("look", 1));
     bool left = c.str("side") == "left";
     bool boss = look == 7;
-    Rgb base = boss ? rgb(70, 34, 100) : mix(colour("world" + std::to_string(look)), colour("sea"), 0.25);
+    Rgb base = boss ? rgb(70, 34, 100) : mix(worldHue(look), colour("world" + std::to_string(look)), 0.4);
     double inner = left ? c.w - 6 : 6; // the edge facing the pieces
     auto pillar = [&](cairo_t* k) {
         cairo_new_sub_path(k);
@@ -669,12 +678,33 @@ void frame(Ctx& c) {
     cairo_set_line_width(c.cr, 5);
     cairo_stroke(c.cr);
     cairo_restore(c.cr);
+    {
+        // Stones of the reef wall: rounded pebbles in lighter and darker shades of the look's colour.
+        std::mt19937 stones(seedOf(c.entry.path) + 1);
+        cairo_save(c.cr);
+        cairo_new_path(c.cr);
+        pillar(c.cr);
+        cairo_clip(c.cr);
+        for (int i = 0; i < (left ? 70 : 22); ++i) {
+            double x = rnd(stones) * c.w, y = rnd(stones) * c.h, r = 10 + rnd(stones) * 16;
+            ellipse(c.cr, x, y, r, r * 0.75);
+            setColour(c.cr, withAlpha(rnd(stones) < 0.5 ? lighter(base, 0.2) : darker(base, 0.15), 0.55));
+            cairo_fill_preserve(c.cr);
+            setColour(c.cr, withAlpha(darker(base, 0.4), 0.35));
+            cairo_set_line_width(c.cr, 1.5);
+            cairo_stroke(c.cr);
+        }
+        cairo_restore(c.cr);
+    }
     std::mt19937 rng(seedOf(c.entry.path));
     if (left) {
         // A soft lighter panel behind the HUD column.
         roundedRect(c.cr, 14, 14, c.w - 44, c.h - 28, 30);
-        cairo_set_source_rgba(c.cr, 1, 1, 1, boss ? 0.08 : 0.18);
-        cairo_fill(c.cr);
+        cairo_set_source_rgba(c.cr, 1, 1, 1, boss ? 0.1 : 0.3);
+        cairo_fill_preserve(c.cr);
+        cairo_set_source_rgba(c.cr, 1, 1, 1, 0.5);
+        cairo_set_line_width(c.cr, 3);
+        cairo_stroke(c.cr);
     }
     for (int i = 0; i < (left ? 10 : 6); ++i) {
         double x = left ? c.w - 24 - rnd(rng) * 30 : 14 + rnd(rng) * 30;
@@ -700,10 +730,9 @@ void levelIcon(Ctx& c) {
     double cx = c.w / 2, cy = c.h / 2, r = std::min(c.w, c.h) / 2 - 8;
     bool locked = state.rfind("locked", 0) == 0;
     Rgb base = state == "bonus" || state == "lockedbonus" ? rgb(40, 190, 200)
-               : state == "boss" || state == "lockedboss"
-                   ? rgb(110, 50, 150)
-                   : mix(colour("world" + std::to_string(look)), colour("sea"), 0.3);
-    if (state == "tidora") base = mix(base, colour("gold"), 0.35);
+               : state == "boss" || state == "lockedboss" ? rgb(110, 50, 150)
+                                                          : worldHue(look);
+    if (state == "tidora") base = lighter(base, 0.12);
     if (state == "lockedtidora") base = rgb(222, 200, 120);
     if (locked) base = mix(grey(base), base, 0.25);
     auto shell = [&](cairo_t* k) {
@@ -734,6 +763,11 @@ void levelIcon(Ctx& c) {
         drawShell(c.cr, cx + 8, cy + 8, r * 0.9, lighter(base, 0.5), 0);
     }
     if (state == "tidora") {
+        cairo_new_path(c.cr);
+        shell(c.cr);
+        setColour(c.cr, colour("gold"));
+        cairo_set_line_width(c.cr, 5);
+        cairo_stroke(c.cr);
         drawSparkle(c.cr, cx + r * 0.7, cy - r * 0.7, 12, rgb(255, 250, 200));
         drawIcon(c.cr, "crown", cx, cy - r - 2, 30, colour("gold"));
     }
@@ -743,10 +777,12 @@ void levelIcon(Ctx& c) {
 void badgeIcon(Ctx& c) {
     int n = static_cast<int>(c.num("n", 1));
     bool greyed = c.flag("grey");
-    static const char* emblems[] = {"heart", "star",  "crown", "skull", "fish",  "star",  "gem",   "play",
-                                    "fish",  "shell", "grid",  "check", "gem",   "gift",  "shell", "cross",
-                                    "crown", "crown", "crown", "crown", "crown", "crown", "skull", "star",
-                                    "plus",  "pause", "gift",  "next",  "heart", "clock"};
+    // Each emblem says what earns the badge: a profile, a finished level, three stars, the boss, ...;
+    // badges 17 to 22 show the girl of the world that reached its Tidora state.
+    static const char* emblems[] = {"heart", "check", "star", "crown", "fish", "star",     "gem",   "next",
+                                    "shell", "fish",  "grid", "plus",  "gift", "fish",     "shell", "back",
+                                    "",      "",      "",     "",      "",     "",         "crown", "star",
+                                    "heart", "pause", "gift", "next",  "home", "hourglass"};
     static const Rgb rims[] = {rgb(242, 98, 84),  rgb(250, 190, 40), rgb(46, 178, 120),
                                rgb(146, 88, 214), rgb(56, 160, 236), colour("magenta")};
     Rgb rim = rims[(n - 1) % 6];
@@ -761,7 +797,23 @@ void badgeIcon(Ctx& c) {
         cairo_arc(k, cx, cy, r * 0.72, 0, 2 * M_PI);
     };
     candy(c.cr, inner, rim, {2, 0, 0.45, false});
-    drawIcon(c.cr, emblems[n - 1], cx, cy + 1, r * 0.9, greyed ? rgb(235, 235, 238) : rgb(255, 255, 255));
+    if (n >= 17 && n <= 22) {
+        Person girl = castMember(n - 16 + 6);
+        cairo_surface_t* s =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(c.w), static_cast<int>(c.h));
+        cairo_t* k = cairo_create(s);
+        cairo_new_path(k);
+        inner(k);
+        cairo_clip(k);
+        drawPerson(k, girl, cx - r * 0.95, cy - r * 0.7, r * 1.9, r * 1.75);
+        cairo_destroy(k);
+        if (greyed) dimSurface(s, 0.1, 1);
+        cairo_set_source_surface(c.cr, s, 0, 0);
+        cairo_paint(c.cr);
+        cairo_surface_destroy(s);
+    } else {
+        drawIcon(c.cr, emblems[n - 1], cx, cy + 1, r * 0.9, greyed ? rgb(235, 235, 238) : rgb(255, 255, 255));
+    }
     // The number in small figures on the rim, so two medals with one emblem still differ.
     TextStyle t{15, greyed ? rgb(120, 120, 128) : colour("deep"), rgb(255, 255, 255), 2, false};
     cairo_arc(c.cr, cx + r * 0.64, cy + r * 0.64, 12, 0, 2 * M_PI);
@@ -786,7 +838,7 @@ void object(Ctx& c) {
     }
     // Objects 1-3 break rocks, 4-6 thaw ice, 7-10 are bombs, 11-12 add time, 13-14 rainbow,
     // 15 stops the fall, 16 ends the level as passed. Strength shows as one, two or three stars.
-    Rgb liquid = n <= 3    ? rgb(150, 140, 130)
+    Rgb liquid = n <= 3    ? rgb(240, 140, 60)
                  : n <= 6  ? rgb(120, 210, 250)
                  : n <= 9  ? rgb(242, 98, 84)
                  : n == 10 ? rgb(146, 88, 214)
@@ -986,8 +1038,8 @@ void explosion(Ctx& c) {
     double fade = 1 - std::pow(t, 1.6);
     cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, R * (0.35 + 0.65 * t));
     cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.9, 0.95 * fade);
-    cairo_pattern_add_color_stop_rgba(g, 0.45, 1, big ? 0.75 : 0.85, 0.45, 0.75 * fade);
-    cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.5, 0.7, 0);
+    cairo_pattern_add_color_stop_rgba(g, 0.45, 1, big ? 0.62 : 0.72, big ? 0.3 : 0.4, 0.85 * fade);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.95, 0.35, 0.6, 0);
     cairo_arc(c.cr, cx, cy, R, 0, 2 * M_PI);
     cairo_set_source(c.cr, g);
     cairo_fill(c.cr);
@@ -1297,7 +1349,7 @@ void starCount(Ctx& c) {
 void logo(Ctx& c) {
     double cx = c.w / 2;
     // A shell-shaped crest behind the name.
-    drawShell(c.cr, cx, c.h * 0.5, c.h * 0.95, withAlpha(rgb(255, 225, 240), 0.95));
+    drawShell(c.cr, cx, c.h * 0.5, c.h * 0.95, rgb(255, 196, 226));
     TextStyle t{150, rgb(255, 255, 255), colour("magenta"), 9, true};
     cairo_save(c.cr);
     ::art::lettering(c.cr, "Velmi", cx, c.h * 0.56, c.w - 80, c.h * 0.7, t);
