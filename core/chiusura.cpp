@@ -2,6 +2,7 @@
 
 #include "core/globali.h"
 #include "core/strati.h"
+#include "engine/device.h"
 #include "engine/runtime.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
@@ -15,7 +16,7 @@ void chiudi(const std::shared_ptr<engine::Group>& popUp, bool esci) {
     ctrans::cancelGroup("animGroup");
     popUp->removeSelf();
     engine::runtime().timer(100, [] { G.inpausa = false; });
-    if (esci) engine::runtime().requestQuit();
+    if (esci) engine::quit();
 }
 
 void tastoPopUp(const std::shared_ptr<engine::Group>& popUp, const std::string& immagine, double x, double y,

@@ -11,8 +11,8 @@
 #include "core/servizi.h"
 #include "core/strati.h"
 #include "core/suono.h"
+#include "engine/device.h"
 #include "engine/display.h"
-#include "engine/options.h"
 #include "engine/runtime.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/testi.h"
@@ -98,15 +98,21 @@ void avviaApp() {
 
     auto& rt = engine::runtime();
     rt.setScreenNameProvider([] { return schermataAttuale(); });
+    // The screens and layers of this run hold display objects and timers of this runtime: they go with it.
+    rt.addShutdownHook([] {
+        azzeraSchermate();
+        azzeraStrati();
+        sospensioneGioco = nullptr;
+    });
 
     // 1-2
     engine::setStatusBarHidden(true);
     engine::setIdleTimerDisabled(true);
     ctrans::installa();
     // 3-5
-    G.model = engine::options().model;
+    G.model = engine::deviceModel();
     impostaMetriche();
-    G.lingua = engine::options().lang;
+    G.lingua = engine::preferredLanguage();
     // 6-7
     avviaAnalytics();
     G.online = false;

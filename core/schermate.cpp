@@ -72,21 +72,22 @@ const std::string& schermataAttuale() {
 }
 
 void caricaSchermata(const std::string& nome) {
-    if (nav.attuale) {
-        Schermata* vecchia = nav.attuale;
-        nav.attuale = nullptr;
-        nav.nomeAttuale.clear();
-        vecchia->destroyAll();
-    }
     auto& modulo = nav.moduli[nome];
     if (!modulo) {
         const auto fabbrica = registro().find(nome);
         if (fabbrica == registro().end()) {
+            // The screen on show stays: better a switch that does nothing than an empty stage.
             engine::reportContractError("no screen is registered as \"" + nome + "\"");
             nav.moduli.erase(nome);
             return;
         }
         modulo = fabbrica->second();
+    }
+    if (nav.attuale) {
+        Schermata* vecchia = nav.attuale;
+        nav.attuale = nullptr;
+        nav.nomeAttuale.clear();
+        vecchia->destroyAll();
     }
     nav.attuale = modulo.get();
     nav.nomeAttuale = nome;

@@ -2,21 +2,25 @@
 
 #include <iostream>
 
-#include "engine/events.h"
+#include "core/settings.h"
+#include "engine/device.h"
 #include "engine/files.h"
+#include "engine/video.h"
 
 namespace velmi {
 
-void avviaAnalytics() {}
+void avviaAnalytics() {
+    engine::analytics().start(chiaveAnalytics(engine::devicePlatform()));
+}
 
 void analyticsFC(const std::string& evento) {
     std::clog << "analytics: " << evento << '\n';
-    engine::recordAnalytics(evento);
+    engine::analytics().logEvent(evento);
 }
 
 void avviaVideo(const std::string& nome) {
-    if (!engine::Files::isPlainName(nome) || !engine::files().exists(nome)) return;
-    engine::recordVideo(nome);
+    if (engine::isSimulator() || !engine::Files::isPlainName(nome) || !engine::files().exists(nome)) return;
+    engine::playVideo(nome);
 }
 
 } // namespace velmi
