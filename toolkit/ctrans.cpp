@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <set>
 
 #include "engine/runtime.h"
 
@@ -128,11 +129,20 @@ struct Facility {
         }
         for (Moving& m : r.properties) {
             if (!m.property) {
-                drop(r, "t (no property \"" + m.name + "\")");
+                drop(r, "t (no property \"" + std::string(m.name) + "\")");
                 return false;
             }
             m.from = r.target->get(*m.property);
             if (r.delta) m.to += m.from;
+            // Once taken, the end and start values stay as they are for every run.
+            if (std::isnan(m.to)) {
+                drop(r, "x (no end value for \"" + std::string(m.name) + "\")");
+                return false;
+            }
+            if (std::isnan(m.from)) {
+                drop(r, "of (no start value for \"" + std::string(m.name) + "\")");
+                return false;
+            }
         }
         r.hasFrom = true;
         return true;
@@ -150,16 +160,13 @@ struct Facility {
             drop(r, "diff (the easing gave no progress)");
             return false;
         }
+        engine::DisplayObject& target = *r.target;
         for (const Moving& m : r.properties) {
-            if (std::isnan(m.to)) {
-                drop(r, "x (no end value for \"" + m.name + "\")");
-                return false;
-            }
-            if (std::isnan(m.from)) {
-                drop(r, "of (no start value for \"" + m.name + "\")");
-                return false;
-            }
-            r.target->set(*m.property, m.from + (m.to - m.from) * p);
+            const double value = m.from + (m.to - m.from) * p;
+            if (m.field)
+                target.*m.field = value;
+            else
+                target.set(*m.property, value);
         }
         return true;
     }
@@ -243,13 +250,8 @@ struct Facility {
         const Callback& callback = r.*entry;
         if (!callback) return;
         const engine::ObjectPtr target = r.target;
-        if (callback.function()) {
-            const Callback::Function f = callback.function();
-            f(target, r);
-        } else {
-            const std::shared_ptr<Listener> listener = callback.listener();
-            (listener.get()->*method)(target, r);
-        }
+        const std::shared_ptr<Listener> listener = callback.listener();
+        (listener.get()->*method)(target, r);
     }
 
     // Calls a callback on a record the caller holds, so it stays alive through the call.
@@ -261,6 +263,32 @@ struct Facility {
 };
 
 namespace {
+// Property names live as long as the program: a game names few, and records only point at them.
+std::string_view propertyName(const std::string& name) {
+    static std::set<std::string, std::less<>> names;
+    return *names.insert(name).first;
+}
+
+// The properties that are plain members are written straight; the others (alpha is clamped, a size goes
+// through the object) through the object's setter.
+double engine::DisplayObject::*fieldOf(std::optional<engine::Property> property) {
+    if (!property) return nullptr;
+    switch (*property) {
+    case engine::Property::X:
+        return &engine::DisplayObject::x;
+    case engine::Property::Y:
+        return &engine::DisplayObject::y;
+    case engine::Property::XScale:
+        return &engine::DisplayObject::xScale;
+    case engine::Property::YScale:
+        return &engine::DisplayObject::yScale;
+    case engine::Property::Rotation:
+        return &engine::DisplayObject::rotation;
+    default:
+        return nullptr;
+    }
+}
+
 void requireRecord(const Tween& tween) {
     if (!tween) throw Error("No obj?");
 }
@@ -278,11 +306,12 @@ Tween to(engine::ObjectPtr target, Values values, Params params) {
     if (!target) throw Error("No obj?");
     if (values.missing()) throw Error("No params?");
     Facility& f = Facility::get();
-    auto r = std::make_shared<Record>();
+    Tween r(new Record); // its own allocation, so the record starts on a cache line
     r->target = std::move(target);
-    r->properties.reserve(values.entries().size());
-    for (const auto& [name, value] : values.entries())
-        r->properties.push_back(Moving{name, engine::propertyFromName(name), value, 0});
+    for (const auto& [name, value] : values.entries()) {
+        const std::optional<engine::Property> property = engine::propertyFromName(name);
+        r->properties.push_back(Moving{property, fieldOf(property), value, 0, propertyName(name)});
+    }
     r->time = params.time;
     r->delay = params.delay;
     r->transition = params.transition.function();

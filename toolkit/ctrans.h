@@ -8,7 +8,9 @@
 //              {.time = 150, .delay = 1, .transition = "inOutQuad", .group = "animGroup"});
 //
 // The per-frame update is registered with the runtime only while the list holds tweens.
+#include <array>
 #include <concepts>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -45,27 +47,36 @@ class Listener {
     virtual void onCancel(const engine::ObjectPtr&, Record&) {}
 };
 
-// A callback entry: a function of the target and the record (or of nothing), or a listener object.
+// A callback entry: a function of the target and the record (or of nothing), or a listener object. Either way
+// it is held as a listener, a function answering to every entry, so an unset entry costs one pointer.
 class Callback {
   public:
     using Function = std::function<void(const engine::ObjectPtr&, Record&)>;
 
     Callback() = default;
     template <typename F>
-    requires std::invocable<F&, const engine::ObjectPtr&, Record&> Callback(F f) : function_(std::move(f)) {}
+    requires std::invocable<F&, const engine::ObjectPtr&, Record&> Callback(F f)
+        : listener_(std::make_shared<FunctionListener>(Function(std::move(f)))) {}
     template <typename F>
     requires(std::invocable<F&> && !std::invocable<F&, const engine::ObjectPtr&, Record&>) Callback(F f)
-        : function_([f = std::move(f)](const engine::ObjectPtr&, Record&) mutable { f(); }) {}
+        : Callback([f = std::move(f)](const engine::ObjectPtr&, Record&) mutable { f(); }) {}
     template <std::derived_from<Listener> L>
     Callback(std::shared_ptr<L> listener) : listener_(std::move(listener)) {}
 
-    explicit operator bool() const { return function_ || listener_; }
-
-    const Function& function() const { return function_; }
+    explicit operator bool() const { return static_cast<bool>(listener_); }
     const std::shared_ptr<Listener>& listener() const { return listener_; }
 
   private:
-    Function function_;
+    struct FunctionListener : Listener {
+        explicit FunctionListener(Function f) : function(std::move(f)) {}
+        void onStart(const engine::ObjectPtr& t, Record& r) override { function(t, r); }
+        void onComplete(const engine::ObjectPtr& t, Record& r) override { function(t, r); }
+        void onRepeat(const engine::ObjectPtr& t, Record& r) override { function(t, r); }
+        void onPause(const engine::ObjectPtr& t, Record& r) override { function(t, r); }
+        void onResume(const engine::ObjectPtr& t, Record& r) override { function(t, r); }
+        void onCancel(const engine::ObjectPtr& t, Record& r) override { function(t, r); }
+        Function function;
+    };
     std::shared_ptr<Listener> listener_;
 };
 
@@ -131,28 +142,80 @@ class Values {
 // One moving property of a record: its name, the property it resolved to when the tween was made, its end
 // value, and its start value once the tween has first run.
 struct Moving {
-    std::string name;
     std::optional<engine::Property> property;
+    double engine::DisplayObject::*field = nullptr; // the plain member it writes, where it is one
     double to = 0;
     double from = 0;
+    std::string_view name; // kept for the whole run by the facility
 };
 
-struct Record {
-    engine::ObjectPtr target;
-    std::vector<Moving> properties;
-    bool hasFrom = false; // the start values were captured at the first run
-    double time = 0;
+// The moving properties of a record, kept inside it while they are few (two, as most tweens have), so that
+// the per-frame update finds them on the record's own cache lines.
+class MovingList {
+  public:
+    MovingList() = default;
+    MovingList(const MovingList& o) : MovingList() {
+        for (const Moving& m : o)
+            push_back(m);
+    }
+    MovingList& operator=(const MovingList& o) {
+        if (this != &o) {
+            clear();
+            for (const Moving& m : o)
+                push_back(m);
+        }
+        return *this;
+    }
+
+    Moving* begin() { return data(); }
+    Moving* end() { return data() + size_; }
+    const Moving* begin() const { return data(); }
+    const Moving* end() const { return data() + size_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Moving& operator[](std::size_t i) { return data()[i]; }
+    const Moving& operator[](std::size_t i) const { return data()[i]; }
+
+    void push_back(const Moving& m) {
+        if (size_ < kInside) {
+            inside_[size_++] = m;
+            return;
+        }
+        if (size_ == kInside) outside_.assign(inside_.begin(), inside_.end());
+        outside_.push_back(m);
+        ++size_;
+    }
+    void clear() {
+        size_ = 0;
+        outside_.clear();
+    }
+
+  private:
+    static constexpr std::size_t kInside = 2;
+    Moving* data() { return size_ <= kInside ? inside_.data() : outside_.data(); }
+    const Moving* data() const { return size_ <= kInside ? inside_.data() : outside_.data(); }
+    std::array<Moving, kInside> inside_{};
+    std::vector<Moving> outside_;
+    std::size_t size_ = 0;
+};
+
+// The fields the per-frame update reads come first, so that a frame touches as little memory as it can.
+struct alignas(64) Record {
+    double beginTime = 0;
     double delay = 0;
+    double time = 0;
     Easing transition = &easing::linear;
-    bool delta = false;
     int loops = 1;
+    bool hasFrom = false; // the start values were captured at the first run
+    bool delta = false;
+    bool completed = false;
+    std::optional<double> pauseTime;
+    std::function<void(const engine::ObjectPtr&, Record&)> transitionObject;
+    engine::ObjectPtr target;
+    MovingList properties;
+    std::optional<double> pg; // elapsed ms of the run, only while the custom stepper runs
     std::optional<std::string> group;
     Callback onStart, onComplete, onRepeat, onPause, onResume, onCancel;
-    std::function<void(const engine::ObjectPtr&, Record&)> transitionObject;
-    double beginTime = 0;
-    std::optional<double> pauseTime;
-    bool completed = false;
-    std::optional<double> pg; // elapsed ms of the run, only while the custom stepper runs
 
     bool paused() const { return pauseTime.has_value(); }
     bool inGroup(std::string_view name) const { return group && *group == name; }
