@@ -1,7 +1,11 @@
 // velmi-art: draws every picture of the manifest into the assets folder and writes the contact sheets.
 //
 //   velmi-art --manifest tools/art/manifest.tsv --labels tools/art/labels.tsv --font EBGaramond12-Regular.otf
-//             --out build/assets --sheets build/contact-sheets [--jobs N] [--only PREFIX]
+//             --out build/assets --sheets build/contact-sheets [--jobs N] [--only PREFIX] [--overrides DIR]
+//
+// --overrides names a folder of finished pictures laid out like the assets (image/home/home_logo.png, ...):
+// each one found there is copied in place of the drawn picture, after checking that it decodes at the
+// manifest's size.
 
 #include "tools/art/draw.h"
 #include "tools/art/jpeg.h"
@@ -24,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Options {
-    std::string manifest, labels, font, out, sheets, only;
+    std::string manifest, labels, font, out, sheets, only, overrides;
     unsigned jobs = std::max(2u, std::thread::hardware_concurrency());
 };
 
@@ -50,7 +54,33 @@ cairo_surface_t* thumbnail(cairo_surface_t* src, int w, int h, int boxW, int box
     return t;
 }
 
+// A finished picture an artist put in the overrides folder takes the place of the drawn one, at the same
+// size.
+Drawn useOverride(const art::Entry& e, const fs::path& real, const Options& opt) {
+    Drawn result;
+    bool jpeg = endsWith(e.path, ".jpg");
+    cairo_surface_t* s =
+        jpeg ? art::readJpeg(real.string()) : cairo_image_surface_create_from_png(real.c_str());
+    if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        result.error = "cannot read the finished picture " + real.string();
+    } else if (cairo_image_surface_get_width(s) != e.width || cairo_image_surface_get_height(s) != e.height) {
+        result.error = "the finished picture " + real.string() + " is not " + std::to_string(e.width) +
+                       " x " + std::to_string(e.height);
+    } else {
+        fs::path file = fs::path(opt.out) / e.path;
+        fs::create_directories(file.parent_path());
+        std::error_code ec;
+        fs::copy_file(real, file, fs::copy_options::overwrite_existing, ec);
+        if (ec) result.error = "cannot write " + file.string();
+        result.thumb = thumbnail(s, e.width, e.height, 180, 130);
+    }
+    if (s) cairo_surface_destroy(s);
+    return result;
+}
+
 Drawn drawOne(const art::Entry& e, const art::Labels& labels, const Options& opt) {
+    if (!opt.overrides.empty() && fs::exists(fs::path(opt.overrides) / e.path))
+        return useOverride(e, fs::path(opt.overrides) / e.path, opt);
     Drawn result;
     auto recipe = art::recipes().find(e.recipe);
     if (recipe == art::recipes().end()) {
@@ -134,7 +164,7 @@ void writeSheet(const std::string& name, const std::vector<std::pair<std::string
 int usage() {
     std::cerr
         << "usage: velmi-art --manifest FILE --labels FILE --font FILE --out DIR [--sheets DIR] [--jobs N]"
-           " [--only PATH-PREFIX]\n";
+           " [--only PATH-PREFIX] [--overrides DIR]\n";
     return 2;
 }
 
@@ -158,6 +188,8 @@ int main(int argc, char** argv) {
             opt.sheets = v;
         else if (a == "--only")
             opt.only = v;
+        else if (a == "--overrides")
+            opt.overrides = v;
         else if (a == "--jobs")
             opt.jobs = std::max(1, std::stoi(v));
         else
