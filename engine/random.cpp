@@ -1,6 +1,7 @@
 #include "engine/random.h"
 
 #include "engine/options.h"
+#include "engine/runtime.h"
 
 #include <chrono>
 #include <utility>
@@ -39,11 +40,14 @@ std::uint64_t seedFromOptions() {
 
 Random& random() {
     static Random shared(seedFromOptions());
+    // Each run starts the generator over from its own --seed, so one seed and one input replay one game.
+    static bool startedForRuntime = false;
+    if (!startedForRuntime && hasRuntime()) {
+        startedForRuntime = true;
+        shared.reseed(seedFromOptions());
+        runtime().addShutdownHook([] { startedForRuntime = false; });
+    }
     return shared;
-}
-
-void reseedRandom() {
-    random().reseed(seedFromOptions());
 }
 
 } // namespace engine
