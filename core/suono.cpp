@@ -52,6 +52,16 @@ bool spento(const char* file) {
     return ok && contenuto == "false";
 }
 
+// The three loops from their beginnings, each on its channel, silent until a fade brings one in.
+void avviaTracce() {
+    auto& audio = engine::audio();
+    for (int t = 1; t <= 3; ++t) {
+        audio.setVolume(kCanaleMusica[t], 0);
+        audio.play(suoni.tracce[t], kCanaleMusica[t], -1);
+        audio.fade(kCanaleMusica[t], 0, 1);
+    }
+}
+
 } // namespace
 
 std::string fileEffetto(int n) {
@@ -95,14 +105,20 @@ void avviaAudio() {
     suoni = {};
     for (const auto& [n, file] : kEffetti)
         suoni.effetti[n] = audio.load(file, n);
-    G.doveMusica = 1;
-    for (int t = 1; t <= 3; ++t) {
+    for (int t = 1; t <= 3; ++t)
         suoni.tracce[t] = audio.load(kTracce[t]);
-        audio.setVolume(kCanaleMusica[t], 0);
-        audio.play(suoni.tracce[t], kCanaleMusica[t], -1);
-        audio.fade(kCanaleMusica[t], 0, 1);
-    }
+    G.doveMusica = 1;
+    avviaTracce();
     if (G.audioMusica) audio.fade(kCanaleMusica[1], 1, kDissolvenzaMs);
+}
+
+void fermaTuttoAudio() {
+    engine::audio().stopAll();
+}
+
+void riavviaMusica() {
+    avviaTracce();
+    cambiaMusica(G.doveMusica);
 }
 
 } // namespace velmi

@@ -24,4 +24,9 @@ void saveAudioDati();
 // Loads every effect and the three tracks, starts the tracks looping at volume 0 and fades the menu track in.
 void avviaAudio();
 
+// Around the level's short video: every sound stops, then the three loops start again from their beginnings
+// and the current track fades back in.
+void fermaTuttoAudio();
+void riavviaMusica();
+
 } // namespace velmi

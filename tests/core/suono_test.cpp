@@ -113,5 +113,22 @@ TEST(Suono, AskingForTheCurrentTrackKeepsItAudible) {
     EXPECT_DOUBLE_EQ(volume(s, 11), 1);
 }
 
+TEST(Suono, AfterStoppingEverythingTheLoopsComeBackOnTheCurrentTrack) {
+    GameHarness gioco;
+    cambiaMusica(2);
+    gioco.advance(350);
+    fermaTuttoAudio();
+    for (int canale = 9; canale <= 11; ++canale)
+        EXPECT_FALSE(engine::audio().isPlaying(canale)) << canale;
+    riavviaMusica();
+    gioco.advance(350);
+    const auto s = gioco.state();
+    EXPECT_DOUBLE_EQ(volume(s, 9), 0);
+    EXPECT_DOUBLE_EQ(volume(s, 10), 1);
+    EXPECT_DOUBLE_EQ(volume(s, 11), 0);
+    for (int canale = 9; canale <= 11; ++canale)
+        EXPECT_TRUE(engine::audio().isPlaying(canale)) << canale;
+}
+
 } // namespace
 } // namespace velmi
