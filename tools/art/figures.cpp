@@ -1149,15 +1149,20 @@ void accessory(cairo_t* cr, const Person& p) {
 
 void drawGirl(cairo_t* cr, const Person& p) {
     if (p.tidora) {
-        radialGlow(cr, 50, 60, 62, rgb(255, 240, 170), 0.85);
+        // The glow and its rays fade out before the edge of the board, so no picture cuts them off.
+        radialGlow(cr, 50, 60, 49, rgb(255, 240, 170), 0.85);
+        cairo_pattern_t* fade = cairo_pattern_create_radial(50, 60, 10, 50, 60, 50);
+        cairo_pattern_add_color_stop_rgba(fade, 0, 1, 0.95, 0.7, 0.3);
+        cairo_pattern_add_color_stop_rgba(fade, 1, 1, 0.95, 0.7, 0);
         for (int i = 0; i < 12; ++i) {
             double a = i * M_PI / 6;
             cairo_move_to(cr, 50, 60);
-            cairo_arc(cr, 50, 60, 70, a - 0.07, a + 0.07);
+            cairo_arc(cr, 50, 60, 50, a - 0.08, a + 0.08);
             cairo_close_path(cr);
-            cairo_set_source_rgba(cr, 1, 0.95, 0.7, 0.22);
-            cairo_fill(cr);
         }
+        cairo_set_source(cr, fade);
+        cairo_fill(cr);
+        cairo_pattern_destroy(fade);
     }
     hairBack(cr, p.hairStyle, p.hair);
     // Shoulders and a shell top.
@@ -1373,6 +1378,20 @@ void drawPuffer(cairo_t* cr, const Person& p) {
         (void)c;
     };
     candy(cr, tail, darker(c, 0.1), {2.2, 0.2, 0.3, false});
+    // Half puffed up: soft spines all round.
+    for (int i = 0; i < 14; ++i) {
+        double a = i * 2 * M_PI / 14 + 0.1;
+        double x = 50 + std::cos(a) * 36, y = 64 + std::sin(a) * 34;
+        double tx = 50 + std::cos(a) * 45, ty = 64 + std::sin(a) * 43;
+        double nx = -std::sin(a) * 4, ny = std::cos(a) * 4;
+        cairo_move_to(cr, x - nx, y - ny);
+        cairo_line_to(cr, tx, ty);
+        cairo_line_to(cr, x + nx, y + ny);
+        cairo_close_path(cr);
+        setColour(cr, lighter(c, 0.3));
+        cairo_fill_preserve(cr);
+        strokeWith(cr, darker(c, 0.4), 1.2);
+    }
     auto body = [](cairo_t* k) { ellipse(k, 50, 64, 38, 36); };
     candy(cr, body, c, {2.4, 0.2, 0.4, true});
     for (int side : {-1, 1}) {
@@ -1420,7 +1439,7 @@ void drawPuffer(cairo_t* cr, const Person& p) {
 
 void drawLight(cairo_t* cr) {
     // A girl's silhouette wrapped in a whirl of white-gold light, shells and bubbles spinning round her.
-    radialGlow(cr, 50, 70, 70, rgb(255, 245, 200), 1);
+    radialGlow(cr, 50, 70, 50, rgb(255, 245, 200), 1);
     Person shape;
     cairo_push_group(cr);
     drawGirl(cr, shape);
@@ -1431,8 +1450,8 @@ void drawLight(cairo_t* cr) {
     for (int i = 0; i < 3; ++i) {
         cairo_new_path(cr);
         for (double t = 0; t < 2 * M_PI; t += 0.05) {
-            double x = 50 + std::cos(t + i * 2.1) * (30 + t * 8),
-                   y = 70 + std::sin(t + i * 2.1) * (20 + t * 6);
+            double x = 50 + std::cos(t + i * 2.1) * (20 + t * 4.5),
+                   y = 70 + std::sin(t + i * 2.1) * (16 + t * 6);
             if (t == 0)
                 cairo_move_to(cr, x, y);
             else
@@ -1443,9 +1462,9 @@ void drawLight(cairo_t* cr) {
     for (int i = 0; i < 6; ++i) {
         double a = i * M_PI / 3 + 0.4;
         if (i % 2)
-            drawShell(cr, 50 + std::cos(a) * 44, 70 + std::sin(a) * 48, 12, rgb(255, 220, 150), i * 40);
+            drawShell(cr, 50 + std::cos(a) * 40, 70 + std::sin(a) * 46, 12, rgb(255, 220, 150), i * 40);
         else
-            drawBubble(cr, 50 + std::cos(a) * 44, 70 + std::sin(a) * 48, 5, 1);
+            drawBubble(cr, 50 + std::cos(a) * 40, 70 + std::sin(a) * 46, 5, 1);
         drawSparkle(cr, 50 + std::cos(a + 0.5) * 30, 70 + std::sin(a + 0.5) * 55, 6, rgb(255, 255, 230));
     }
 }
@@ -1473,11 +1492,17 @@ void drawPerson(cairo_t* cr, const Person& p, double x, double y, double w, doub
 
 // ---- Scenes ----------------------------------------------------------------------------------------------
 
-void drawSeaScene(cairo_t* cr, double w, double h, Rgb tint, unsigned seed, bool calm, bool deep) {
+void drawSeaScene(cairo_t* cr, double w, double h, int world, unsigned seed, bool calm) {
     std::mt19937 rng(seed);
-    // Water: light from above, deeper toward the bottom, leaning on the world's colour.
-    Rgb top = deep ? mix(rgb(60, 40, 110), tint, 0.25) : mix(rgb(150, 220, 245), tint, 0.45);
-    Rgb bottom = deep ? rgb(20, 10, 45) : mix(rgb(20, 90, 150), tint, 0.3);
+    // Water: light from above, deeper toward the bottom, in each world's own light (0 is the bonus lagoon).
+    static const Rgb tops[] = {rgb(130, 225, 240), rgb(150, 215, 245), rgb(140, 222, 215), rgb(196, 180, 238),
+                               rgb(205, 228, 165), rgb(244, 192, 226), rgb(160, 226, 192), rgb(84, 60, 130)};
+    static const Rgb bottoms[] = {rgb(30, 130, 190), rgb(30, 100, 170), rgb(30, 110, 150), rgb(62, 52, 132),
+                                  rgb(40, 112, 112), rgb(122, 70, 150), rgb(20, 100, 90),  rgb(22, 12, 48)};
+    world = std::clamp(world, 0, 7);
+    bool deep = world == 7;
+    Rgb tint = world == 0 ? rgb(120, 220, 235) : colour("world" + std::to_string(world));
+    Rgb top = tops[world], bottom = bottoms[world];
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
     cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);
     cairo_pattern_add_color_stop_rgb(g, 1, bottom.r, bottom.g, bottom.b);
@@ -1503,7 +1528,7 @@ void drawSeaScene(cairo_t* cr, double w, double h, Rgb tint, unsigned seed, bool
     }
     // Far reef silhouettes.
     for (int layer = 0; layer < 2; ++layer) {
-        Rgb c = mix(bottom, top, layer == 0 ? 0.55 : 0.3);
+        Rgb c = mix(mix(bottom, top, layer == 0 ? 0.55 : 0.3), tint, 0.2);
         double base = h * (layer == 0 ? 0.72 : 0.82);
         cairo_move_to(cr, 0, h);
         for (double x = 0; x <= w + 60; x += 60) {
@@ -1552,6 +1577,10 @@ void drawSeaScene(cairo_t* cr, double w, double h, Rgb tint, unsigned seed, bool
         else
             drawStarfish(cr, x, y, 26 + rand01(rng) * 10, rgb(255, 150, 100), rand01(rng) * 70);
     }
+    // A far shoal, pale in the water.
+    for (int i = 0; i < (calm ? 5 : 9); ++i)
+        drawFish(cr, w * (0.25 + rand01(rng) * 0.5), h * (0.2 + rand01(rng) * 0.4), 26 + rand01(rng) * 14,
+                 withAlpha(lighter(top, 0.4), 0.35), i % 2);
     // Bubbles rising.
     for (int i = 0; i < (calm ? 26 : 40); ++i) {
         double x = w * rand01(rng), y = h * rand01(rng) * 0.85;

@@ -54,7 +54,8 @@ void drawStar(cairo_t* cr, double cx, double cy, double r, Rgb c, bool lit = tru
 void drawSparkle(cairo_t* cr, double cx, double cy, double r, Rgb c);
 void drawGem(cairo_t* cr, double cx, double cy, double size, Rgb c);
 
-// An underwater scene over the rectangle, tinted by a world colour; calm keeps the middle quiet for play.
-void drawSeaScene(cairo_t* cr, double w, double h, Rgb tint, unsigned seed, bool calm, bool deep = false);
+// An underwater scene over the rectangle in the light of world 1..7 (0: the bonus lagoon); calm keeps the
+// middle quiet for play.
+void drawSeaScene(cairo_t* cr, double w, double h, int world, unsigned seed, bool calm);
 
 } // namespace art

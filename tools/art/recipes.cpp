@@ -179,17 +179,16 @@ void gradient(Ctx& c) {
 
 void scene(Ctx& c) {
     int world = static_cast<int>(c.num("world", 1));
-    Rgb tint = colour("world" + std::to_string(world));
     if (c.flag("lagoon")) {
         // The bonus lagoon: bright shallow water over pale sand, fish and sunshine.
-        drawSeaScene(c.cr, c.w, c.h, rgb(120, 220, 235), seedOf(c.entry.path), false);
+        drawSeaScene(c.cr, c.w, c.h, 0, seedOf(c.entry.path), false);
         std::mt19937 rng(7);
         for (int i = 0; i < 7; ++i)
             drawFish(c.cr, c.w * rnd(rng), c.h * (0.2 + rnd(rng) * 0.5), 40 + rnd(rng) * 30,
                      i % 2 ? rgb(255, 170, 60) : rgb(250, 110, 140), i % 3 == 0);
         return;
     }
-    drawSeaScene(c.cr, c.w, c.h, tint, seedOf(c.entry.path), c.flag("calm"));
+    drawSeaScene(c.cr, c.w, c.h, world, seedOf(c.entry.path), c.flag("calm"));
 }
 
 void texture(Ctx& c) {
@@ -1101,7 +1100,7 @@ void worldPic(Ctx& c) {
     cairo_save(c.cr);
     cairo_scale(c.cr, c.w / 1420.0 * 1.6, c.h / 640.0 * 1.05);
     cairo_translate(c.cr, -300, -20);
-    drawSeaScene(c.cr, 1420, 660, tint, world * 101, false);
+    drawSeaScene(c.cr, 1420, 660, world, world * 101, false);
     cairo_restore(c.cr);
     // Each world's landmark in the middle.
     std::mt19937 rng(world);
