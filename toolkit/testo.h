@@ -1,7 +1,7 @@
 #pragma once
 // Single-line and word-wrapped text in the game font. Both pass their text through CodificaUTF8. On Android
-// and Windows a text sits as placed; on every other platform (the desktop "Linux" among them) it moves down
-// by 20 - size / 2, as the font is drawn higher there.
+// and Windows a text sits as placed; on every other platform (the desktop "Linux" among them) it moves
+// vertically by 20 - size / 2.
 #include <memory>
 #include <string>
 

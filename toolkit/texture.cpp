@@ -17,7 +17,7 @@ struct Sfondo {
         bool prima = true; // copy 1 of its row, else copy 2
     };
     std::vector<Copia> copie;
-    std::optional<engine::ListenerId> handler;
+    std::optional<engine::ListenerId> handler, shutdown;
     engine::Runtime* runtime = nullptr;
 };
 
@@ -30,8 +30,10 @@ Sfondo& sfondo() {
 
 void removeTextureEnter() {
     Sfondo& s = sfondo();
-    if (s.handler && engine::hasRuntime() && &engine::runtime() == s.runtime)
-        s.runtime->removeFrameListener(*s.handler);
+    if (s.runtime) {
+        if (s.handler) s.runtime->removeFrameListener(*s.handler);
+        if (s.shutdown) s.runtime->removeShutdownHook(*s.shutdown);
+    }
     s = Sfondo{};
 }
 
@@ -61,6 +63,8 @@ std::shared_ptr<engine::Group> creaTexture(const std::string& nome, const std::s
     Sfondo& stato = sfondo();
     stato.copie.assign(copie.rbegin(), copie.rend());
     stato.runtime = &engine::runtime();
+    // The handler belongs to this runtime: when it shuts down, the backdrop is forgotten with it.
+    stato.shutdown = stato.runtime->addShutdownHook([] { sfondo() = Sfondo{}; });
     stato.handler = stato.runtime->addFrameListener([obliquo, a, s, v = velocita](double) {
         for (Sfondo::Copia& c : sfondo().copie) {
             engine::Image& img = *c.immagine;
