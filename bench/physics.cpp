@@ -62,7 +62,10 @@ void wrapper(benchmark::State& state) {
         }
         for (int i = 0; i < steps; ++i)
             world.step();
-        benchmark::DoNotOptimize(objects.back()->y);
+        double sum = 0;
+        for (const auto& object : objects)
+            sum += object->y;
+        state.counters["final_y_sum"] = sum; // equal in both runs when they simulated the same scene
     }
     state.SetItemsProcessed(state.iterations() * steps); // items/s = steps per second
 }
@@ -121,7 +124,10 @@ void rawBox2d(benchmark::State& state) {
         for (int i = 0; i < steps; ++i)
             world.Step(static_cast<float>(engine::PhysicsWorld::stepSeconds), velocityIterations,
                        positionIterations);
-        benchmark::DoNotOptimize(bodies.back()->GetPosition().y * s);
+        double sum = 0;
+        for (b2Body* body : bodies)
+            sum += body->GetPosition().y * s;
+        state.counters["final_y_sum"] = sum;
     }
     state.SetItemsProcessed(state.iterations() * steps); // items/s = steps per second
 }
