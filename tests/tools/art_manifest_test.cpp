@@ -2,6 +2,8 @@
 #include "tools/art/manifest.h"
 
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <csetjmp>
@@ -197,4 +199,41 @@ TEST(ArtManifest, EveryPictureTheGameNamesIsInTheManifest) {
         return "pictures the game names but the manifest lacks:" + all;
     }();
     std::cout << "checked " << checked << " picture names in the game's code\n";
+}
+
+// The lettering drawn into pictures uses only letters the game font has: a missing one would be drawn as an
+// empty box (Turkish ğ ı ş İ, Cyrillic, Italian accents, typographic apostrophes and ellipses).
+TEST(ArtManifest, EveryLetterOfTheLetteringIsInTheGameFont) {
+    FT_Library lib;
+    FT_Face face;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    ASSERT_EQ(FT_New_Face(lib, "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", 0, &face), 0);
+    std::string text = readAll(std::string(VELMI_SOURCE_DIR) + "/tools/art/labels.tsv");
+    std::set<char32_t> missing;
+    size_t letters = 0;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = text[i];
+        char32_t cp = c;
+        int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
+        if (extra) cp = c & (0x3f >> extra);
+        for (int k = 1; k <= extra && i + k < text.size(); ++k)
+            cp = (cp << 6) | (text[i + k] & 0x3f);
+        i += 1 + extra;
+        if (cp < 0x20) continue;
+        ++letters;
+        if (FT_Get_Char_Index(face, cp) == 0) missing.insert(cp);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    EXPECT_GT(letters, 1000u);
+    std::string list;
+    for (char32_t cp : missing) {
+        char code[16];
+        std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(cp));
+        list += code;
+    }
+    EXPECT_TRUE(missing.empty()) << "letters the game font lacks:" << list;
+    // Spot checks that the decoding above sees the letters it must.
+    EXPECT_NE(text.find("ı"), std::string::npos);
+    EXPECT_NE(text.find("ё"), std::string::npos);
 }
