@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,14 +27,37 @@ bool isWebAddress(std::string_view url) {
     return true;
 }
 
+namespace {
+
+// The program's full path, looked up on PATH the way a shell would, or empty.
+std::string findProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : std::string();
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!dirs.empty()) {
+        size_t end = dirs.find(':');
+        std::string dir(dirs.substr(0, end));
+        dirs = end == std::string_view::npos ? std::string_view() : dirs.substr(end + 1);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+} // namespace
+
 bool spawnDetached(const std::vector<std::string>& argv) {
     if (argv.empty() || argv[0].empty()) return false;
+    // Looked up before forking: between fork and exec only calls that are safe in a threaded program are
+    // made.
+    const std::string program = findProgram(argv[0]);
+    if (program.empty()) return false;
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    // The program's exec failure comes back through a pipe closed on a successful exec.
+    // A failed exec is reported through a pipe that a successful one closes unwritten.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return false;
     pid_t child = fork();
@@ -52,7 +76,7 @@ bool spawnDetached(const std::vector<std::string>& argv) {
             dup2(devnull, STDIN_FILENO);
             dup2(devnull, STDOUT_FILENO);
         }
-        execvp(args[0], args.data());
+        execv(program.c_str(), args.data());
         char failed = 1;
         (void)!write(report[1], &failed, 1);
         _exit(127);
