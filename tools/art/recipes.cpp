@@ -170,8 +170,8 @@ void vignette(Ctx& c) {
 
 void gradient(Ctx& c) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, c.h);
-    cairo_pattern_add_color_stop_rgba(g, 0, 0.05, 0.2, 0.45, 0.82);
-    cairo_pattern_add_color_stop_rgba(g, 1, 0.45, 0.12, 0.4, 0.7);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.05, 0.2, 0.45, 0.66);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.45, 0.12, 0.4, 0.55);
     cairo_set_source(c.cr, g);
     cairo_paint(c.cr);
     cairo_pattern_destroy(g);
@@ -1500,6 +1500,19 @@ void cloudBand(Ctx& c) {
     band(c.cr);
     setColour(c.cr, base);
     cairo_fill(c.cr);
+    // A light rim along the scallops and a few bubbles rising from them.
+    rng.seed(c.flag("pink") ? 3 : 8);
+    cairo_save(c.cr);
+    cairo_translate(c.cr, 0, -3);
+    cairo_new_path(c.cr);
+    band(c.cr);
+    cairo_set_source_rgba(c.cr, 1, 1, 1, 0.7);
+    cairo_set_line_width(c.cr, 3);
+    cairo_stroke(c.cr);
+    cairo_restore(c.cr);
+    std::mt19937 bubbles(11);
+    for (int i = 0; i < 14; ++i)
+        drawBubble(c.cr, rnd(bubbles) * c.w, c.h * (0.8 + rnd(bubbles) * 0.15), 3 + rnd(bubbles) * 5, 0.9);
 }
 
 // Everyone together for the ending: the six Tidora around Korvak, who smiles at last.
