@@ -1,5 +1,6 @@
 // Saving is frequent and unbatched: one salvaDati writes the profile list and the progress file, each through
-// a temporary file and a rename; a released chain saves once per cleared piece.
+// a temporary file and a rename (a file that already holds the bytes is left alone, as the list mostly is); a
+// released chain saves once per cleared piece.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -39,8 +40,10 @@ void prepara(const std::filesystem::path& documenti) {
 void BM_salvaDati(benchmark::State& state) {
     const auto documenti = cartella();
     prepara(documenti);
-    for (auto _ : state)
+    for (auto _ : state) {
+        ++velmi::G.puntiMagia; // a real change each time, as every save in the game carries one
         velmi::salvaDati(1);
+    }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(documenti / "datiapp_1.txt"));
 }
 BENCHMARK(BM_salvaDati)->Unit(benchmark::kMicrosecond);

@@ -30,7 +30,11 @@ std::pair<bool, std::string> readFile(const std::string& nome) {
 }
 
 bool writeFile(const std::string& nome, const std::string& contenuto) {
-    return engine::files().write(nome, contenuto);
+    // Saves come often (one per cleared piece) and each write waits for the disk; a file that already holds
+    // exactly these bytes, as the profile list mostly does, is left as it is.
+    auto& files = engine::files();
+    if (const auto attuale = files.read(nome); attuale && *attuale == contenuto) return true;
+    return files.write(nome, contenuto);
 }
 
 void deleteFile(const std::string& nome) {
