@@ -380,23 +380,24 @@ static std::vector<std::pair<double, double>> rimPoints(int shape) {
 }
 
 static void fuse(cairo_t* cr, double cx, double cy, double s, int sparks) {
-    // A little round bomb cap with a curled fuse; one spark per strength.
-    cairo_arc(cr, cx + 10 * s, cy - 24 * s, 6 * s, 0, 2 * M_PI);
+    // A little round bomb cap with a curled fuse; one spark per strength, fanned out to the right of its tip.
+    cairo_arc(cr, cx + 10 * s, cy - 22 * s, 6 * s, 0, 2 * M_PI);
     setColour(cr, rgb(60, 60, 72));
     cairo_fill_preserve(cr);
     setColour(cr, rgb(20, 20, 30));
     cairo_set_line_width(cr, 1.5 * s);
     cairo_stroke(cr);
-    cairo_move_to(cr, cx + 12 * s, cy - 29 * s);
-    cairo_curve_to(cr, cx + 16 * s, cy - 38 * s, cx + 24 * s, cy - 34 * s, cx + 26 * s, cy - 41 * s);
+    cairo_move_to(cr, cx + 12 * s, cy - 27 * s);
+    cairo_curve_to(cr, cx + 15 * s, cy - 35 * s, cx + 20 * s, cy - 30 * s, cx + 23 * s, cy - 36 * s);
     strokeWith(cr, rgb(110, 80, 50), 3 * s);
-    double tx = cx + 27 * s, ty = cy - 42 * s;
+    double tx = cx + 24 * s, ty = cy - 37 * s;
+    static const double angles[3][3] = {{0, 0, 0}, {-40, 40, 0}, {-50, 10, 70}};
     for (int i = 0; i < sparks; ++i) {
-        double a = (-60 + (i - (sparks - 1) / 2.0) * 55) * M_PI / 180;
-        double r = sparks == 1 ? 0 : 7 * s;
+        double a = angles[sparks - 1][i] * M_PI / 180;
+        double r = sparks == 1 ? 0 : 9 * s;
         double sx = tx + std::cos(a) * r, sy = ty + std::sin(a) * r;
-        radialGlow(cr, sx, sy, 9 * s, rgb(255, 200, 60), 0.9);
-        drawSparkle(cr, sx, sy, 7 * s, rgb(255, 240, 160));
+        radialGlow(cr, sx, sy, 8 * s, rgb(255, 200, 60), 0.9);
+        drawSparkle(cr, sx, sy, 6.5 * s, rgb(255, 240, 160));
     }
 }
 
