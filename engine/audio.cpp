@@ -42,8 +42,8 @@ Audio::Audio() {
 
 Audio::~Audio() {
     if (open_) Mix_HaltChannel(-1);
-    for (Sound& s : sounds_)
-        if (s.chunk) Mix_FreeChunk(s.chunk);
+    for (auto& [path, chunk] : decoded_)
+        if (chunk) Mix_FreeChunk(chunk);
     if (open_) {
         Mix_CloseAudio();
         Mix_Quit();
@@ -52,21 +52,21 @@ Audio::~Audio() {
 }
 
 SoundId Audio::load(const std::string& path, int reportAs) {
-    auto known = byPath_.find(path);
-    if (known != byPath_.end()) {
-        if (reportAs) sounds_[known->second - 1].reportAs = reportAs;
-        return known->second;
+    auto known = ids_.find({path, reportAs});
+    if (known != ids_.end()) return known->second;
+    // Two effects may share one file: each gets its own id and number, the file is decoded once.
+    auto decoded = decoded_.find(path);
+    if (decoded == decoded_.end()) {
+        Mix_Chunk* chunk = nullptr;
+        if (open_) {
+            const std::string file = !path.empty() && path[0] == '/' ? path : assetPath(path);
+            chunk = Mix_LoadWAV(file.c_str()); // decodes WAV, MP3 and the rest whole into memory
+        }
+        decoded = decoded_.emplace(path, chunk).first;
     }
-    Sound sound;
-    sound.path = path;
-    sound.reportAs = reportAs;
-    if (open_) {
-        const std::string file = !path.empty() && path[0] == '/' ? path : assetPath(path);
-        sound.chunk = Mix_LoadWAV(file.c_str()); // decodes WAV, MP3 and the rest whole into memory
-    }
-    sounds_.push_back(std::move(sound));
+    sounds_.push_back({decoded->second, reportAs});
     const SoundId id = static_cast<SoundId>(sounds_.size());
-    byPath_[path] = id;
+    ids_[{path, reportAs}] = id;
     return id;
 }
 

@@ -8,6 +8,7 @@
 // plays as silence.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/runtime.h"
@@ -30,8 +31,9 @@ class Audio {
     // True when a real sound card plays what we mix (false on the silent device).
     bool audible() const { return audible_; }
 
-    // Decodes the file once (a path under the assets folder, or an absolute one); loading the same path again
-    // gives the same sound. `reportAs` is the effect number `state` reports each time the sound is played.
+    // Decodes the file once (a path under the assets folder, or an absolute one). `reportAs` is the effect
+    // number `state` reports each time the sound is played; loading the same path with the same number again
+    // gives the same sound, with another number a second sound on the same decoded data.
     SoundId load(const std::string& path, int reportAs = 0);
     bool isLoaded(SoundId sound) const; // false for a missing or broken file
 
@@ -57,8 +59,7 @@ class Audio {
 
   private:
     struct Sound {
-        std::string path;
-        Mix_Chunk* chunk = nullptr;
+        Mix_Chunk* chunk = nullptr; // null: silence
         int reportAs = 0;
     };
     struct Channel {
@@ -75,8 +76,9 @@ class Audio {
     void reset();
 
     bool open_ = false, audible_ = false;
-    std::vector<Sound> sounds_; // SoundId n is sounds_[n - 1]
-    std::map<std::string, SoundId> byPath_;
+    std::vector<Sound> sounds_;                          // SoundId n is sounds_[n - 1]
+    std::map<std::string, Mix_Chunk*> decoded_;          // by path, null when it could not be decoded
+    std::map<std::pair<std::string, int>, SoundId> ids_; // by path and reported number
     Channel channels_[channelCount + 1];
     double lastNow_ = 0;
     Runtime* attached_ = nullptr;

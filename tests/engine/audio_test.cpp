@@ -65,7 +65,15 @@ TEST_F(AudioTest, SoundsAreDecodedOnceAndPlayOnNumberedChannels) {
     engine::Audio audio;
     engine::SoundId click = audio.load(tone, 3);
     ASSERT_TRUE(audio.isLoaded(click));
-    EXPECT_EQ(audio.load(tone), click); // the same file is not decoded twice
+    EXPECT_EQ(audio.load(tone, 3), click);
+    // Two effects sharing one file keep their own numbers.
+    engine::SoundId twin = audio.load(tone, 8);
+    EXPECT_NE(twin, click);
+    EXPECT_TRUE(audio.isLoaded(twin));
+    audio.play(twin, 20);
+    audio.play(click, 21);
+    EXPECT_EQ(engine::takeEvents().sounds, (std::vector<int>{8, 3}));
+    audio.stopAll();
 
     EXPECT_EQ(audio.play(click, 9, -1), 9);
     EXPECT_TRUE(audio.isPlaying(9));
