@@ -6,7 +6,8 @@
 //
 // A body may carry a display object. After each step the body writes its position and rotation into the
 // object; before each step an object the game has moved or turned by hand takes its body with it. Removing
-// the object from the screen removes its body.
+// the object from the screen removes its body. The object's x and y are those of its parent group, so the
+// groups that hold physics objects stay at the origin, unscaled and unturned.
 #include <cstdint>
 #include <functional>
 #include <memory>
