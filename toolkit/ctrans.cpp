@@ -148,7 +148,7 @@ struct Facility {
         return true;
     }
 
-    static bool step(Record& r, double e) {
+    [[gnu::always_inline]] static bool step(Record& r, double e) {
         if (r.properties.empty()) return true;
         if (r.target->isRemoved()) {
             drop(r, "t (its object was removed)");
@@ -163,10 +163,26 @@ struct Facility {
         engine::DisplayObject& target = *r.target;
         for (const Moving& m : r.properties) {
             const double value = m.from + (m.to - m.from) * p;
-            if (m.field)
-                target.*m.field = value;
-            else
+            // The plain members are written straight; alpha is clamped and a size goes through the object.
+            switch (*m.property) {
+            case engine::Property::X:
+                target.x = value;
+                break;
+            case engine::Property::Y:
+                target.y = value;
+                break;
+            case engine::Property::XScale:
+                target.xScale = value;
+                break;
+            case engine::Property::YScale:
+                target.yScale = value;
+                break;
+            case engine::Property::Rotation:
+                target.rotation = value;
+                break;
+            default:
                 target.set(*m.property, value);
+            }
         }
         return true;
     }
@@ -176,7 +192,7 @@ struct Facility {
     }
 
     // One record's part of the walk.
-    void update(Record& r, double frameTime) {
+    [[gnu::always_inline]] void update(Record& r, double frameTime) {
         if (r.completed) {
             r.removeAfterWalk_ = true;
             return;
@@ -264,29 +280,9 @@ struct Facility {
 
 namespace {
 // Property names live as long as the program: a game names few, and records only point at them.
-std::string_view propertyName(const std::string& name) {
+const char* propertyName(const std::string& name) {
     static std::set<std::string, std::less<>> names;
-    return *names.insert(name).first;
-}
-
-// The properties that are plain members are written straight; the others (alpha is clamped, a size goes
-// through the object) through the object's setter.
-double engine::DisplayObject::*fieldOf(std::optional<engine::Property> property) {
-    if (!property) return nullptr;
-    switch (*property) {
-    case engine::Property::X:
-        return &engine::DisplayObject::x;
-    case engine::Property::Y:
-        return &engine::DisplayObject::y;
-    case engine::Property::XScale:
-        return &engine::DisplayObject::xScale;
-    case engine::Property::YScale:
-        return &engine::DisplayObject::yScale;
-    case engine::Property::Rotation:
-        return &engine::DisplayObject::rotation;
-    default:
-        return nullptr;
-    }
+    return names.insert(name).first->c_str();
 }
 
 void requireRecord(const Tween& tween) {
@@ -309,8 +305,7 @@ Tween to(engine::ObjectPtr target, Values values, Params params) {
     Tween r(new Record); // its own allocation, so the record starts on a cache line
     r->target = std::move(target);
     for (const auto& [name, value] : values.entries()) {
-        const std::optional<engine::Property> property = engine::propertyFromName(name);
-        r->properties.push_back(Moving{property, fieldOf(property), value, 0, propertyName(name)});
+        r->properties.push_back(Moving{value, 0, engine::propertyFromName(name), propertyName(name)});
     }
     r->time = params.time;
     r->delay = params.delay;

@@ -142,11 +142,10 @@ class Values {
 // One moving property of a record: its name, the property it resolved to when the tween was made, its end
 // value, and its start value once the tween has first run.
 struct Moving {
-    std::optional<engine::Property> property;
-    double engine::DisplayObject::*field = nullptr; // the plain member it writes, where it is one
     double to = 0;
     double from = 0;
-    std::string_view name; // kept for the whole run by the facility
+    std::optional<engine::Property> property;
+    const char* name = ""; // kept for the whole run by the facility
 };
 
 // The moving properties of a record, kept inside it while they are few (two, as most tweens have), so that
@@ -194,9 +193,9 @@ class MovingList {
     static constexpr std::size_t kInside = 2;
     Moving* data() { return size_ <= kInside ? inside_.data() : outside_.data(); }
     const Moving* data() const { return size_ <= kInside ? inside_.data() : outside_.data(); }
+    std::size_t size_ = 0;
     std::array<Moving, kInside> inside_{};
     std::vector<Moving> outside_;
-    std::size_t size_ = 0;
 };
 
 // The fields the per-frame update reads come first, so that a frame touches as little memory as it can.
@@ -210,9 +209,9 @@ struct alignas(64) Record {
     bool delta = false;
     bool completed = false;
     std::optional<double> pauseTime;
+    MovingList properties;
     std::function<void(const engine::ObjectPtr&, Record&)> transitionObject;
     engine::ObjectPtr target;
-    MovingList properties;
     std::optional<double> pg; // elapsed ms of the run, only while the custom stepper runs
     std::optional<std::string> group;
     Callback onStart, onComplete, onRepeat, onPause, onResume, onCancel;
