@@ -2,9 +2,11 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 
 #include "core/archivio.h"
 #include "core/globali.h"
+#include "engine/runtime.h"
 
 namespace velmi {
 
@@ -23,6 +25,14 @@ int somma(int a, int b) {
     return s > INT_MAX ? INT_MAX : s < 0 ? 0 : static_cast<int>(s);
 }
 
+// Worlds, levels, counters and objects come from the screens; a number outside its range is a broken
+// contract, reported and ignored rather than read past the tables.
+bool valido(int n, int massimo, const char* cosa) {
+    if (n >= 1 && n <= massimo) return true;
+    engine::reportContractError(std::string(cosa) + " " + std::to_string(n) + " is out of range");
+    return false;
+}
+
 } // namespace
 
 int sogliaBadge(int i) {
@@ -30,6 +40,7 @@ int sogliaBadge(int i) {
 }
 
 int calcolaStelleMondo(int w) {
+    if (!valido(w, kMondi, "world")) return 0;
     int stelle = 0;
     for (const int s : G.livelliStelle[w])
         stelle += s;
@@ -48,6 +59,7 @@ int calcolaPercentule(int w) {
 }
 
 int calcolaLivelliMondo(int w) {
+    if (!valido(w, kMondi, "world")) return 0;
     int livelli = 0;
     for (const int s : G.livelliStelle[w])
         livelli += s > 0 ? 1 : 0;
@@ -59,6 +71,7 @@ bool controllaTidora(int w) {
 }
 
 bool mondoAttivoFC(int w) {
+    if (!valido(w, kMondi, "world")) return false;
     if (w == kMondi) {
         for (int m = 1; m < kMondi; ++m) {
             if (!controllaTidora(m)) return false;
@@ -97,6 +110,7 @@ void controllaAbilitazioni() {
 }
 
 void salvaDatiFineGioco(int w, int l, int punti, int stelle) {
+    if (!valido(w, kMondi, "world") || !valido(l, kLivelli, "level")) return;
     if (stelle > 0 && stelle > G.livelliStelle[w][l] && punti > G.livelliPunti[w][l]) {
         G.livelliStelle[w][l] = stelle;
         G.livelliPunti[w][l] = punti;
@@ -115,12 +129,14 @@ void aggiornaPuntiMagia(int k) {
 }
 
 void aggiornaBadge(int i, int k) {
+    if (!valido(i, kContatori, "badge counter")) return;
     G.badgeDati[i] = somma(G.badgeDati[i], k);
     if (i <= kBadge && !G.badge[i] && G.badgeDati[i] >= sogliaBadge(i)) G.badge[i] = true;
     salvaProfiloAttivo();
 }
 
 void controlla16Shop(int o) {
+    if (!valido(o, kOggetti, "shop object")) return;
     G.badgeDati[kBadge + o] = 1;
     for (int i = kBadge + 1; i <= kContatori; ++i) {
         if (G.badgeDati[i] != 1) return;

@@ -4,6 +4,7 @@
 #include "core/archivio.h"
 #include "core/formati.h"
 #include "core/regole.h"
+#include "engine/runtime.h"
 
 namespace velmi {
 namespace {
@@ -178,6 +179,22 @@ TEST_F(Regole, UnlockFlagsFollowTheirLevels) {
         for (const auto& altro : casi)
             EXPECT_EQ(G.*altro.flag, &altro == &c) << c.w << "-" << c.l;
     }
+}
+
+TEST_F(Regole, NumbersOutsideTheTablesAreRefusedAndReported) {
+    const int prima = engine::contractErrors();
+    aggiornaBadge(0, 5);
+    aggiornaBadge(47, 5);
+    controlla16Shop(17);
+    salvaDatiFineGioco(8, 1, 3000, 3);
+    salvaDatiFineGioco(1, 21, 3000, 3);
+    EXPECT_EQ(calcolaStelleMondo(0), 0);
+    EXPECT_FALSE(mondoAttivoFC(8));
+    EXPECT_GT(engine::contractErrors(), prima);
+    const Globali nuovo;
+    EXPECT_EQ(G.badgeDati, nuovo.badgeDati);
+    EXPECT_EQ(G.livelliStelle, nuovo.livelliStelle);
+    EXPECT_FALSE(esiste(nomeFileDati(1)));
 }
 
 TEST_F(Regole, MagicPointsAreSaved) {
