@@ -74,7 +74,8 @@ BENCHMARK(BM_tweenyUpdate1000)->Unit(benchmark::kMicrosecond);
 
 // A switch as the game makes one: 500 bubbles grow from scale 0.001 to 0.4..1.0 in 200 ms after a delay of
 // 0..1000 ms and shrink back 2000 ms later, then leave. Each iteration is one whole switch; the counters give
-// the slowest and the mean update frame of it, and the time to start the 1000 tweens.
+// the slowest and the mean update frame of it, and the mean time to start the 1000 tweens (the images are
+// made before, untimed).
 void BM_switchFrames500Bubbles(benchmark::State& state) {
     engine::Runtime rt(opzioni());
     auto strato = engine::newGroup(nullptr);
@@ -84,12 +85,16 @@ void BM_switchFrames500Bubbles(benchmark::State& state) {
     using Orologio = std::chrono::steady_clock;
     auto us = [](Orologio::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
     for (auto _ : state) {
-        const auto inizio = Orologio::now();
+        std::vector<std::shared_ptr<engine::Image>> bolle;
         for (int i = 0; i < 500; ++i) {
             auto bolla = engine::newImage(strato.get(), "image/home/bolla.png");
             bolla->x = casuale.integer(0, 1190);
             bolla->y = casuale.integer(0, 640);
             bolla->xScale = bolla->yScale = 0.001;
+            bolle.push_back(std::move(bolla));
+        }
+        const auto inizio = Orologio::now();
+        for (const auto& bolla : bolle) {
             const double r = casuale.integer(4, 10) / 10.0, d = casuale.integer(0, 1000);
             velmi::ctrans::to(
                 bolla, {{"xScale", r}, {"yScale", r}},
@@ -102,7 +107,8 @@ void BM_switchFrames500Bubbles(benchmark::State& state) {
                  .group = "animGroupBolle",
                  .onComplete = [](const engine::ObjectPtr& o, velmi::ctrans::Record&) { o->removeSelf(); }});
         }
-        avvio = std::max(avvio, us(Orologio::now() - inizio));
+        avvio += us(Orologio::now() - inizio);
+        bolle.clear();
         double t = rt.now();
         while (!velmi::ctrans::transtable().empty()) {
             const auto prima = Orologio::now();
@@ -115,7 +121,7 @@ void BM_switchFrames500Bubbles(benchmark::State& state) {
     }
     state.counters["worst_frame_us"] = peggiore;
     state.counters["mean_frame_us"] = frames ? somma / static_cast<double>(frames) : 0;
-    state.counters["start_1000_tweens_us"] = avvio;
+    state.counters["start_1000_tweens_us"] = avvio / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_switchFrames500Bubbles)->Unit(benchmark::kMillisecond)->Iterations(10);
 
