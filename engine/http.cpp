@@ -22,7 +22,6 @@ constexpr std::size_t maxBodyBytes = 16u << 20;
 
 // Time a frame may spend taking in bytes; what arrives beyond it waits for the next frame.
 constexpr auto frameBudget = std::chrono::milliseconds(3);
-Clock::time_point budgetEnd;
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -48,6 +47,7 @@ struct Http::Transfer {
     std::uint64_t received = 0;
     std::uint64_t reported = 0;
     bool paused = false; // by the frame budget
+    const Clock::time_point* budgetEnd = nullptr;
     bool reportedOnce = false;
     bool writeFailed = false;
     Clock::time_point lastByte = Clock::now();
@@ -74,7 +74,7 @@ struct Http::Transfer {
         auto& t = *static_cast<Transfer*>(self);
         const size_t bytes = size * n;
         t.lastByte = Clock::now();
-        if (t.lastByte > budgetEnd) {
+        if (t.lastByte > *t.budgetEnd) {
             t.paused = true; // curl keeps these bytes and hands them over again when resumed
             return CURL_WRITEFUNC_PAUSE;
         }
@@ -166,6 +166,7 @@ RequestId Http::start(std::unique_ptr<Transfer> t, const std::string& url, const
     const RequestId id = nextId_++;
     t->id = id;
     t->stallMs = options.stallMs;
+    t->budgetEnd = &budgetEnd_;
     Transfer& ref = *t;
     transfers_[id] = std::move(t);
     if (ref.kind == Transfer::Kind::Download && ref.fd < 0) {
@@ -232,7 +233,7 @@ std::size_t Http::pending() const {
 void Http::update() {
     auto* multi = static_cast<CURLM*>(multi_);
     if (transfers_.empty()) return;
-    budgetEnd = Clock::now() + frameBudget;
+    budgetEnd_ = Clock::now() + frameBudget;
     for (auto& [id, t] : transfers_) {
         if (t->paused && !t->done) {
             t->paused = false;

@@ -6,6 +6,7 @@
 // Rules for every transfer: only http and https, certificate and host name checks on, at most 5 redirects (to
 // http or https only), the caller's time-out over the whole transfer, and a stall guard that ends a transfer
 // that has received no byte for a while (60 s unless the caller says otherwise).
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -81,6 +82,7 @@ class Http {
     void fail(RequestId id, std::string why);
 
     void* multi_ = nullptr;
+    std::chrono::steady_clock::time_point budgetEnd_; // this frame's time for taking in bytes ends here
     RequestId nextId_ = 1;
     std::map<RequestId, std::unique_ptr<Transfer>> transfers_;
 };
