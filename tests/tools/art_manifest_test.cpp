@@ -132,6 +132,31 @@ TEST(ArtManifest, EveryPictureWasDrawnAtItsDeclaredSize) {
     }
 }
 
+// Lettering is fitted inside its picture: a letter cut off at the edge would leave ink on the outermost
+// pixels.
+TEST(ArtManifest, LetteringNeverTouchesTheEdgeOfItsPicture) {
+    size_t checked = 0;
+    for (const auto& e : manifestEntries()) {
+        if (e.recipe != "lettering" || e.params.count("plate")) continue;
+        cairo_surface_t* s =
+            cairo_image_surface_create_from_png((std::string(VELMI_TEST_ASSETS_DIR) + "/" + e.path).c_str());
+        ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS) << e.path;
+        int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        auto alpha = [&](int x, int y) { return data[y * stride + x * 4 + 3]; };
+        int ink = 0;
+        for (int x = 0; x < w; ++x)
+            ink = std::max({ink, int(alpha(x, 0)), int(alpha(x, h - 1))});
+        for (int y = 0; y < h; ++y)
+            ink = std::max({ink, int(alpha(0, y)), int(alpha(w - 1, y))});
+        EXPECT_LT(ink, 64) << e.path << " is cut off at its edge";
+        cairo_surface_destroy(s);
+        ++checked;
+    }
+    EXPECT_GT(checked, 100u);
+}
+
 // Every picture name written in the game's code is drawn: full names exactly, names built from numbers or the
 // language (a literal prefix such as "image/badge/badge_ico", or a tail such as "/finale_testi0001.png") as a
 // family that at least one picture belongs to.
