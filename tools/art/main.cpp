@@ -117,7 +117,7 @@ Drawn drawOne(const art::Entry& e, const art::Labels& labels, const Options& opt
 // One sheet per folder of image/: every picture on a checked ground with its file name under it.
 void writeSheet(const std::string& name, const std::vector<std::pair<std::string, cairo_surface_t*>>& items,
                 const std::string& dir) {
-    const int cellW = 200, cellH = 170, cols = 8, header = 50;
+    const int cellW = 200, cellH = 184, cols = 8, header = 50;
     int rows = static_cast<int>((items.size() + cols - 1) / cols);
     int W = cellW * cols, H = header + rows * cellH;
     cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
@@ -143,7 +143,12 @@ void writeSheet(const std::string& name, const std::vector<std::pair<std::string
         int tw = cairo_image_surface_get_width(t), th = cairo_image_surface_get_height(t);
         cairo_set_source_surface(cr, t, x + (cellW - tw) / 2, y + 5 + (140 - th) / 2);
         cairo_paint(cr);
-        std::string label = items[i].first;
+        // The file name, and under it the picture's size.
+        std::string label = items[i].first, size_text;
+        if (auto nl = label.find('\n'); nl != std::string::npos) {
+            size_text = label.substr(nl + 1);
+            label.resize(nl);
+        }
         double size = 12;
         cairo_text_extents_t ext;
         for (;; size -= 0.5) {
@@ -154,6 +159,11 @@ void writeSheet(const std::string& name, const std::vector<std::pair<std::string
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_move_to(cr, x + (cellW - ext.x_advance) / 2, y + 160);
         cairo_show_text(cr, label.c_str());
+        art::useSheetFont(cr, 10);
+        cairo_text_extents(cr, size_text.c_str(), &ext);
+        cairo_set_source_rgb(cr, 0.7, 0.78, 0.86);
+        cairo_move_to(cr, x + (cellW - ext.x_advance) / 2, y + 174);
+        cairo_show_text(cr, size_text.c_str());
     }
     cairo_destroy(cr);
     fs::create_directories(dir);
@@ -241,6 +251,7 @@ int main(int argc, char** argv) {
         auto slash = rest.find('/');
         std::string folder = slash == std::string::npos ? "image" : rest.substr(0, slash);
         std::string label = slash == std::string::npos ? rest : rest.substr(slash + 1);
+        label += "\n" + std::to_string(entries[i].width) + " x " + std::to_string(entries[i].height);
         sheets[folder].emplace_back(label, drawn[i].thumb);
     }
     if (!opt.sheets.empty())

@@ -106,7 +106,7 @@ Person castMember(int n) {
     static const Rgb dress[] = {rgb(64, 132, 214), rgb(240, 110, 90), rgb(130, 96, 200),
                                 rgb(222, 160, 40), rgb(214, 90, 160), rgb(40, 150, 120)};
     p.hair = p.tidora ? lighter(hair[world - 1], 0.3) : hair[world - 1];
-    p.outfit = p.tidora ? mix(dress[world - 1], colour("gold"), 0.25) : dress[world - 1];
+    p.outfit = p.tidora ? lighter(dress[world - 1], 0.18) : dress[world - 1];
     static const Rgb eyes[] = {rgb(30, 120, 210), rgb(200, 110, 40), rgb(120, 80, 190),
                                rgb(150, 110, 30), rgb(200, 70, 140), rgb(30, 150, 100)};
     p.eyes = eyes[world - 1];
