@@ -4,8 +4,8 @@
 // it early, a suspend pauses it and a resume continues it. The game loop runs on under it; touches do not
 // reach the game while it shows.
 //
-// Headless runs decode nothing: the video lasts its real duration (read from the file) on the simulated
-// clock. Each video that starts is recorded for the automation interface's `state`.
+// Headless runs decode nothing and cover nothing: the video lasts its real duration (read from the file) on
+// the simulated clock. Each video that starts is recorded for the automation interface's `state`.
 #include <filesystem>
 #include <functional>
 #include <string_view>
