@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/random.h"
+
 namespace velmi {
 namespace {
 
@@ -122,6 +124,30 @@ TEST(CalcolaDistanzaTest, EuclideanDistanceBetweenPositions) {
     EXPECT_DOUBLE_EQ(calcolaDistanza(*a, *b), 5);
     EXPECT_DOUBLE_EQ(calcolaDistanza(*b, *a), 5);
     EXPECT_DOUBLE_EQ(calcolaDistanza(*a, *a), 0);
+}
+
+// Random bytes, as a damaged file or a stray paste might hold: the conversion only ever adds bytes, and a
+// second pass changes nothing.
+TEST(CodificaUTF8Test, RandomBytesConvertOnceAndForAll) {
+    engine::Random casuale(20240601);
+    const std::string vocali = "\xE0\xE8\xE9\xEC\xF2\xF9\xC0\xC1\xC8\xC9\xCC\xCD\xD2\xD3\xD9\xDA";
+    for (int prova = 0; prova < 2000; ++prova) {
+        std::string testo;
+        const int lunghezza = casuale.integer(0, 24);
+        for (int i = 0; i < lunghezza; ++i) {
+            // Mostly bytes near the vowels and the continuation range, where the mistakes would be.
+            const int scelta = casuale.integer(0, 3);
+            if (scelta == 0)
+                testo += vocali[static_cast<std::size_t>(casuale.integer(0, 15))];
+            else if (scelta == 1)
+                testo += static_cast<char>(casuale.integer(0x80, 0xBF));
+            else
+                testo += static_cast<char>(casuale.integer(0, 255));
+        }
+        const std::string una = CodificaUTF8(testo);
+        ASSERT_EQ(CodificaUTF8(una), una) << ::testing::PrintToString(testo);
+        ASSERT_GE(una.size(), testo.size());
+    }
 }
 
 } // namespace

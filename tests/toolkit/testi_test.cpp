@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "engine/random.h"
 #include "tests/toolkit/headless.h"
 
 namespace velmi {
@@ -64,6 +65,36 @@ TEST_F(TestiTest, DamagedTablesLeaveAnEmptyTableAndOddEntriesAreLeftOut) {
                                    "testo_dialogo_1_1_1": [2, [1], "x"], "testo0003": null})"));
     EXPECT_EQ(t.size(), 1u);
     EXPECT_EQ(t["testo0001"], "ok");
+}
+
+// A table damaged byte by byte loads what it still can, or nothing, and never more than it held.
+TEST_F(TestiTest, MutatedTablesNeverBreakTheLoader) {
+    engine::Random casuale(7);
+    const std::string originale = kTabella;
+    for (int prova = 0; prova < 1000; ++prova) {
+        std::string json = originale;
+        for (int colpi = casuale.integer(1, 6); colpi > 0; --colpi) {
+            const auto dove = static_cast<std::size_t>(casuale.integer(0, static_cast<int>(json.size()) - 1));
+            switch (casuale.integer(0, 2)) {
+            case 0:
+                json[dove] = static_cast<char>(casuale.integer(0, 255));
+                break;
+            case 1:
+                json.erase(dove, 1);
+                break;
+            default:
+                json.resize(dove);
+                break;
+            }
+            if (json.empty()) break;
+        }
+        TabellaTesti t;
+        const bool letta = t.caricaDaJson(json);
+        EXPECT_LE(t.size(), 7u);
+        if (!letta) {
+            EXPECT_TRUE(t.empty());
+        }
+    }
 }
 
 TEST_F(TestiTest, LoadsTheTableOfTheLanguageFromTheAssetsFolder) {
