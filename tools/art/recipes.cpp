@@ -1106,12 +1106,29 @@ void worldPic(Ctx& c) {
     std::mt19937 rng(world);
     switch (world) {
     case 1: // the lagoon of light: a beam and a great pearl in its shell
-        drawShell(c.cr, cx, cy + 60, 150, rgb(255, 220, 235));
-        cairo_arc(c.cr, cx, cy + 40, 30, 0, 2 * M_PI);
-        cairo_set_source_rgb(c.cr, 1, 1, 1);
+    {
+        // A beam of light falls on an open shell holding a great pearl.
+        cairo_move_to(c.cr, cx - 40, 0);
+        cairo_line_to(c.cr, cx + 40, 0);
+        cairo_line_to(c.cr, cx + 90, c.h);
+        cairo_line_to(c.cr, cx - 90, c.h);
+        cairo_close_path(c.cr);
+        cairo_set_source_rgba(c.cr, 1, 1, 0.9, 0.22);
         cairo_fill(c.cr);
-        drawSparkle(c.cr, cx + 10, cy + 30, 30, rgb(255, 255, 240));
+        drawShell(c.cr, cx, cy + 20, 150, rgb(255, 220, 235));
+        ellipse(c.cr, cx, cy + 95, 95, 26);
+        setColour(c.cr, rgb(240, 170, 200));
+        cairo_fill(c.cr);
+        cairo_pattern_t* pearl = cairo_pattern_create_radial(cx - 8, cy + 74, 3, cx, cy + 82, 24);
+        cairo_pattern_add_color_stop_rgb(pearl, 0, 1, 1, 1);
+        cairo_pattern_add_color_stop_rgb(pearl, 1, 0.82, 0.8, 0.92);
+        cairo_arc(c.cr, cx, cy + 82, 24, 0, 2 * M_PI);
+        cairo_set_source(c.cr, pearl);
+        cairo_fill(c.cr);
+        cairo_pattern_destroy(pearl);
+        drawSparkle(c.cr, cx + 12, cy + 70, 24, rgb(255, 255, 240));
         break;
+    }
     case 2:
         for (int i = 0; i < 5; ++i)
             drawCoral(c.cr, cx - 150 + i * 75, c.h - 30, 120 + rnd(rng) * 50,
@@ -1132,7 +1149,11 @@ void worldPic(Ctx& c) {
             }
         }
         break;
-    case 4: { // the golden wreck
+    case 4: { // the golden wreck, run aground and tilted, with coins spilling out
+        cairo_save(c.cr);
+        cairo_translate(c.cr, cx - 30, cy + 50);
+        cairo_rotate(c.cr, -0.18);
+        cairo_translate(c.cr, -cx, -cy - 40);
         auto hull = [&](cairo_t* k) {
             cairo_new_sub_path(k);
             cairo_move_to(k, cx - 140, cy + 30);
@@ -1152,6 +1173,16 @@ void worldPic(Ctx& c) {
         cairo_fill(c.cr);
         for (int i = 0; i < 6; ++i)
             drawSparkle(c.cr, cx - 100 + rnd(rng) * 200, cy + 40 + rnd(rng) * 40, 12, rgb(255, 220, 80));
+        cairo_restore(c.cr);
+        for (int i = 0; i < 9; ++i) {
+            double x = cx - 160 + rnd(rng) * 320, y = c.h - 40 - rnd(rng) * 20;
+            ellipse(c.cr, x, y, 9, 6);
+            setColour(c.cr, colour("gold"));
+            cairo_fill_preserve(c.cr);
+            setColour(c.cr, rgb(160, 110, 20));
+            cairo_set_line_width(c.cr, 1.5);
+            cairo_stroke(c.cr);
+        }
         break;
     }
     case 5:
