@@ -324,7 +324,11 @@ TEST(TextTables, TextsAreCleanUtf8InTheirOwnScript) {
 }
 
 TEST(TextTables, EveryCharacterOnStageIsInTheCast) {
-    const std::string cast = leggiFile(std::string(VELMI_SOURCE_DIR) + "/docs/cast.md");
+    // The numbered rows of the "Characters" table of the cast notes.
+    std::string cast = leggiFile(std::string(VELMI_SOURCE_DIR) + "/docs/cast.md");
+    const auto inizio = cast.find("## Characters");
+    ASSERT_NE(inizio, std::string::npos) << "docs/cast.md has no Characters section";
+    cast = cast.substr(inizio, cast.find("\n## ", inizio + 1) - inizio);
     std::set<int> nelCast;
     const std::regex rigaCast(R"(^\| (\d+) \|)", std::regex::multiline);
     for (auto it = std::sregex_iterator(cast.begin(), cast.end(), rigaCast); it != std::sregex_iterator();
