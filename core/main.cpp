@@ -90,6 +90,7 @@ void impostaSospensioneGioco(std::function<void()> apriPausa) {
     sospensioneGioco = std::move(apriPausa);
 }
 
+// The order matters: each step relies on those before it, and the title screen on all of them.
 void avviaApp() {
     // A fresh run: nothing of an earlier run in this process survives.
     G = Globali{};
@@ -105,24 +106,25 @@ void avviaApp() {
         sospensioneGioco = nullptr;
     });
 
-    // 1-2
+    // The screen stays on and undimmed; every animation of the game runs through ctrans.
     engine::setStatusBarHidden(true);
     engine::setIdleTimerDisabled(true);
     ctrans::installa();
-    // 3-5
+    // The device: its model, the visible part of the content area, its language.
     G.model = engine::deviceModel();
     impostaMetriche();
     G.lingua = engine::preferredLanguage();
-    // 6-7
+
     avviaAnalytics();
     G.online = false;
     creaStratoPopUp();
-    // 8-10
     G.lingua = normalizzaLingua(G.lingua);
     segnaPrimaApertura();
+
     testi.carica(G.lingua);
     G.font = "EB Garamond";
-    // 11-16
+    // The defaults, then whatever the documents folder holds over them. Adding 0 to each badge counter
+    // earns the badges the loaded counters have reached (and saves, so a fresh install gets its files).
     impostaGlobaliDefault();
     impostaProfiliDefault();
     readAudioDati();
@@ -130,12 +132,13 @@ void avviaApp() {
     for (int i = 1; i <= kBadge; ++i)
         aggiornaBadge(i, 0);
     aggiornaMondi();
-    // 17-19
+    // Every sound decoded now so playing never waits; the switch's layers on top of everything.
     avviaAudio();
     creaSiparioEBolle();
-    // 20-22
+
     rt.setKeyHandler(gestisciTasto);
     rt.addSystemListener(gestisciSistema);
+    // The title screen comes without the curtain, the bubbles or a change of music.
     caricaSchermata("home");
     rt.setOrientationHandler(
         [](engine::Orientation o) { G.orientation = o == engine::Orientation::LandscapeRight ? 1 : -1; });
