@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -82,8 +82,13 @@ void BM_switchFrames500Bubbles(benchmark::State& state) {
     engine::Random casuale(1);
     double peggiore = 0, somma = 0, avvio = 0;
     std::int64_t frames = 0;
-    using Orologio = std::chrono::steady_clock;
-    auto us = [](Orologio::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    // The thread's own processor time, so that a frame in which the machine ran something else is not counted
+    // as slow.
+    auto adesso = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+    };
     for (auto _ : state) {
         std::vector<std::shared_ptr<engine::Image>> bolle;
         for (int i = 0; i < 500; ++i) {
@@ -93,7 +98,7 @@ void BM_switchFrames500Bubbles(benchmark::State& state) {
             bolla->xScale = bolla->yScale = 0.001;
             bolle.push_back(std::move(bolla));
         }
-        const auto inizio = Orologio::now();
+        const double inizio = adesso();
         for (const auto& bolla : bolle) {
             const double r = casuale.integer(4, 10) / 10.0, d = casuale.integer(0, 1000);
             velmi::ctrans::to(
@@ -107,13 +112,13 @@ void BM_switchFrames500Bubbles(benchmark::State& state) {
                  .group = "animGroupBolle",
                  .onComplete = [](const engine::ObjectPtr& o, velmi::ctrans::Record&) { o->removeSelf(); }});
         }
-        avvio += us(Orologio::now() - inizio);
+        avvio += adesso() - inizio;
         bolle.clear();
         double t = rt.now();
         while (!velmi::ctrans::transtable().empty()) {
-            const auto prima = Orologio::now();
+            const double prima = adesso();
             velmi::ctrans::onEnterFrame(t += kFrame);
-            const double durata = us(Orologio::now() - prima);
+            const double durata = adesso() - prima;
             peggiore = std::max(peggiore, durata);
             somma += durata;
             ++frames;

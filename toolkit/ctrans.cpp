@@ -302,7 +302,7 @@ Tween to(engine::ObjectPtr target, Values values, Params params) {
     if (!target) throw Error("No obj?");
     if (values.missing()) throw Error("No params?");
     Facility& f = Facility::get();
-    Tween r(new Record); // its own allocation, so the record starts on a cache line
+    auto r = std::make_shared<Record>(); // aligned to a cache line, with its count beside it
     r->target = std::move(target);
     for (const auto& [name, value] : values.entries()) {
         r->properties.push_back(Moving{value, 0, engine::propertyFromName(name), propertyName(name)});
