@@ -245,6 +245,7 @@ BodyPtr PhysicsWorld::makeBody(ObjectPtr object, double x, double y, double rota
             body->body_->CreateFixture(&fd);
         }
     }
+    wakeBodiesUnderSensors(*body->body_);
     body->writeObject();
     index_[body.get()] = bodies_.size();
     bodies_.push_back(body);
@@ -276,6 +277,24 @@ void PhysicsWorld::destroyNow(Body& body) {
         index_[bodies_[at].get()] = at;
     }
     bodies_.pop_back();
+}
+
+// Box2D only notices a contact when one of the two bodies is awake. A sensor placed over pieces that have
+// come to rest would never hear of them, so they are woken to be seen.
+void PhysicsWorld::wakeBodiesUnderSensors(b2Body& body) {
+    struct Waker : b2QueryCallback {
+        b2Body* self;
+        bool ReportFixture(b2Fixture* fixture) override {
+            if (fixture->GetBody() != self) fixture->GetBody()->SetAwake(true);
+            return true;
+        }
+    } waker;
+    waker.self = &body;
+    for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+        if (!f->IsSensor()) continue;
+        for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child)
+            world_->QueryAABB(&waker, f->GetAABB(child));
+    }
 }
 
 bool PhysicsWorld::alive(const Body& body) const {

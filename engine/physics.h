@@ -191,6 +191,7 @@ class PhysicsWorld {
     BodyPtr makeBody(ObjectPtr object, double x, double y, double rotation, BodyType type,
                      const std::vector<Fixture>& fixtures);
     void destroyNow(Body& body);
+    void wakeBodiesUnderSensors(b2Body& body);
     void deliverContacts();
     bool alive(const Body& body) const;
 

@@ -130,6 +130,28 @@ TEST(Physics, SensorContactNamesBothBodiesAfterTheStep) {
     EXPECT_GT(piece->position().y, 400 + 80 + 40); // a sensor never holds a body up
 }
 
+TEST(Physics, ASensorPlacedOverRestingBodiesHearsOfEachOfThem) {
+    // A cleared piece leaves a push sensor among neighbours that have long come to rest.
+    PhysicsWorld world({{0, 9.8}, scale, 8, 3});
+    addFloor(world);
+    std::vector<BodyPtr> resting;
+    for (double x : {300.0, 342.0, 384.0})
+        resting.push_back(world.addBody(x, 560, BodyType::Dynamic, {Fixture::circle(20)}));
+    run(world, 240);
+    for (const BodyPtr& b : resting)
+        ASSERT_FALSE(b->isAwake());
+
+    BodyPtr sensor = world.addBody(342, 560, BodyType::Static, {Fixture::circle(80).asSensor()});
+    int heard = 0;
+    sensor->setContactListener([&](Body&, Body& other, bool isSensor) {
+        EXPECT_TRUE(isSensor);
+        EXPECT_NE(other.type(), BodyType::Static);
+        ++heard;
+    });
+    world.step();
+    EXPECT_EQ(heard, 3);
+}
+
 TEST(Physics, RemovingBodiesInsideAContactListenerIsSafe) {
     struct Case {
         const char* what;
