@@ -92,6 +92,8 @@ void caricaSchermata(const std::string& nome) {
     nav.attuale = modulo.get();
     nav.nomeAttuale = nome;
     modulo->creaPage();
+    // An exit pop-up opened during the switch stays above the new screen, or its lock could not be lifted.
+    if (stratoPopUp().numChildren() > 0) stratoPopUp().toFront();
     sipario().toFront();
     stratoBolle().toFront();
 }

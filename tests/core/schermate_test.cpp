@@ -38,7 +38,21 @@ class SchermataDiProva : public Schermata {
     int visite_ = 0; // survives between visits: the module is kept for the run
 };
 
+// A screen that covers the whole stage and takes every touch, as a real screen's backdrop does.
+class SchermataCoperta : public Schermata {
+  public:
+    void creaPage() override {
+        fondo_ = engine::newRect(nullptr, 595, 320, 1190, 640);
+        fondo_->setTouchListener([](const engine::TouchEvent&) { return true; });
+    }
+    void destroyAll() override { fondo_->removeSelf(); }
+
+  private:
+    std::shared_ptr<engine::Rect> fondo_;
+};
+
 void registraProve() {
+    registraSchermata("coperta", [] { return std::make_unique<SchermataCoperta>(); });
     for (const char* nome : {"uno", "due", "gioco", "minigame", "shop"})
         registraSchermata(nome, [n = std::string(nome)] { return std::make_unique<SchermataDiProva>(n); });
 }
@@ -205,6 +219,20 @@ TEST(PopUpChiusura, BackOpensOneNoClosesAndInputReturns100MsLater) {
     gioco.key(engine::Key::Back);
     EXPECT_EQ(gioco.findImages(kNo).size(), 1u);
     EXPECT_EQ(gioco.contractErrors(), 0);
+}
+
+TEST(PopUpChiusura, APopUpOpenedDuringASwitchStaysAboveTheNewScreen) {
+    registraProve();
+    GameHarness gioco;
+    cambioSchermata("coperta");
+    gioco.advance(500);
+    gioco.key(engine::Key::Back);
+    gioco.advance(1000);
+    ASSERT_EQ(gioco.state()["screen"], "coperta");
+    ASSERT_TRUE(gioco.tapImage(kNo));
+    gioco.advance(110);
+    EXPECT_TRUE(gioco.findImages(kNo).empty());
+    EXPECT_EQ(gioco.state()["globals"]["inpausa"], false);
 }
 
 TEST(PopUpChiusura, BackDoesNothingWhileAnotherPopUpHoldsTheLock) {
