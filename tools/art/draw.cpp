@@ -368,8 +368,9 @@ void digitGlyph(cairo_t* cr, char c, double cx, double cy, double size, const Te
 }
 
 void useSheetFont(cairo_t* cr, double size) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
+    // The game font again: a toy face would go through fontconfig, whose caches live until the process ends.
+    cairo_set_font_face(cr, gameFont());
+    cairo_set_font_size(cr, size * 1.15);
 }
 
 } // namespace art

@@ -78,7 +78,7 @@ void digitGlyph(cairo_t* cr, char c, double cx, double cy, double size, const Te
 void setFontFile(const std::string& file);
 cairo_font_face_t* gameFont();
 
-// A small plain face for file names on contact sheets.
+// The face for file names on contact sheets.
 void useSheetFont(cairo_t* cr, double size);
 
 } // namespace art
