@@ -5,9 +5,20 @@
 
 namespace velmi {
 
+namespace {
+
+// "|" ends a name in the profile list; the name entry refuses it, and a name that reaches here with one
+// anyway loses it rather than making the whole list unreadable.
+std::string nomeSalvabile(std::string nome) {
+    std::erase(nome, '|');
+    return nome;
+}
+
+} // namespace
+
 void creaPrimoProfilo(const std::string& nome) {
-    G.blocco[1] = {nome, 3};
-    G.nome = nome;
+    G.blocco[1] = {nomeSalvabile(nome), 3};
+    G.nome = G.blocco[1].nome;
     G.bloccoAttuale = 1;
     salvaDati(1);
 }
@@ -26,7 +37,7 @@ void cambiaStatoBlocco(int i, int s) {
 
 void creaProfilo(int i, const std::string& nome) {
     resetArray();
-    G.blocco[i] = {nome, 2};
+    G.blocco[i] = {nomeSalvabile(nome), 2};
     cambiaStatoBlocco(i, 3);
 }
 

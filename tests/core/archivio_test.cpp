@@ -94,6 +94,16 @@ TEST_F(Archivio, DeletingAProfileKeepsItsNameInTheListAndRemovesItsFile) {
     EXPECT_EQ(G.nome, "Ada");
 }
 
+TEST_F(Archivio, ANameWithABarCannotBreakTheList) {
+    creaPrimoProfilo("A|3");
+    creaProfilo(2, "|Bo|");
+    G = Globali{};
+    leggiBlocchi();
+    EXPECT_EQ(G.blocco[1], (SlotProfilo{"A3", 2}));
+    EXPECT_EQ(G.blocco[2], (SlotProfilo{"Bo", 3}));
+    EXPECT_EQ(G.nome, "Bo");
+}
+
 TEST_F(Archivio, TheActiveProfileCannotBeDeleted) {
     creaPrimoProfilo("Ada");
     eliminaProfilo(1);
