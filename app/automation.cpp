@@ -25,8 +25,12 @@ bool parseNumber(const std::string& s, double& out) {
     return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
-nlohmann::json ok(engine::Runtime& rt) { return {{"ok", true}, {"time", tidy(rt.now())}}; }
-nlohmann::json fail(const std::string& why) { return {{"ok", false}, {"error", why}}; }
+nlohmann::json ok(engine::Runtime& rt) {
+    return {{"ok", true}, {"time", tidy(rt.now())}};
+}
+nlohmann::json fail(const std::string& why) {
+    return {{"ok", false}, {"error", why}};
+}
 
 // The longest single advance: an hour of game time, so a typing slip cannot hang a session for days.
 constexpr double longestAdvanceMs = 3600.0 * 1000.0;
@@ -69,7 +73,8 @@ nlohmann::json objectsJson(engine::Runtime& rt) {
 nlohmann::json stateJson(engine::Runtime& rt) {
     const engine::EventLog ev = engine::takeEvents();
     nlohmann::json music = nlohmann::json::object();
-    for (const auto& [channel, volume] : engine::musicVolumes()) music[std::to_string(channel)] = tidy(volume);
+    for (const auto& [channel, volume] : engine::musicVolumes())
+        music[std::to_string(channel)] = tidy(volume);
     return {{"screen", rt.screenName()},
             {"time", tidy(rt.now())},
             {"globals", statoGlobali()},
@@ -94,7 +99,8 @@ void tap(engine::Runtime& rt, double x, double y) {
     const double began = rt.now();
     rt.frame();
     // The finger rests 80 ms before it lifts, as a quick tap does.
-    while (rt.now() - began < 80 - 1e-6) rt.frame();
+    while (rt.now() - began < 80 - 1e-6)
+        rt.frame();
     rt.injectTouch(engine::TouchEvent::Ended, x, y);
     rt.frame();
 }
@@ -127,12 +133,14 @@ void submit(engine::Runtime& rt) {
 
 CommandResult runCommand(engine::Runtime& rt, const std::string& rawLine) {
     std::string line = rawLine;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
     std::istringstream in(line);
     std::string verb;
     in >> verb;
     std::vector<std::string> args;
-    for (std::string a; in >> a;) args.push_back(a);
+    for (std::string a; in >> a;)
+        args.push_back(a);
     auto number = [&](std::size_t i, double& out) { return i < args.size() && parseNumber(args[i], out); };
     auto wantArgs = [&](std::size_t n) { return args.size() == n; };
 
@@ -172,9 +180,12 @@ CommandResult runCommand(engine::Runtime& rt, const std::string& rawLine) {
         return {ok(rt)};
     }
     if (verb == "system") {
-        if (wantArgs(1) && args[0] == "suspend") systemEvent(rt, engine::SystemEvent::Suspend);
-        else if (wantArgs(1) && args[0] == "resume") systemEvent(rt, engine::SystemEvent::Resume);
-        else return {fail("system wants suspend|resume")};
+        if (wantArgs(1) && args[0] == "suspend")
+            systemEvent(rt, engine::SystemEvent::Suspend);
+        else if (wantArgs(1) && args[0] == "resume")
+            systemEvent(rt, engine::SystemEvent::Resume);
+        else
+            return {fail("system wants suspend|resume")};
         return {ok(rt)};
     }
     if (verb == "tilt") {
@@ -184,9 +195,12 @@ CommandResult runCommand(engine::Runtime& rt, const std::string& rawLine) {
         return {ok(rt)};
     }
     if (verb == "orientation") {
-        if (wantArgs(1) && args[0] == "landscapeRight") orientation(rt, engine::Orientation::LandscapeRight);
-        else if (wantArgs(1) && args[0] == "landscapeLeft") orientation(rt, engine::Orientation::LandscapeLeft);
-        else return {fail("orientation wants landscapeRight|landscapeLeft")};
+        if (wantArgs(1) && args[0] == "landscapeRight")
+            orientation(rt, engine::Orientation::LandscapeRight);
+        else if (wantArgs(1) && args[0] == "landscapeLeft")
+            orientation(rt, engine::Orientation::LandscapeLeft);
+        else
+            return {fail("orientation wants landscapeRight|landscapeLeft")};
         return {ok(rt)};
     }
     if (verb == "type") {

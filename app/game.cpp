@@ -10,6 +10,8 @@ Game::Game(engine::Options options) : runtime_(std::make_unique<engine::Runtime>
     avviaApp();
 }
 
-Game::~Game() { runtime_.reset(); }
+Game::~Game() {
+    runtime_.reset();
+}
 
 } // namespace velmi::app

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
                 rt.advance(o.runMs);
             } else {
                 rt.frame();
-                while (rt.now() < o.runMs && !rt.quitRequested()) rt.frame();
+                while (rt.now() < o.runMs && !rt.quitRequested())
+                    rt.frame();
             }
             if (!rt.screenshot(o.screenshot)) {
                 std::fprintf(stderr, "velmi: cannot write the screenshot to \"%s\"\n", o.screenshot.c_str());

@@ -15,7 +15,9 @@ constexpr double degToRad = 3.14159265358979323846 / 180.0;
 } // namespace
 
 // The stage takes 0, so the game's own objects count from 1.
-void detail::resetObjectIds() { nextObjectId = 0; }
+void detail::resetObjectIds() {
+    nextObjectId = 0;
+}
 
 detail::Box detail::localBox(const DisplayObject& o) {
     const double w = o.width(), h = o.height();
@@ -23,10 +25,14 @@ detail::Box detail::localBox(const DisplayObject& o) {
 }
 
 std::optional<Property> propertyFromName(std::string_view name) {
-    static constexpr std::pair<std::string_view, Property> names[] = {
-        {"x", Property::X},           {"y", Property::Y},         {"xScale", Property::XScale},
-        {"yScale", Property::YScale}, {"rotation", Property::Rotation}, {"alpha", Property::Alpha},
-        {"width", Property::Width},   {"height", Property::Height}};
+    static constexpr std::pair<std::string_view, Property> names[] = {{"x", Property::X},
+                                                                      {"y", Property::Y},
+                                                                      {"xScale", Property::XScale},
+                                                                      {"yScale", Property::YScale},
+                                                                      {"rotation", Property::Rotation},
+                                                                      {"alpha", Property::Alpha},
+                                                                      {"width", Property::Width},
+                                                                      {"height", Property::Height}};
     for (const auto& [n, p] : names)
         if (n == name) return p;
     return std::nullopt;
@@ -34,22 +40,28 @@ std::optional<Property> propertyFromName(std::string_view name) {
 
 const char* kindName(Kind kind) {
     switch (kind) {
-    case Kind::Group: return "group";
-    case Kind::Image: return "image";
-    case Kind::Rect: return "rect";
-    case Kind::Circle: return "circle";
-    case Kind::Text: return "text";
-    case Kind::TextField: return "textfield";
+    case Kind::Group:
+        return "group";
+    case Kind::Image:
+        return "image";
+    case Kind::Rect:
+        return "rect";
+    case Kind::Circle:
+        return "circle";
+    case Kind::Text:
+        return "text";
+    case Kind::TextField:
+        return "textfield";
     }
     return "object";
 }
 
 Affine Affine::operator*(const Affine& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
             b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
-DisplayObject::DisplayObject() : id_(nextObjectId++) {}
+DisplayObject::DisplayObject(Kind kind) : kind_(kind), id_(nextObjectId++) {}
 DisplayObject::~DisplayObject() = default;
 
 void DisplayObject::setSize(double w, double h) {
@@ -59,28 +71,52 @@ void DisplayObject::setSize(double w, double h) {
 
 double DisplayObject::get(Property p) const {
     switch (p) {
-    case Property::X: return x;
-    case Property::Y: return y;
-    case Property::XScale: return xScale;
-    case Property::YScale: return yScale;
-    case Property::Rotation: return rotation;
-    case Property::Alpha: return alpha;
-    case Property::Width: return width();
-    case Property::Height: return height();
+    case Property::X:
+        return x;
+    case Property::Y:
+        return y;
+    case Property::XScale:
+        return xScale;
+    case Property::YScale:
+        return yScale;
+    case Property::Rotation:
+        return rotation;
+    case Property::Alpha:
+        return alpha;
+    case Property::Width:
+        return width();
+    case Property::Height:
+        return height();
     }
     return 0;
 }
 
 void DisplayObject::set(Property p, double v) {
     switch (p) {
-    case Property::X: x = v; break;
-    case Property::Y: y = v; break;
-    case Property::XScale: xScale = v; break;
-    case Property::YScale: yScale = v; break;
-    case Property::Rotation: rotation = v; break;
-    case Property::Alpha: alpha = std::clamp(v, 0.0, 1.0); break;
-    case Property::Width: setSize(v, height()); break;
-    case Property::Height: setSize(width(), v); break;
+    case Property::X:
+        x = v;
+        break;
+    case Property::Y:
+        y = v;
+        break;
+    case Property::XScale:
+        xScale = v;
+        break;
+    case Property::YScale:
+        yScale = v;
+        break;
+    case Property::Rotation:
+        rotation = v;
+        break;
+    case Property::Alpha:
+        alpha = std::clamp(v, 0.0, 1.0);
+        break;
+    case Property::Width:
+        setSize(v, height());
+        break;
+    case Property::Height:
+        setSize(width(), v);
+        break;
     }
 }
 
@@ -95,7 +131,8 @@ void DisplayObject::markRemoved() {
     removed_ = true;
     if (kind() == Kind::TextField && focusedTextField() == this) static_cast<TextField*>(this)->blur();
     if (kind() == Kind::Group)
-        for (const auto& c : static_cast<Group*>(this)->children_) c->markRemoved();
+        for (const auto& c : static_cast<Group*>(this)->children_)
+            c->markRemoved();
 }
 
 void DisplayObject::removeSelf() {
@@ -120,24 +157,23 @@ void DisplayObject::toBack() {
     if (it != kids.end()) std::rotate(kids.begin(), it, it + 1);
 }
 
-Affine DisplayObject::localTransform() const {
-    if (rotation != trigRotation_) {
-        trigRotation_ = rotation;
-        cos_ = std::cos(rotation * degToRad);
-        sin_ = std::sin(rotation * degToRad);
-    }
-    return {cos_ * xScale, sin_ * xScale, -sin_ * yScale, cos_ * yScale, x, y};
+void DisplayObject::updateTrig() const {
+    trigRotation_ = rotation;
+    cos_ = std::cos(rotation * degToRad);
+    sin_ = std::sin(rotation * degToRad);
 }
 
 Affine DisplayObject::worldTransform() const {
     Affine m = localTransform();
-    for (const DisplayObject* p = parent_; p; p = p->parent_) m = p->localTransform() * m;
+    for (const DisplayObject* p = parent_; p; p = p->parent_)
+        m = p->localTransform() * m;
     return m;
 }
 
 double DisplayObject::effectiveAlpha() const {
     double a = alpha;
-    for (const DisplayObject* p = parent_; p; p = p->parent_) a *= p->alpha;
+    for (const DisplayObject* p = parent_; p; p = p->parent_)
+        a *= p->alpha;
     return a;
 }
 
@@ -167,8 +203,44 @@ DisplayObject::Bounds DisplayObject::contentBounds() const {
 }
 
 bool DisplayObject::hitLocal(double lx, double ly) const {
-    const detail::Box b = detail::localBox(*this);
-    return lx >= b.x0 && lx <= b.x1 && ly >= b.y0 && ly <= b.y1;
+    // Dispatched by kind rather than virtually: hit-tests walk thousands of objects per touch.
+    double w = width_, h = height_;
+    switch (kind_) {
+    case Kind::Group:
+        return static_cast<const Group*>(this)->hitChildren(lx, ly);
+    case Kind::Circle: {
+        const double r = static_cast<const Circle*>(this)->radius;
+        const double cx = (0.5 - anchorX) * 2 * r, cy = (0.5 - anchorY) * 2 * r;
+        return (lx - cx) * (lx - cx) + (ly - cy) * (ly - cy) <= r * r;
+    }
+    case Kind::Image:
+        w = width();
+        h = height();
+        break;
+    default:
+        break;
+    }
+    const double x0 = -anchorX * w, y0 = -anchorY * h;
+    return lx >= x0 && lx <= x0 + w && ly >= y0 && ly <= y0 + h;
+}
+
+bool DisplayObject::hitFromParent(double px, double py) const {
+    if (rotation != trigRotation_) updateTrig();
+    const double dx = px - x, dy = py - y;
+    // The point turned back into the object's axes, still scaled: u = lx * xScale, v = ly * yScale.
+    const double u = cos_ * dx + sin_ * dy, v = -sin_ * dx + cos_ * dy;
+    const double sx = xScale, sy = yScale;
+    if (sx == 0 || sy == 0) return false;
+    if (kind_ == Kind::Group) return hitLocal(u / sx, v / sy);
+    if (kind_ == Kind::Circle) {
+        const double r = static_cast<const Circle*>(this)->radius;
+        const double cu = u - (0.5 - anchorX) * 2 * r * sx, cv = v - (0.5 - anchorY) * 2 * r * sy;
+        // (cu / sx)^2 + (cv / sy)^2 <= r^2, multiplied through by sx^2 sy^2.
+        return cu * cu * sy * sy + cv * cv * sx * sx <= r * r * sx * sx * sy * sy;
+    }
+    const double w = kind_ == Kind::Image ? width() : width_, h = kind_ == Kind::Image ? height() : height_;
+    const double a0 = -anchorX * w * sx, a1 = a0 + w * sx, b0 = -anchorY * h * sy, b1 = b0 + h * sy;
+    return u >= std::min(a0, a1) && u <= std::max(a0, a1) && v >= std::min(b0, b1) && v <= std::max(b0, b1);
 }
 
 bool DisplayObject::containsPoint(double cx, double cy) const {
@@ -241,17 +313,17 @@ DisplayObject::Bounds Group::localChildBounds() const {
     return {(minX + maxX) / 2, (minY + maxY) / 2, maxX - minX, maxY - minY};
 }
 
-double Group::width() const { return localChildBounds().width; }
-double Group::height() const { return localChildBounds().height; }
+double Group::width() const {
+    return localChildBounds().width;
+}
+double Group::height() const {
+    return localChildBounds().height;
+}
 
-bool Group::hitLocal(double lx, double ly) const {
+bool Group::hitChildren(double lx, double ly) const {
     for (const auto& c : children_) {
-        if (!c->isVisible && !c->isHitTestable) continue;
-        const Affine m = c->localTransform();
-        const double det = m.a * m.d - m.b * m.c;
-        if (det == 0) continue;
-        const double dx = lx - m.tx, dy = ly - m.ty;
-        if (c->hitLocal((m.d * dx - m.c * dy) / det, (-m.b * dx + m.a * dy) / det)) return true;
+        if (!((c->isVisible && c->alpha > 0) || c->isHitTestable)) continue;
+        if (c->hitFromParent(lx, ly)) return true;
     }
     return false;
 }
@@ -265,7 +337,9 @@ void Group::draw(detail::DrawList& list, const Affine& world, double a) const {
 
 // Rectangles and circles
 
-Rect::Rect(double w, double h) { setSize(w, h); }
+Rect::Rect(double w, double h) : DisplayObject(Kind::Rect) {
+    setSize(w, h);
+}
 
 void Rect::draw(detail::DrawList& list, const Affine& m, double a) const {
     const detail::Box b = detail::localBox(*this);
@@ -279,12 +353,7 @@ void Rect::draw(detail::DrawList& list, const Affine& m, double a) const {
     list.quad(nullptr, m, b.x1 - s, b.y0 + s, b.x1 + s, b.y1 - s, sc);
 }
 
-Circle::Circle(double r) : radius(std::max(0.0, r)) {}
-
-bool Circle::hitLocal(double lx, double ly) const {
-    const double cx = (0.5 - anchorX) * 2 * radius, cy = (0.5 - anchorY) * 2 * radius;
-    return (lx - cx) * (lx - cx) + (ly - cy) * (ly - cy) <= radius * radius;
-}
+Circle::Circle(double r) : DisplayObject(Kind::Circle), radius(std::max(0.0, r)) {}
 
 void Circle::draw(detail::DrawList& list, const Affine& m, double a) const {
     if (radius <= 0) return;
@@ -309,7 +378,8 @@ void Circle::draw(detail::DrawList& list, const Affine& m, double a) const {
     for (int i = 0; i < n; ++i) {
         const int j = (i + 1) % n;
         const int in0 = base + 1 + 2 * i, out0 = in0 + 1, in1 = base + 1 + 2 * j, out1 = in1 + 1;
-        for (int k : {base, in0, in1, in0, out0, out1, in0, out1, in1}) list.index(k);
+        for (int k : {base, in0, in1, in0, out0, out1, in0, out1, in1})
+            list.index(k);
     }
 }
 
@@ -323,7 +393,9 @@ template <class T> std::shared_ptr<T> placed(Group* parent, std::shared_ptr<T> o
 }
 } // namespace
 
-std::shared_ptr<Group> newGroup(Group* parent) { return placed(parent, std::make_shared<Group>()); }
+std::shared_ptr<Group> newGroup(Group* parent) {
+    return placed(parent, std::make_shared<Group>());
+}
 
 std::shared_ptr<Rect> newRect(Group* parent, double x, double y, double w, double h) {
     auto r = std::make_shared<Rect>(w, h);

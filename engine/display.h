@@ -1,8 +1,8 @@
 #pragma once
-// The display tree: groups, images, frame images and animations, rectangles, circles, single-line text and the
-// native text field. Positions are centres in content space (1190 x 640, y down), rotation is in degrees
-// clockwise, colours are 0-255 per channel. The tree owns its children through shared pointers; a removed object
-// stays valid while someone still holds it, detached and marked removed.
+// The display tree: groups, images, frame images and animations, rectangles, circles, single-line text and
+// the native text field. Positions are centres in content space (1190 x 640, y down), rotation is in degrees
+// clockwise, colours are 0-255 per channel. The tree owns its children through shared pointers; a removed
+// object stays valid while someone still holds it, detached and marked removed.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -64,7 +64,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // Where the position sits inside the object's own box: 0.5, 0.5 is the centre (groups ignore it).
     double anchorX = 0.5, anchorY = 0.5;
 
-    virtual Kind kind() const = 0;
+    Kind kind() const { return kind_; }
     // Unscaled, local size. Text measures itself; a group spans its children.
     virtual double width() const { return width_; }
     virtual double height() const { return height_; }
@@ -93,7 +93,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
     // Effective values after every parent transform, for hit-tests, tests and the automation interface.
     Affine worldTransform() const;
-    Affine localTransform() const;
+    Affine localTransform() const {
+        if (rotation != trigRotation_) updateTrig();
+        return {cos_ * xScale, sin_ * xScale, -sin_ * yScale, cos_ * yScale, x, y};
+    }
     double effectiveAlpha() const;
     bool effectiveVisible() const;
     // Axis-aligned bounds in content space of the transformed box: centre and size.
@@ -106,17 +109,22 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
     // Drawing is the renderer's business; objects describe themselves into the frame's draw list.
     virtual void draw(detail::DrawList& list, const Affine& world, double alpha) const = 0;
-    // Local-space hit-test of the object's own shape.
-    virtual bool hitLocal(double lx, double ly) const;
+    // Local-space hit-test of the object's own shape (a group: of any child that can be hit).
+    bool hitLocal(double lx, double ly) const;
+    // The same for a point in the parent's space, without inverting the transform (no division): touches
+    // test thousands of objects.
+    bool hitFromParent(double px, double py) const;
 
   protected:
-    DisplayObject();
+    explicit DisplayObject(Kind kind);
     double width_ = 0, height_ = 0;
     Color fill_;
 
   private:
     friend class Group;
     void markRemoved();
+    void updateTrig() const;
+    const Kind kind_;
     Group* parent_ = nullptr;
     // The rotation's sine and cosine, kept until the rotation changes: hit-tests and drawing use them often.
     mutable double trigRotation_ = 0, cos_ = 1, sin_ = 0;
@@ -127,8 +135,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
 class Group : public DisplayObject {
   public:
-    Group() = default;
-    Kind kind() const override { return Kind::Group; }
+    Group() : DisplayObject(Kind::Group) {}
     double width() const override;
     double height() const override;
     void setSize(double, double) override {} // a group's size is that of its children
@@ -142,11 +149,11 @@ class Group : public DisplayObject {
     void removeAll();
 
     void draw(detail::DrawList& list, const Affine& world, double alpha) const override;
-    bool hitLocal(double lx, double ly) const override;
 
   private:
     friend class DisplayObject;
     void detach(DisplayObject* child);
+    bool hitChildren(double lx, double ly) const;
     Bounds localChildBounds() const;
     std::vector<ObjectPtr> children_;
 };
@@ -155,7 +162,6 @@ class Group : public DisplayObject {
 class Image : public DisplayObject {
   public:
     explicit Image(std::vector<std::string> paths);
-    Kind kind() const override { return Kind::Image; }
 
     void setFrame(int frame); // clamps to 1..numFrames and stops a running animation
     int frame() const { return frame_; }
@@ -193,7 +199,6 @@ class Image : public DisplayObject {
 class Rect : public DisplayObject {
   public:
     Rect(double w, double h);
-    Kind kind() const override { return Kind::Rect; }
     void setStroke(Color c, double width) {
         stroke_ = c;
         strokeWidth_ = width;
@@ -208,20 +213,17 @@ class Rect : public DisplayObject {
 class Circle : public DisplayObject {
   public:
     explicit Circle(double radius);
-    Kind kind() const override { return Kind::Circle; }
     double radius;
     double width() const override { return 2 * radius; }
     double height() const override { return 2 * radius; }
     void setSize(double w, double h) override { radius = std::min(w, h) / 2; }
     void draw(detail::DrawList& list, const Affine& world, double alpha) const override;
-    bool hitLocal(double lx, double ly) const override;
 };
 
 // Single-line text in the game font; width() and height() are the measured size of what is drawn.
 class Text : public DisplayObject {
   public:
     Text(std::string utf8, double size);
-    Kind kind() const override { return Kind::Text; }
     void setText(std::string utf8);
     const std::string& text() const { return text_; }
     void setColor(Color c) { setFill(c); }
@@ -244,7 +246,6 @@ class TextField : public DisplayObject {
   public:
     TextField(double w, double h);
     ~TextField() override;
-    Kind kind() const override { return Kind::TextField; }
     const std::string& text() const { return text_; }
     void setText(std::string utf8); // trimmed to the maximum length, refused characters dropped
     void setMaxLength(std::size_t bytes);
@@ -275,7 +276,8 @@ TextField* focusedTextField();
 
 // Factories create the object inside a parent group (the stage when null), on top of its siblings.
 std::shared_ptr<Group> newGroup(Group* parent = nullptr);
-std::shared_ptr<Image> newImage(Group* parent, const std::string& path); // "image/home/bolla.png", natural size
+std::shared_ptr<Image> newImage(Group* parent,
+                                const std::string& path); // "image/home/bolla.png", natural size
 std::shared_ptr<Image> newImageRect(Group* parent, const std::string& path, double w, double h);
 std::shared_ptr<Image> newImageFrames(Group* parent, std::vector<std::string> paths); // a frame image
 std::shared_ptr<Rect> newRect(Group* parent, double x, double y, double w, double h);

@@ -7,7 +7,9 @@ namespace engine {
 
 // A zero duration means the change is already complete.
 namespace easing {
-double linear(double t, double d, double b, double c) { return d <= 0 ? b + c : c * t / d + b; }
+double linear(double t, double d, double b, double c) {
+    return d <= 0 ? b + c : c * t / d + b;
+}
 
 double inQuad(double t, double d, double b, double c) {
     if (d <= 0) return b + c;

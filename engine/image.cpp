@@ -13,9 +13,10 @@ std::vector<std::weak_ptr<Image>> playing;
 const std::string noPath;
 } // namespace
 
-Image::Image(std::vector<std::string> paths) : paths_(std::move(paths)) {
+Image::Image(std::vector<std::string> paths) : DisplayObject(Kind::Image), paths_(std::move(paths)) {
     // Every frame is looked up now, so a missing file is reported when the game names it.
-    for (const auto& p : paths_) detail::imageTexture(p);
+    for (const auto& p : paths_)
+        detail::imageTexture(p);
 }
 
 const std::string& Image::path() const {
@@ -68,7 +69,9 @@ void Image::play(int first, int last, double frameTimeMs, bool loop, std::functi
     }
 }
 
-void Image::pause() { playing_ = false; }
+void Image::pause() {
+    playing_ = false;
+}
 
 void Image::advanceAnimation(double dt) {
     if (!playing_) return;
@@ -96,7 +99,9 @@ void Image::draw(detail::DrawList& list, const Affine& m, double a) const {
     list.quad(t->texture, m, b.x0, b.y0, b.x1, b.y1, detail::toSdl(fill_, a));
 }
 
-void detail::trackAnimation(const std::shared_ptr<Image>& image) { playing.push_back(image); }
+void detail::trackAnimation(const std::shared_ptr<Image>& image) {
+    playing.push_back(image);
+}
 
 void detail::advanceAnimations(double dt) {
     // Walks a copy: an end callback may start new animations.
@@ -109,6 +114,8 @@ void detail::advanceAnimations(double dt) {
     });
 }
 
-void detail::clearAnimations() { playing.clear(); }
+void detail::clearAnimations() {
+    playing.clear();
+}
 
 } // namespace engine

@@ -15,17 +15,18 @@ constexpr double arrowGravity = 0.25;
 bool collectHits(const ObjectPtr& o, double px, double py, std::vector<ObjectPtr>& out,
                  DisplayObject*& topMost) {
     if (!((o->isVisible && o->alpha > 0) || o->isHitTestable)) return false;
-    const Affine m = o->localTransform();
-    const double det = m.a * m.d - m.b * m.c;
-    if (det == 0) return false;
-    const double dx = px - m.tx, dy = py - m.ty;
-    const double lx = (m.d * dx - m.c * dy) / det, ly = (-m.b * dx + m.a * dy) / det;
     bool hit = false;
     if (o->kind() == Kind::Group) {
+        const Affine m = o->localTransform();
+        const double det = m.a * m.d - m.b * m.c;
+        if (det == 0) return false;
+        const double dx = px - m.tx, dy = py - m.ty;
+        const double lx = (m.d * dx - m.c * dy) / det, ly = (-m.b * dx + m.a * dy) / det;
         const auto& kids = static_cast<const Group&>(*o).children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) hit |= collectHits(*it, lx, ly, out, topMost);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            hit |= collectHits(*it, lx, ly, out, topMost);
     } else {
-        hit = o->hitLocal(lx, ly);
+        hit = o->hitFromParent(px, py);
         if (hit && !topMost) topMost = o.get();
     }
     if (hit && o->hasTouchListener()) out.push_back(o);
@@ -86,7 +87,9 @@ void Runtime::injectOrientation(Orientation o) {
     });
 }
 
-void Runtime::setTilt(double gravityX) { impl_->tiltX = gravityX; }
+void Runtime::setTilt(double gravityX) {
+    impl_->tiltX = gravityX;
+}
 
 void Runtime::injectText(std::string utf8) {
     impl_->pending.push_back([text = std::move(utf8)] {
@@ -106,12 +109,14 @@ void Runtime::platformEvents() {
     // Injected input, in the order it came; input injected by a handler waits for the next frame.
     auto pending = std::move(im.pending);
     im.pending.clear();
-    for (auto& p : pending) p();
+    for (auto& p : pending)
+        p();
 
     Vec2 g{im.tiltX, 0};
     if (im.accelerometer) {
         float data[3] = {0, 0, 0};
-        if (SDL_SensorGetData(im.accelerometer, data, 3) == 0) g = {data[0] / SDL_STANDARD_GRAVITY, data[1] / SDL_STANDARD_GRAVITY};
+        if (SDL_SensorGetData(im.accelerometer, data, 3) == 0)
+            g = {data[0] / SDL_STANDARD_GRAVITY, data[1] / SDL_STANDARD_GRAVITY};
     } else if (im.leftHeld != im.rightHeld) {
         g.x = im.leftHeld ? -arrowGravity : arrowGravity;
     }
@@ -134,9 +139,12 @@ void Runtime::pollWindowEvents() {
     while (SDL_PollEvent(&ev)) {
         double cx = 0, cy = 0;
         switch (ev.type) {
-        case SDL_QUIT: requestQuit(); break;
+        case SDL_QUIT:
+            requestQuit();
+            break;
         case SDL_MOUSEBUTTONDOWN:
-            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || im.touching) break;
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || im.touching)
+                break;
             im.mouseDown = true;
             toContent(ev.button.x, ev.button.y, cx, cy);
             deliverTouch(TouchEvent::Began, cx, cy);
@@ -147,7 +155,8 @@ void Runtime::pollWindowEvents() {
             deliverTouch(TouchEvent::Moved, cx, cy);
             break;
         case SDL_MOUSEBUTTONUP:
-            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !im.mouseDown) break;
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !im.mouseDown)
+                break;
             im.mouseDown = false;
             toContent(ev.button.x, ev.button.y, cx, cy);
             deliverTouch(TouchEvent::Ended, cx, cy);
@@ -174,10 +183,18 @@ void Runtime::pollWindowEvents() {
             case SDLK_AC_BACK:
                 if (!ev.key.repeat) deliverKey(Key::Back, phase);
                 break;
-            case SDLK_VOLUMEUP: deliverKey(Key::VolumeUp, phase); break;
-            case SDLK_VOLUMEDOWN: deliverKey(Key::VolumeDown, phase); break;
-            case SDLK_LEFT: im.leftHeld = down; break;
-            case SDLK_RIGHT: im.rightHeld = down; break;
+            case SDLK_VOLUMEUP:
+                deliverKey(Key::VolumeUp, phase);
+                break;
+            case SDLK_VOLUMEDOWN:
+                deliverKey(Key::VolumeDown, phase);
+                break;
+            case SDLK_LEFT:
+                im.leftHeld = down;
+                break;
+            case SDLK_RIGHT:
+                im.rightHeld = down;
+                break;
             case SDLK_F11:
                 if (down && !ev.key.repeat) {
                     const bool full = SDL_GetWindowFlags(im.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -193,7 +210,8 @@ void Runtime::pollWindowEvents() {
                 if (down && !ev.key.repeat)
                     if (TextField* f = focusedTextField()) f->submit();
                 break;
-            default: break;
+            default:
+                break;
             }
             break;
         }
@@ -204,7 +222,8 @@ void Runtime::pollWindowEvents() {
             if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED && !im.suspended) {
                 im.suspended = true;
                 im.systemListeners.call(SystemEvent::Suspend);
-            } else if ((ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+            } else if ((ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                        ev.window.event == SDL_WINDOWEVENT_SHOWN ||
                         ev.window.event == SDL_WINDOWEVENT_EXPOSED) &&
                        im.suspended) {
                 im.suspended = false;
@@ -215,12 +234,14 @@ void Runtime::pollWindowEvents() {
             break;
         case SDL_DISPLAYEVENT:
             if (ev.display.event == SDL_DISPLAYEVENT_ORIENTATION && im.orientationHandler) {
-                if (ev.display.data1 == SDL_ORIENTATION_LANDSCAPE) im.orientationHandler(Orientation::LandscapeRight);
+                if (ev.display.data1 == SDL_ORIENTATION_LANDSCAPE)
+                    im.orientationHandler(Orientation::LandscapeRight);
                 if (ev.display.data1 == SDL_ORIENTATION_LANDSCAPE_FLIPPED)
                     im.orientationHandler(Orientation::LandscapeLeft);
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }

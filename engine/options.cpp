@@ -38,7 +38,8 @@ bool parseMs(const std::string& s, double& out) {
 std::string optionsHelp() {
     return "Usage: velmi [options]\n"
            "  --headless              run without a window; time is simulated, 1000/60 ms a frame\n"
-           "  --control               read one command a line on standard input, answer each with one JSON line\n"
+           "  --control               read one command a line on standard input, answer each with one JSON "
+           "line\n"
            "  --size WxH              window or headless size in pixels (default 1280x720)\n"
            "  --seed N                seed of the random generator (default: from the clock)\n"
            "  --documents DIR         documents folder (default: the per-user folder)\n"
@@ -134,8 +135,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     return r;
 }
 
-const Options& options() { return current; }
-void setOptions(Options o) { current = std::move(o); }
+const Options& options() {
+    return current;
+}
+void setOptions(Options o) {
+    current = std::move(o);
+}
 
 std::string assetsDir() {
     if (!current.assets.empty()) return current.assets;

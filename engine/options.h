@@ -12,13 +12,13 @@ struct Options {
     bool control = false; // automation commands on standard input
     int width = 1280, height = 720;
     std::optional<std::uint64_t> seed;
-    std::string documents;        // empty: the per-user folder
-    std::string assets;           // empty: "assets" beside the executable
-    std::string lang;             // empty: from the locale
+    std::string documents; // empty: the per-user folder
+    std::string assets;    // empty: "assets" beside the executable
+    std::string lang;      // empty: from the locale
     std::string model = "Desktop";
     std::string platform = "Linux";
-    std::string contentServer;    // empty: the built-in address
-    std::string screenshot;       // write this PNG after runMs of game time, then exit
+    std::string contentServer; // empty: the built-in address
+    std::string screenshot;    // write this PNG after runMs of game time, then exit
     double runMs = 0;
     std::string analyticsEndpoint;
 };

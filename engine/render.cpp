@@ -38,7 +38,8 @@ void DrawList::quad(SDL_Texture* texture, const Affine& m, double x0, double y0,
     vertex(m, x1, y0, c, 1, 0);
     vertex(m, x1, y1, c, 1, 1);
     vertex(m, x0, y1, c, 0, 1);
-    for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+    for (int k : {0, 1, 2, 0, 2, 3})
+        indices.push_back(base + k);
 }
 
 void DrawList::submit(SDL_Renderer* renderer) const {

@@ -31,7 +31,9 @@ void reportContractError(const std::string& what) {
     std::fprintf(stderr, "velmi: contract error: %s\n", what.c_str());
 }
 
-int contractErrors() { return errorCount; }
+int contractErrors() {
+    return errorCount;
+}
 
 Runtime& runtime() {
     if (!current) {
@@ -41,9 +43,13 @@ Runtime& runtime() {
     return *current;
 }
 
-bool hasRuntime() { return current != nullptr; }
+bool hasRuntime() {
+    return current != nullptr;
+}
 
-Runtime::Impl& runtimeImpl() { return *runtime().impl_; }
+Runtime::Impl& runtimeImpl() {
+    return *runtime().impl_;
+}
 
 ContentMetrics metricsForWindow(int w, int h) {
     ContentMetrics m;
@@ -80,7 +86,8 @@ Runtime::Runtime(Options o) : options_(std::move(o)), impl_(std::make_unique<Imp
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 
     if (options_.headless) {
-        im.surface = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        im.surface =
+            SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (im.surface) im.renderer = SDL_CreateSoftwareRenderer(im.surface);
     } else {
         im.window = SDL_CreateWindow("the World of Velmi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -99,8 +106,8 @@ Runtime::Runtime(Options o) : options_(std::move(o)), impl_(std::make_unique<Imp
         if (im.surface) SDL_FreeSurface(im.surface);
         IMG_Quit();
         SDL_QuitSubSystem(im.sdlSystems);
-        throw std::runtime_error((options_.headless ? "cannot draw headless: " : "cannot open a window: ") + why +
-                                 (options_.headless ? "" : " (try --headless)"));
+        throw std::runtime_error((options_.headless ? "cannot draw headless: " : "cannot open a window: ") +
+                                 why + (options_.headless ? "" : " (try --headless)"));
     }
     SDL_SetRenderDrawBlendMode(im.renderer, SDL_BLENDMODE_BLEND);
     detail::setTextureRenderer(im.renderer);
@@ -173,9 +180,13 @@ void Runtime::resumeTimer(TimerId id) {
     it->second.due = now_ + it->second.left;
 }
 
-void Runtime::cancelTimer(TimerId id) { impl_->timers.erase(id); }
+void Runtime::cancelTimer(TimerId id) {
+    impl_->timers.erase(id);
+}
 
-bool Runtime::timerActive(TimerId id) const { return impl_->timers.count(id) != 0; }
+bool Runtime::timerActive(TimerId id) const {
+    return impl_->timers.count(id) != 0;
+}
 
 void Runtime::runTimers() {
     auto& timers = impl_->timers;
@@ -208,23 +219,31 @@ ListenerId Runtime::addFrameListener(std::function<void(double)> fn) {
     impl_->frameListeners.add(id, std::move(fn));
     return id;
 }
-void Runtime::removeFrameListener(ListenerId id) { impl_->frameListeners.remove(id); }
+void Runtime::removeFrameListener(ListenerId id) {
+    impl_->frameListeners.remove(id);
+}
 
 ListenerId Runtime::addTouchListener(TouchListener fn) {
     const ListenerId id = impl_->nextId++;
     impl_->touchListeners.add(id, std::move(fn));
     return id;
 }
-void Runtime::removeTouchListener(ListenerId id) { impl_->touchListeners.remove(id); }
+void Runtime::removeTouchListener(ListenerId id) {
+    impl_->touchListeners.remove(id);
+}
 
-void Runtime::setKeyHandler(std::function<bool(Key, KeyPhase)> fn) { impl_->keyHandler = std::move(fn); }
+void Runtime::setKeyHandler(std::function<bool(Key, KeyPhase)> fn) {
+    impl_->keyHandler = std::move(fn);
+}
 
 ListenerId Runtime::addSystemListener(std::function<void(SystemEvent)> fn) {
     const ListenerId id = impl_->nextId++;
     impl_->systemListeners.add(id, std::move(fn));
     return id;
 }
-void Runtime::removeSystemListener(ListenerId id) { impl_->systemListeners.remove(id); }
+void Runtime::removeSystemListener(ListenerId id) {
+    impl_->systemListeners.remove(id);
+}
 
 void Runtime::setOrientationHandler(std::function<void(Orientation)> fn) {
     impl_->orientationHandler = std::move(fn);
@@ -235,7 +254,9 @@ ListenerId Runtime::addAccelerometerListener(std::function<void(Vec2)> fn) {
     impl_->accelerometerListeners.add(id, std::move(fn));
     return id;
 }
-void Runtime::removeAccelerometerListener(ListenerId id) { impl_->accelerometerListeners.remove(id); }
+void Runtime::removeAccelerometerListener(ListenerId id) {
+    impl_->accelerometerListeners.remove(id);
+}
 
 ListenerId Runtime::addPhaseHook(Phase phase, std::function<void(double)> fn) {
     const ListenerId id = impl_->nextId++;
@@ -252,7 +273,9 @@ ListenerId Runtime::addShutdownHook(std::function<void()> fn) {
     impl_->shutdownHooks.add(id, std::move(fn));
     return id;
 }
-void Runtime::removeShutdownHook(ListenerId id) { impl_->shutdownHooks.remove(id); }
+void Runtime::removeShutdownHook(ListenerId id) {
+    impl_->shutdownHooks.remove(id);
+}
 
 // The loop
 
@@ -284,7 +307,8 @@ void Runtime::frame() {
 
 void Runtime::advance(double ms) {
     const double target = now_ + ms;
-    while (now_ + timeEpsilon < target && !quit_) frame();
+    while (now_ + timeEpsilon < target && !quit_)
+        frame();
 }
 
 void Runtime::run() {
@@ -298,11 +322,13 @@ void Runtime::run() {
     }
 }
 
-void Runtime::requestQuit() { quit_ = true; }
+void Runtime::requestQuit() {
+    quit_ = true;
+}
 
 // Drawing
 
-void Runtime::draw() {
+void Runtime::prepareFrame() {
     Impl& im = *impl_;
     updateMetrics();
     detail::DrawList& list = im.drawList;
@@ -311,9 +337,15 @@ void Runtime::draw() {
     // Content to window pixels: the uniform scale, centred so the overflow is cropped equally.
     const double s = metrics_.scale;
     const Affine view{s, 0, 0, s, -metrics_.leftX * s, -metrics_.topY * s};
-    if (stage_->isVisible && stage_->alpha > 0) stage_->draw(list, view * stage_->localTransform(), stage_->alpha);
+    if (stage_->isVisible && stage_->alpha > 0)
+        stage_->draw(list, view * stage_->localTransform(), stage_->alpha);
     detail::drawTextFields(list, now_);
+}
 
+void Runtime::draw() {
+    Impl& im = *impl_;
+    prepareFrame();
+    const detail::DrawList& list = im.drawList;
     SDL_SetRenderDrawColor(im.renderer, 0, 0, 0, 255);
     SDL_RenderClear(im.renderer);
     list.submit(im.renderer);
@@ -335,8 +367,12 @@ std::vector<ObjectPtr> Runtime::displayList() const {
 
 // Engine-internal access for services that draw themselves.
 
-SDL_Renderer* detail::sdlRenderer() { return current ? runtimeImpl().renderer : nullptr; }
-SDL_Window* detail::sdlWindow() { return current ? runtimeImpl().window : nullptr; }
+SDL_Renderer* detail::sdlRenderer() {
+    return current ? runtimeImpl().renderer : nullptr;
+}
+SDL_Window* detail::sdlWindow() {
+    return current ? runtimeImpl().window : nullptr;
+}
 
 ListenerId detail::addOverlay(std::function<void(SDL_Renderer*, const ContentMetrics&)> draw) {
     Runtime::Impl& im = runtimeImpl();

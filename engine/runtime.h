@@ -1,9 +1,10 @@
 #pragma once
-// The frame loop and everything that happens on its one thread: the clock, timers, per-frame listeners, touch,
-// key, system, orientation and accelerometer events, the stage and the content metrics.
+// The frame loop and everything that happens on its one thread: the clock, timers, per-frame listeners,
+// touch, key, system, orientation and accelerometer events, the stage and the content metrics.
 //
 // Each frame, in this order: platform events, due timers, per-frame listeners, the Physics phase hooks, the
-// Network phase hooks, frame animations, then drawing. Headless, a frame moves the clock by exactly 1000/60 ms.
+// Network phase hooks, frame animations, then drawing. Headless, a frame moves the clock by exactly 1000/60
+// ms.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,8 +94,8 @@ class Runtime {
     void setScreenNameProvider(std::function<std::string()> fn) { screenName_ = std::move(fn); }
     std::string screenName() const { return screenName_ ? screenName_() : std::string(); }
 
-    // Driving the loop. run() is the windowed loop until quit; frame() runs one frame now (headless: simulated
-    // time); advance() runs frames until the clock has moved by at least ms.
+    // Driving the loop. run() is the windowed loop until quit; frame() runs one frame now (headless:
+    // simulated time); advance() runs frames until the clock has moved by at least ms.
     void run();
     void frame();
     void advance(double ms);
@@ -122,6 +123,9 @@ class Runtime {
     Picture capture();
     // Draws the tree into the window (or the headless surface) now.
     void draw();
+    // Only the engine's own share of drawing: walks the tree and builds the frame's geometry without handing
+    // it to the renderer (draw() does both). For measuring.
+    void prepareFrame();
 
     // The objects on screen in drawing order (the stage's descendants, parents before children).
     std::vector<ObjectPtr> displayList() const;

@@ -13,7 +13,8 @@ SDL_Surface* readBack(Runtime::Impl& im) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(im.renderer, &w, &h);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (shot && SDL_RenderReadPixels(im.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
+    if (shot && SDL_RenderReadPixels(im.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                     shot->pitch) != 0) {
         SDL_FreeSurface(shot);
         return nullptr;
     }
@@ -39,7 +40,8 @@ Runtime::Picture Runtime::capture() {
     p.height = shot->h;
     p.argb.resize(static_cast<std::size_t>(p.width) * p.height);
     for (int y = 0; y < p.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(shot->pixels) + y * shot->pitch);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(shot->pixels) + y * shot->pitch);
         std::copy(row, row + p.width, p.argb.begin() + static_cast<std::ptrdiff_t>(y) * p.width);
     }
     SDL_FreeSurface(shot);

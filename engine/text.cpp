@@ -17,7 +17,9 @@ bool fontMissing = false;
 constexpr const char* fontFile = "fonts/EBGaramond12-Regular.otf";
 constexpr const char* systemFont = "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf";
 
-int pixelSizeOf(double size) { return std::max(1, static_cast<int>(std::lround(size))); }
+int pixelSizeOf(double size) {
+    return std::max(1, static_cast<int>(std::lround(size)));
+}
 } // namespace
 
 TTF_Font* detail::gameFont(int pixelSize) {
@@ -44,7 +46,10 @@ void detail::closeFonts() {
     if (TTF_WasInit()) TTF_Quit();
 }
 
-Text::Text(std::string utf8, double size) : text_(std::move(utf8)), size_(std::max(0.0, size)) { measure(); }
+Text::Text(std::string utf8, double size)
+    : DisplayObject(Kind::Text), text_(std::move(utf8)), size_(std::max(0.0, size)) {
+    measure();
+}
 
 void Text::setText(std::string utf8) {
     if (utf8 == text_) return;

@@ -45,13 +45,17 @@ void setTextInput(bool on) {
         SDL_StopTextInput();
 }
 
-const SDL_Color fieldBackground{255, 255, 255, 242}, fieldBorder{120, 120, 120, 255}, fieldInk{30, 30, 30, 255},
-    fieldHint{150, 150, 150, 255};
+const SDL_Color fieldBackground{255, 255, 255, 242}, fieldBorder{120, 120, 120, 255},
+    fieldInk{30, 30, 30, 255}, fieldHint{150, 150, 150, 255};
 } // namespace
 
-TextField* focusedTextField() { return focused; }
+TextField* focusedTextField() {
+    return focused;
+}
 
-TextField::TextField(double w, double h) { setSize(w, h); }
+TextField::TextField(double w, double h) : DisplayObject(Kind::TextField) {
+    setSize(w, h);
+}
 
 TextField::~TextField() {
     if (focused == this) {
@@ -82,7 +86,9 @@ void TextField::blur() {
     setTextInput(false);
 }
 
-bool TextField::isFocused() const { return focused == this; }
+bool TextField::isFocused() const {
+    return focused == this;
+}
 
 void TextField::typeText(std::string_view utf8) {
     forEachCodePoint(utf8, [this](char32_t cp, std::string_view bytes) {
@@ -96,7 +102,8 @@ void TextField::typeText(std::string_view utf8) {
 void TextField::backspace() {
     if (text_.empty()) return;
     std::size_t i = text_.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80) --i;
+    while (i > 0 && (static_cast<unsigned char>(text_[i]) & 0xC0) == 0x80)
+        --i;
     text_.erase(i);
 }
 
@@ -138,7 +145,8 @@ void detail::drawTextFields(DrawList& list, double nowMs) {
         const double cy = (b.y0 + b.y1) / 2;
         const double visibleW = std::min(textW, inner);
         if (textW > 0) {
-            const int px = std::max(1, static_cast<int>(std::lround(size * std::clamp(list.pixelScale, 0.25, 4.0))));
+            const int px =
+                std::max(1, static_cast<int>(std::lround(size * std::clamp(list.pixelScale, 0.25, 4.0))));
             if (const Texture* t = textTexture(shown, px)) {
                 // A text longer than the box shows its end, where the caret is.
                 const float u0 = static_cast<float>(1 - visibleW / textW);
@@ -149,7 +157,8 @@ void detail::drawTextFields(DrawList& list, double nowMs) {
                 list.vertex(f.world, x1, y0, ink, 1, 0);
                 list.vertex(f.world, x1, y1, ink, 1, 1);
                 list.vertex(f.world, x0, y1, ink, u0, 1);
-                for (int k : {0, 1, 2, 0, 2, 3}) list.index(base + k);
+                for (int k : {0, 1, 2, 0, 2, 3})
+                    list.index(base + k);
             }
         }
         // The caret blinks twice a second while the field has the keyboard.

@@ -73,7 +73,9 @@ const Texture* textTexture(const std::string& utf8, int pixelSize) {
     return it->second.texture.texture ? &it->second.texture : nullptr;
 }
 
-std::uint64_t textureGeneration() { return generation; }
+std::uint64_t textureGeneration() {
+    return generation;
+}
 
 void textureFrameDone(std::uint64_t frame) {
     frameNow = frame;

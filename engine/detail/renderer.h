@@ -1,6 +1,6 @@
 #pragma once
-// Engine-internal access to the SDL window and renderer, for services that draw themselves (the video player).
-// Game code never includes this.
+// Engine-internal access to the SDL window and renderer, for services that draw themselves (the video
+// player). Game code never includes this.
 #include <functional>
 
 #include <SDL.h>

@@ -15,7 +15,9 @@ namespace engine {
 // removed entry is marked so the snapshot skips it.
 template <class F> class ListenerList {
   public:
-    void add(ListenerId id, F fn) { entries_.push_back(std::make_shared<Entry>(Entry{id, std::move(fn), true})); }
+    void add(ListenerId id, F fn) {
+        entries_.push_back(std::make_shared<Entry>(Entry{id, std::move(fn), true}));
+    }
     void remove(ListenerId id) {
         std::erase_if(entries_, [id](const std::shared_ptr<Entry>& e) {
             if (e->id != id) return false;
@@ -31,7 +33,8 @@ template <class F> class ListenerList {
     }
     bool empty() const { return entries_.empty(); }
     void clear() {
-        for (auto& e : entries_) e->alive = false;
+        for (auto& e : entries_)
+            e->alive = false;
         entries_.clear();
     }
     // Latest first, for shutdown.

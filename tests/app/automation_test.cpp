@@ -25,7 +25,8 @@ std::pair<int, int> pngSize(const std::filesystem::path& file) {
     std::array<unsigned char, 24> h{};
     if (!in.read(reinterpret_cast<char*>(h.data()), h.size())) return {0, 0};
     const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!std::equal(std::begin(signature), std::end(signature), h.begin()) || std::string(&h[12], &h[16]) != "IHDR")
+    if (!std::equal(std::begin(signature), std::end(signature), h.begin()) ||
+        std::string(&h[12], &h[16]) != "IHDR")
         return {0, 0};
     auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
     return {be(16), be(20)};
@@ -71,8 +72,11 @@ TEST(Automation, ObjectsAreListedInDrawingOrderInContentSpace) {
 
     const auto objects = game.objects();
     std::vector<std::uint64_t> order;
-    for (const auto& o : objects) order.push_back(o["id"]);
-    const auto pos = [&](std::uint64_t id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+    for (const auto& o : objects)
+        order.push_back(o["id"]);
+    const auto pos = [&](std::uint64_t id) {
+        return std::find(order.begin(), order.end(), id) - order.begin();
+    };
     EXPECT_LT(pos(g->id()), pos(label->id())) << "a group comes before its children";
     EXPECT_LT(pos(label->id()), pos(hidden->id()));
     EXPECT_LT(pos(hidden->id()), pos(field->id()));
@@ -91,7 +95,8 @@ TEST(Automation, ObjectsAreListedInDrawingOrderInContentSpace) {
     ASSERT_TRUE(f);
     EXPECT_EQ((*f)["kind"], "textfield");
     EXPECT_EQ((*f)["touch"], true);
-    const auto h = std::find_if(objects.begin(), objects.end(), [&](auto& o) { return o["id"] == hidden->id(); });
+    const auto h =
+        std::find_if(objects.begin(), objects.end(), [&](auto& o) { return o["id"] == hidden->id(); });
     EXPECT_EQ((*h)["visible"], false);
 }
 
@@ -163,7 +168,9 @@ TEST(Automation, TheSameSeedAndCommandsGiveTheSameStates) {
     const std::vector<std::string> script = {"advance 700", "tap 595 320", "advance 1500", "key back",
                                              "advance 400", "tap 300 500", "advance 2000"};
     auto play = [&] {
-        GameHarness game(HarnessOptions{.seed = 77});
+        HarnessOptions o;
+        o.seed = 77;
+        GameHarness game(o);
         std::vector<nlohmann::json> states;
         for (const auto& line : script) {
             game.command(line);
@@ -174,13 +181,17 @@ TEST(Automation, TheSameSeedAndCommandsGiveTheSameStates) {
     const auto first = play();
     const auto second = play();
     ASSERT_EQ(first.size(), second.size());
-    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "after " << script[i];
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i], second[i]) << "after " << script[i];
 }
 
 TEST(Automation, ScreenshotIsARealPngAtTheWindowSize) {
     const std::pair<int, int> sizes[] = {{1280, 720}, {640, 480}};
     for (const auto& [w, h] : sizes) {
-        GameHarness game(HarnessOptions{.width = w, .height = h});
+        HarnessOptions o;
+        o.width = w;
+        o.height = h;
+        GameHarness game(o);
         game.advance(200);
         const auto file = game.documents() / "shot.png";
         EXPECT_EQ(game.command("screenshot " + file.string())["ok"], true);
@@ -205,20 +216,24 @@ TEST(Automation, EachGameGetsAFreshDocumentsFolderRemovedAfterwards) {
 }
 
 // The executable itself: flags, errors and a piped session.
-std::string velmiPath() { return std::string(VELMI_BINARY_DIR) + "/velmi"; }
+std::string velmiPath() {
+    return std::string(VELMI_BINARY_DIR) + "/velmi";
+}
 
 struct Run {
     int status;
     std::string out;
 };
 Run run(const std::string& args, const std::string& input = "") {
-    const auto inFile = std::filesystem::temp_directory_path() / ("velmi-input-" + std::to_string(::getpid()));
+    const auto inFile =
+        std::filesystem::temp_directory_path() / ("velmi-input-" + std::to_string(::getpid()));
     std::ofstream(inFile) << input;
     const std::string cmd = velmiPath() + " " + args + " < " + inFile.string() + " 2>&1";
     Run r{-1, {}};
     if (FILE* p = popen(cmd.c_str(), "r")) {
         std::array<char, 4096> buf{};
-        while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+        while (std::size_t n = fread(buf.data(), 1, buf.size(), p))
+            r.out.append(buf.data(), n);
         r.status = pclose(p);
     }
     std::filesystem::remove(inFile);
@@ -229,8 +244,9 @@ TEST(Executable, HelpAndBadFlags) {
     ASSERT_TRUE(std::filesystem::exists(velmiPath())) << "the velmi executable is built beside the tests";
     const auto help = run("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* flag : {"--headless", "--control", "--size", "--seed", "--documents", "--assets", "--lang",
-                             "--model", "--platform", "--content-server", "--screenshot", "--run-ms"})
+    for (const char* flag :
+         {"--headless", "--control", "--size", "--seed", "--documents", "--assets", "--lang", "--model",
+          "--platform", "--content-server", "--screenshot", "--run-ms"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 
     for (const char* bad : {"--bogus", "--size 12", "--seed x", "--run-ms"}) {

@@ -12,7 +12,8 @@ namespace {
 using engine::Color;
 
 bool near(Color a, Color b, double tolerance = 3) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 const Color red{255, 0, 0}, blue{0, 0, 255}, black{0, 0, 0};
@@ -105,7 +106,8 @@ TEST(PropertyNames, ResolveToTheirProperty) {
         {"", std::nullopt},
         {"isVisible", std::nullopt},
     };
-    for (const auto& [name, expected] : cases) EXPECT_EQ(engine::propertyFromName(name), expected) << name;
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(engine::propertyFromName(name), expected) << name;
 }
 
 TEST(ContentMetrics, FillTheWindowAndCropEquallyOnBothSides) {

@@ -7,11 +7,29 @@ namespace velmi::test {
 namespace {
 
 TEST(Options, EveryFlagWithItsValue) {
-    const auto r = engine::parseOptions({"--headless", "--control", "--size", "800x600", "--seed", "42",
-                                         "--documents", "/tmp/d", "--assets=/tmp/a", "--lang", "Italiano (Italia)",
-                                         "--model", "iPad", "--platform", "Android", "--content-server",
-                                         "http://127.0.0.1:8080", "--screenshot", "shot.png", "--run-ms", "1500.5",
-                                         "--analytics-endpoint", "http://127.0.0.1:9/a"});
+    const auto r = engine::parseOptions({"--headless",
+                                         "--control",
+                                         "--size",
+                                         "800x600",
+                                         "--seed",
+                                         "42",
+                                         "--documents",
+                                         "/tmp/d",
+                                         "--assets=/tmp/a",
+                                         "--lang",
+                                         "Italiano (Italia)",
+                                         "--model",
+                                         "iPad",
+                                         "--platform",
+                                         "Android",
+                                         "--content-server",
+                                         "http://127.0.0.1:8080",
+                                         "--screenshot",
+                                         "shot.png",
+                                         "--run-ms",
+                                         "1500.5",
+                                         "--analytics-endpoint",
+                                         "http://127.0.0.1:9/a"});
     ASSERT_EQ(r.error, "");
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);

@@ -34,7 +34,8 @@ TEST_F(RuntimeLoop, TimersFireOnTheFirstFrameAtOrAfterTheirTime) {
         const auto startFrame = rt->frameCount();
         double firedAt = -1;
         rt->timer(c.delay, [&] { firedAt = rt->now(); });
-        while (firedAt < 0 && rt->frameCount() < startFrame + 100) rt->frame();
+        while (firedAt < 0 && rt->frameCount() < startFrame + 100)
+            rt->frame();
         EXPECT_EQ(rt->frameCount() - startFrame, c.frame) << "delay " << c.delay;
         EXPECT_GE(firedAt - start, c.delay - 1e-9);
     }
@@ -42,8 +43,10 @@ TEST_F(RuntimeLoop, TimersFireOnTheFirstFrameAtOrAfterTheirTime) {
 
 TEST_F(RuntimeLoop, RepeatingTimersPauseResumeAndCancel) {
     int counted = 0, forever = 0;
-    const auto three = rt->timer(100, [&] { ++counted; }, 3);
-    const auto endless = rt->timer(100, [&] { ++forever; }, 0);
+    const auto three = rt->timer(
+        100, [&] { ++counted; }, 3);
+    const auto endless = rt->timer(
+        100, [&] { ++forever; }, 0);
     rt->advance(1000);
     EXPECT_EQ(counted, 3);
     EXPECT_FALSE(rt->timerActive(three));
@@ -151,8 +154,10 @@ TEST(RuntimeRestart, EachRunStartsAfresh) {
         auto a = engine::newRect(nullptr, 0, 0, 1, 1);
         auto b = engine::newImage(nullptr, "image/nessuna.png");
         EXPECT_EQ(engine::contractErrors(), 1);
-        if (run == 0) firstIds = {a->id(), b->id()};
-        else EXPECT_EQ(firstIds, (std::vector<std::uint64_t>{a->id(), b->id()}));
+        if (run == 0)
+            firstIds = {a->id(), b->id()};
+        else
+            EXPECT_EQ(firstIds, (std::vector<std::uint64_t>{a->id(), b->id()}));
         rt.advance(100);
     }
     EXPECT_FALSE(engine::hasRuntime());

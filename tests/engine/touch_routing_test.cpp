@@ -165,11 +165,11 @@ TEST_F(TouchRouting, TextFieldTakesTypingWithinItsLimits) {
     EXPECT_TRUE(field->isFocused());
 
     const std::pair<const char*, const char*> typing[] = {
-        {"a|b", "ab"},      // refused characters are dropped
+        {"a|b", "ab"},                      // refused characters are dropped
         {"\xC3\xA8", "ab\xC3\xA8"},         // UTF-8 is kept whole: 4 bytes now
         {"\xC3\xA8\xC3\xA8", "ab\xC3\xA8"}, // a character that would not fit whole is refused
-        {"zz", "ab\xC3\xA8z"},               // the limit is in bytes
-        {"\n\t", "ab\xC3\xA8z"},  // no control characters in a single line
+        {"zz", "ab\xC3\xA8z"},              // the limit is in bytes
+        {"\n\t", "ab\xC3\xA8z"},            // no control characters in a single line
     };
     for (const auto& [typed, expected] : typing) {
         rt->injectText(typed);

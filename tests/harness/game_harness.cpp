@@ -54,22 +54,52 @@ GameHarness::~GameHarness() {
     }
 }
 
-engine::Runtime& GameHarness::runtime() { return game_->runtime(); }
-int GameHarness::contractErrors() const { return engine::contractErrors(); }
+engine::Runtime& GameHarness::runtime() {
+    return game_->runtime();
+}
+int GameHarness::contractErrors() const {
+    return engine::contractErrors();
+}
 
-void GameHarness::advance(double ms) { runtime().advance(ms); }
-void GameHarness::touch(engine::TouchEvent::Phase phase, double x, double y) { app::touch(runtime(), phase, x, y); }
-void GameHarness::tap(double x, double y) { app::tap(runtime(), x, y); }
-void GameHarness::key(engine::Key k) { app::key(runtime(), k); }
-void GameHarness::system(engine::SystemEvent e) { app::systemEvent(runtime(), e); }
-void GameHarness::tilt(double g) { runtime().setTilt(g); }
-void GameHarness::orientation(engine::Orientation o) { app::orientation(runtime(), o); }
-void GameHarness::type(const std::string& utf8) { app::type(runtime(), utf8); }
-void GameHarness::submit() { app::submit(runtime()); }
-nlohmann::json GameHarness::state() { return app::stateJson(runtime()); }
-bool GameHarness::screenshot(const std::filesystem::path& file) { return runtime().screenshot(file.string()); }
-nlohmann::json GameHarness::command(const std::string& line) { return app::runCommand(runtime(), line).answer; }
-nlohmann::json GameHarness::objects() { return app::objectsJson(runtime()); }
+void GameHarness::advance(double ms) {
+    runtime().advance(ms);
+}
+void GameHarness::touch(engine::TouchEvent::Phase phase, double x, double y) {
+    app::touch(runtime(), phase, x, y);
+}
+void GameHarness::tap(double x, double y) {
+    app::tap(runtime(), x, y);
+}
+void GameHarness::key(engine::Key k) {
+    app::key(runtime(), k);
+}
+void GameHarness::system(engine::SystemEvent e) {
+    app::systemEvent(runtime(), e);
+}
+void GameHarness::tilt(double g) {
+    runtime().setTilt(g);
+}
+void GameHarness::orientation(engine::Orientation o) {
+    app::orientation(runtime(), o);
+}
+void GameHarness::type(const std::string& utf8) {
+    app::type(runtime(), utf8);
+}
+void GameHarness::submit() {
+    app::submit(runtime());
+}
+nlohmann::json GameHarness::state() {
+    return app::stateJson(runtime());
+}
+bool GameHarness::screenshot(const std::filesystem::path& file) {
+    return runtime().screenshot(file.string());
+}
+nlohmann::json GameHarness::command(const std::string& line) {
+    return app::runCommand(runtime(), line).answer;
+}
+nlohmann::json GameHarness::objects() {
+    return app::objectsJson(runtime());
+}
 
 std::vector<nlohmann::json> GameHarness::findImages(const std::string& path) {
     std::vector<nlohmann::json> out;

@@ -20,13 +20,13 @@ class Game;
 namespace velmi::test {
 
 struct HarnessOptions {
-    std::string lang;                        // empty: the default of the machine
+    std::string lang; // empty: the default of the machine
     std::string model = "Desktop";
     std::string platform = "Linux";
-    std::optional<std::uint64_t> seed = 1;   // a fixed seed: tests repeat themselves
+    std::optional<std::uint64_t> seed = 1; // a fixed seed: tests repeat themselves
     int width = 1280, height = 720;
-    std::string assets;                      // empty: the generated assets of the build
-    std::filesystem::path documents;         // empty: a fresh temporary folder, removed afterwards
+    std::string assets;              // empty: the generated assets of the build
+    std::filesystem::path documents; // empty: a fresh temporary folder, removed afterwards
 };
 
 class GameHarness {
