@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/audio.h"
+#include "engine/options.h"
 #include "tests/tools/sound_decode.h"
 
 namespace {
@@ -110,6 +112,26 @@ TEST(SoundFiles, MusicSeamStepIsLikeTheStepsAroundIt) {
             EXPECT_LE(seam, largest * 1.5f + 1e-3f) << "channel " << c;
         }
     }
+}
+
+TEST(SoundFiles, EverySoundLoadsThroughTheGamesMixer) {
+    engine::Options options;
+    options.headless = true; // the silent device
+    engine::setOptions(options);
+    engine::Audio audio;
+    std::vector<std::string> files(std::begin(kMusic), std::end(kMusic));
+    for (const auto& effect : kEffects)
+        files.push_back(effect.file);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file);
+        engine::SoundId id = audio.load((kAudio / file).string());
+        EXPECT_TRUE(audio.isLoaded(id));
+    }
+    // A music track plays on, looping, on its channel.
+    int channel = audio.play(audio.load((kAudio / "Menu.mp3").string()), 9, -1);
+    EXPECT_EQ(channel, 9);
+    EXPECT_TRUE(audio.isPlaying(9));
+    audio.stopAll();
 }
 
 } // namespace
