@@ -22,7 +22,6 @@ using FabbricaSchermata = std::function<std::unique_ptr<Schermata>()>;
 // Registers a screen module under its name ("home", "gioco", ...). A later registration replaces an earlier
 // one.
 void registraSchermata(const std::string& nome, FabbricaSchermata fabbrica);
-bool schermataRegistrata(const std::string& nome);
 
 // Switches to the named screen with the bubble curtain: the music changes at once, the bubbles and sound 17
 // start, the curtain darkens, and 1300 ms after the call the current screen is destroyed and the named one
