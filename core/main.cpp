@@ -103,7 +103,6 @@ void avviaApp() {
     rt.addShutdownHook([] {
         azzeraSchermate();
         azzeraStrati();
-        sospensioneGioco = nullptr;
     });
 
     // The screen stays on and undimmed; every animation of the game runs through ctrans.

@@ -15,7 +15,8 @@ void avviaApp();
 nlohmann::json statoGlobali();
 
 // What a suspension of the app does while the level screen is on show: the level screen opens its pause
-// pop-up here. On other screens a suspension does nothing.
+// pop-up here. On other screens a suspension does nothing. The hook stays set, from one run to the next,
+// until it is replaced.
 void impostaSospensioneGioco(std::function<void()> apriPausa);
 
 } // namespace velmi
