@@ -1035,10 +1035,22 @@ void explosion(Ctx& c) {
     bool big = c.flag("long");
     double cx = c.w / 2, cy = c.h / 2, R = std::min(c.w, c.h) / 2 - 4;
     double fade = 1 - std::pow(t, 1.6);
+    // A star of light that flares first and shrinks away.
+    double flare = std::max(0.0, 1 - t * 1.6);
+    if (flare > 0) {
+        cairo_new_path(c.cr);
+        starPath(c.cr, cx, cy, R * (0.55 + 0.4 * t), R * 0.2, big ? 10 : 8, -90 + t * 30);
+        cairo_set_source_rgba(c.cr, 1, 0.92, 0.55, 0.85 * flare);
+        cairo_fill(c.cr);
+    }
     cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, R * (0.35 + 0.65 * t));
-    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.9, 0.95 * fade);
-    cairo_pattern_add_color_stop_rgba(g, 0.45, 1, big ? 0.62 : 0.72, big ? 0.3 : 0.4, 0.85 * fade);
-    cairo_pattern_add_color_stop_rgba(g, 1, 0.95, 0.35, 0.6, 0);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.95, 0.95 * fade);
+    // Hot yellow at first, cooling to a pink-white foam so the fading burst never tints the water green.
+    Rgb mid = mix(rgb(255, 230, 90), rgb(255, 215, 235), t),
+        rim = mix(rgb(255, 130, 140), rgb(255, 235, 245), t);
+    cairo_pattern_add_color_stop_rgba(g, 0.35, mid.r, mid.g, mid.b, 0.9 * fade);
+    cairo_pattern_add_color_stop_rgba(g, 0.75, rim.r, rim.g, rim.b, 0.55 * fade);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.45, 0.7, 0);
     cairo_arc(c.cr, cx, cy, R, 0, 2 * M_PI);
     cairo_set_source(c.cr, g);
     cairo_fill(c.cr);
