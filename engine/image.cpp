@@ -63,10 +63,8 @@ void Image::play(int first, int last, double frameTimeMs, bool loop, std::functi
     onEnd_ = std::move(onEnd);
     elapsed_ = 0;
     frame_ = first_;
-    if (!playing_) {
-        playing_ = true;
-        detail::trackAnimation(std::static_pointer_cast<Image>(shared_from_this()));
-    }
+    playing_ = true;
+    detail::trackAnimation(std::static_pointer_cast<Image>(shared_from_this()));
 }
 
 void Image::pause() {
@@ -100,6 +98,10 @@ void Image::draw(detail::DrawList& list, const Affine& m, double a) const {
 }
 
 void detail::trackAnimation(const std::shared_ptr<Image>& image) {
+    // Restarted before the list was tidied (paused and played again, or played again from its end
+    // callback): it is already there and must not move on twice a frame.
+    for (const auto& w : playing)
+        if (w.lock() == image) return;
     playing.push_back(image);
 }
 

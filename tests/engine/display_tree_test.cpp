@@ -1,6 +1,7 @@
 // The display tree as a player sees it: what is drawn on top, what inherits from its group, what a removed
 // object still is, and images, frames and text drawn at their measured size.
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,25 @@ TEST_F(Images, FrameImagesCountFromOneAndAnimationsEndOnTime) {
     EXPECT_FALSE(img->isPlaying());
     rt->advance(500);
     EXPECT_EQ(ended, 1);
+
+    // Played again from its own end callback, and paused and played again within a frame: still one frame
+    // per frame time.
+    auto three = engine::newImageFrames(
+        nullptr, {"image/prova/rosso.png", "image/prova/blu.png", "image/prova/rosso.png"});
+    int rounds = 0;
+    std::function<void()> again = [&] {
+        if (++rounds < 2) three->play(1, 3, 100, false, again);
+    };
+    three->play(1, 3, 100, false, again);
+    three->pause();
+    three->play(1, 3, 100, false, again);
+    rt->advance(250);
+    EXPECT_EQ(three->frame(), 3);
+    rt->advance(100);
+    EXPECT_EQ(rounds, 1);
+    EXPECT_EQ(three->frame(), 1);
+    rt->advance(100);
+    EXPECT_EQ(three->frame(), 2);
 
     img->play(1, 2, 100, true);
     rt->advance(1000);
