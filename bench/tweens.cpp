@@ -1,6 +1,7 @@
-// The tween update: 1000 live tweens moving two properties each, side by side with the tweeny library doing
-// the same work (one quadratic in-out step of two values per tween, written into the display objects); and
-// every frame of a screen switch's 500 bubbles with their 1000 tweens, from the call to the last bubble gone.
+// The tween update: 1000 live tweens (and 100, to see what memory adds) moving two properties each, side by
+// side with the tweeny library doing the same work (one quadratic in-out step of two values per tween,
+// written into the display objects); and every frame of a screen switch's 500 bubbles with their 1000 tweens,
+// from the call to the last bubble gone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,9 +37,9 @@ std::vector<std::shared_ptr<engine::Rect>> rettangoli(int n) {
     return out;
 }
 
-void BM_ctransUpdate1000(benchmark::State& state) {
+void BM_ctransUpdate(benchmark::State& state) {
     engine::Runtime rt(opzioni());
-    const auto oggetti = rettangoli(kTweens);
+    const auto oggetti = rettangoli(static_cast<int>(state.range(0)));
     for (const auto& o : oggetti)
         velmi::ctrans::to(o, {{"x", 1000}, {"y", 500}}, {.time = kLunghissimo, .transition = "inOutQuad"});
     double t = rt.now();
@@ -48,14 +49,14 @@ void BM_ctransUpdate1000(benchmark::State& state) {
     benchmark::DoNotOptimize(oggetti.front()->x);
     state.counters["tweens"] = static_cast<double>(velmi::ctrans::transtable().size());
 }
-BENCHMARK(BM_ctransUpdate1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ctransUpdate)->Arg(kTweens)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-void BM_tweenyUpdate1000(benchmark::State& state) {
+void BM_tweenyUpdate(benchmark::State& state) {
     engine::Runtime rt(opzioni());
-    const auto oggetti = rettangoli(kTweens);
+    const auto oggetti = rettangoli(static_cast<int>(state.range(0)));
     using Tween = tweeny::tween<double, double>;
     std::vector<Tween> tweens;
-    tweens.reserve(kTweens);
+    tweens.reserve(oggetti.size());
     for (const auto& o : oggetti)
         tweens.push_back(tweeny::from(o->x, o->y)
                              .to(1000.0, 500.0)
@@ -70,7 +71,7 @@ void BM_tweenyUpdate1000(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(oggetti.front()->x);
 }
-BENCHMARK(BM_tweenyUpdate1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_tweenyUpdate)->Arg(kTweens)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // A switch as the game makes one: 500 bubbles grow from scale 0.001 to 0.4..1.0 in 200 ms after a delay of
 // 0..1000 ms and shrink back 2000 ms later, then leave. Each iteration is one whole switch; the counters give
