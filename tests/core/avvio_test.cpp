@@ -238,6 +238,29 @@ TEST_F(CartellaCondivisa, StoredProgressComesBackWithItsBadgesAndWorlds) {
     EXPECT_EQ(g["badgeDati"][7], 2);
 }
 
+TEST(Avvio, TheStateNamesEverySharedMember) {
+    GameHarness gioco;
+    const auto g = gioco.state()["globals"];
+    const char* nomi[] = {
+        "livelliStelle",     "livelliPunti",  "oggettiShop",   "badgeDati",     "badge",
+        "mondiAttivi",       "tidora",        "livelliFiniti", "livelliTipo",   "puntiMagia",
+        "puntiStella",       "blocco",        "bloccoAttuale", "nome",          "inpausa",
+        "mondoAttivo",       "livelloAttivo", "dialogo",       "punteggio",     "partitaVeloce",
+        "inizializzato",     "online",        "lingua",        "model",         "font",
+        "zoomOggetti",       "orientation",   "displayWidth",  "displayHeight", "middleX",
+        "middleY",           "leftX",         "rightX",        "coloreTesto",   "coloreSfondo",
+        "coloreSfondoVelmi", "audioEffetti",  "audioMusica",   "doveMusica",    "prezziSlot",
+        "prezziOggetti"};
+    for (const char* nome : nomi)
+        EXPECT_TRUE(g.contains(nome)) << nome;
+    EXPECT_EQ(g["livelliStelle"].size(), 7u);
+    EXPECT_EQ(g["livelliStelle"][6].size(), 20u);
+    EXPECT_EQ(g["badgeDati"].size(), 46u);
+    EXPECT_EQ(g["tidora"].size(), 6u);
+    EXPECT_EQ(g["oggettiShop"], nlohmann::json::array({0, 0, -1, -1, -1, -1}));
+    EXPECT_EQ(g["coloreSfondoVelmi"][0], nlohmann::json::array({170, 208, 236}));
+}
+
 TEST(Avvio, AFolderThatCannotBeWrittenStillPlays) {
     HarnessOptions o;
     o.documents = "/proc/velmi-no-such-folder";
