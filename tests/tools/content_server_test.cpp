@@ -196,11 +196,14 @@ TEST_F(ContentServerTest, AnythingMissingOrOutsideTheRootIsNotFound) {
         "/notes/readme.txt%00.tar",
     };
     for (const char* path : paths) {
-        SCOPED_TRACE(path);
-        Answer a = request(port_, "GET", path);
-        EXPECT_EQ(a.status, 404);
-        EXPECT_EQ(a.body.find("SECRET"), std::string::npos);
-        EXPECT_EQ(a.body.find("video1.tar"), std::string::npos) << "no directory listing";
+        // Asking for a part of what is not there is still "not found".
+        for (const char* range : {"", "Range: bytes=0-3\r\n", "Range: bytes=900-999\r\n"}) {
+            SCOPED_TRACE(std::string(path) + " " + range);
+            Answer a = request(port_, "GET", path, range);
+            EXPECT_EQ(a.status, 404);
+            EXPECT_EQ(a.body.find("SECRET"), std::string::npos);
+            EXPECT_EQ(a.body.find("video1.tar"), std::string::npos) << "no directory listing";
+        }
     }
 }
 

@@ -49,7 +49,15 @@ bool clampRanges(httplib::Ranges& ranges, size_t size) {
     return !ranges.empty();
 }
 
-void answerNotFound(httplib::Response& res) {
+// The request object is the library's own, passed as const only by convention; its ranges are what the
+// library slices the answer by.
+httplib::Ranges& rangesOf(const httplib::Request& req) {
+    return const_cast<httplib::Request&>(req).ranges;
+}
+
+// A missing file is missing whatever part of it was asked for: no range applies to the error page.
+void answerNotFound(const httplib::Request& req, httplib::Response& res) {
+    rangesOf(req).clear();
     res.status = 404;
     res.set_content("Not found\n", "text/plain; charset=utf-8");
 }
@@ -60,6 +68,7 @@ ContentServer::ContentServer(ContentRoot root, std::ostream& log)
     : root_(std::move(root)), log_(log), http_(std::make_unique<httplib::Server>()) {
     http_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         if (req.method == "GET" || req.method == "HEAD") return httplib::Server::HandlerResponse::Unhandled;
+        rangesOf(req).clear();
         res.status = 405;
         res.set_header("Allow", "GET, HEAD");
         res.set_content("Method not allowed\n", "text/plain; charset=utf-8");
@@ -74,21 +83,19 @@ ContentServer::ContentServer(ContentRoot root, std::ostream& log)
                 res.set_content(kOnlinePage, "text/html; charset=utf-8");
                 return;
             }
-            answerNotFound(res);
+            answerNotFound(req, res);
             return;
         }
         std::error_code ec;
         auto size = std::filesystem::file_size(*file, ec);
         auto stream = std::make_shared<std::ifstream>(*file, std::ios::binary);
         if (ec || !*stream) {
-            answerNotFound(res);
+            answerNotFound(req, res);
             return;
         }
         res.set_header("Accept-Ranges", "bytes");
         if (!req.ranges.empty()) {
-            // The request object is the library's own, passed as const only by convention; its ranges are
-            // what the library slices the answer by.
-            auto& ranges = const_cast<httplib::Request&>(req).ranges;
+            auto& ranges = rangesOf(req);
             if (!clampRanges(ranges, static_cast<size_t>(size))) {
                 res.status = 416;
                 res.set_header("Content-Range", "bytes */" + std::to_string(size));
