@@ -1,7 +1,9 @@
 // A screen switch releases 500 bubbles with two tweens each. Measured: the call itself (500 images and 1002
-// tweens made), and one tween update while all 1000 bubble tweens are live.
+// tweens made), one tween update while nearly all 1000 bubble tweens are live, and every frame of a switch.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -55,6 +57,37 @@ void BM_aggiornamentoConBolle(benchmark::State& state) {
     std::filesystem::remove_all(documenti);
 }
 BENCHMARK(BM_aggiornamentoConBolle)->Unit(benchmark::kMicrosecond);
+
+// Every frame of a whole switch, 3.4 s of them, as the tween update sees them: bubbles growing, waiting,
+// shrinking and being removed. Reports the mean and the worst frame.
+void BM_fotogrammiDelCambio(benchmark::State& state) {
+    const auto documenti = cartella();
+    double peggiore = 0, totale = 0;
+    int fotogrammi = 0;
+    {
+        velmi::app::Game gioco(opzioni(documenti));
+        for (auto _ : state) {
+            velmi::cambioSchermata("home");
+            const double inizio = gioco.runtime().now();
+            for (int f = 1; f * engine::Runtime::frameMs <= 3400; ++f) {
+                const auto a = std::chrono::steady_clock::now();
+                velmi::ctrans::onEnterFrame(inizio + f * engine::Runtime::frameMs);
+                const double us =
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count();
+                peggiore = std::max(peggiore, us);
+                totale += us;
+                ++fotogrammi;
+            }
+            state.PauseTiming();
+            gioco.runtime().advance(3400); // the load step and the curtain's own frames
+            state.ResumeTiming();
+        }
+    }
+    state.counters["frame_mean_us"] = totale / fotogrammi;
+    state.counters["frame_worst_us"] = peggiore;
+    std::filesystem::remove_all(documenti);
+}
+BENCHMARK(BM_fotogrammiDelCambio)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
