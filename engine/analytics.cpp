@@ -1,6 +1,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "engine/analytics_upload.h"
 #include "engine/device.h"
 #include "engine/events.h"
 #include "engine/files.h"
@@ -10,6 +11,7 @@ namespace engine {
 void Analytics::start(std::string key) {
     key_ = std::move(key);
     started_ = true;
+    startAnalyticsUpload(); // posts the log when the run names a collector
 }
 
 void Analytics::logEvent(const std::string& name) {

@@ -25,8 +25,10 @@ bool isWebAddress(std::string_view url);
 void quit();
 
 // The usage-statistics client. Events recorded after start() go, one JSON line each ({"time": milliseconds
-// since 1970, "name": ...}), to "analytics.log" in the documents folder, and to the automation interface. The
-// key stays in memory: it is never written anywhere.
+// since 1970, "name": ...}), to "analytics.log" in the documents folder, and to the automation interface;
+// with
+// --analytics-endpoint the log is posted there from the frame loop. The key stays in memory: it is never
+// written anywhere.
 class Analytics {
   public:
     void start(std::string key);
