@@ -64,6 +64,16 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // Where the position sits inside the object's own box: 0.5, 0.5 is the centre (groups ignore it).
     double anchorX = 0.5, anchorY = 0.5;
 
+  private:
+    // Kept beside the fields above, so a hit-test reads one or two cache lines of each object.
+    const Kind kind_;
+    // The rotation's sine and cosine, kept until the rotation changes: hit-tests and drawing use them often.
+    mutable double trigRotation_ = 0, cos_ = 1, sin_ = 0;
+
+  protected:
+    double width_ = 0, height_ = 0;
+
+  public:
     Kind kind() const { return kind_; }
     // Unscaled, local size. Text measures itself; a group spans its children.
     virtual double width() const { return width_; }
@@ -117,17 +127,13 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
   protected:
     explicit DisplayObject(Kind kind);
-    double width_ = 0, height_ = 0;
     Color fill_;
 
   private:
     friend class Group;
     void markRemoved();
     void updateTrig() const;
-    const Kind kind_;
     Group* parent_ = nullptr;
-    // The rotation's sine and cosine, kept until the rotation changes: hit-tests and drawing use them often.
-    mutable double trigRotation_ = 0, cos_ = 1, sin_ = 0;
     bool removed_ = false;
     std::uint64_t id_;
     TouchListener touch_;
