@@ -1,6 +1,7 @@
 // velmi-art: draws every picture of the manifest into the assets folder and writes the contact sheets.
 //
-//   velmi-art --manifest tools/art/manifest.tsv --labels tools/art/labels.tsv --font EBGaramond12-Regular.otf
+//   velmi-art --manifest tools/art/manifest.tsv --labels tools/art/labels.tsv --texts toolkit --font
+//   EBGaramond12-Regular.otf
 //             --out build/assets --sheets build/contact-sheets [--jobs N] [--only PREFIX] [--overrides DIR]
 //
 // --overrides names a folder of finished pictures laid out like the assets (image/home/home_logo.png, ...):
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Options {
-    std::string manifest, labels, font, out, sheets, only, overrides;
+    std::string manifest, labels, texts, font, out, sheets, only, overrides;
     unsigned jobs = std::max(2u, std::thread::hardware_concurrency());
 };
 
@@ -172,9 +173,9 @@ void writeSheet(const std::string& name, const std::vector<std::pair<std::string
 }
 
 int usage() {
-    std::cerr
-        << "usage: velmi-art --manifest FILE --labels FILE --font FILE --out DIR [--sheets DIR] [--jobs N]"
-           " [--only PATH-PREFIX] [--overrides DIR]\n";
+    std::cerr << "usage: velmi-art --manifest FILE --labels FILE [--texts DIR] --font FILE --out DIR "
+                 "[--sheets DIR] [--jobs N]"
+                 " [--only PATH-PREFIX] [--overrides DIR]\n";
     return 2;
 }
 
@@ -190,6 +191,8 @@ int main(int argc, char** argv) {
             opt.manifest = v;
         else if (a == "--labels")
             opt.labels = v;
+        else if (a == "--texts")
+            opt.texts = v;
         else if (a == "--font")
             opt.font = v;
         else if (a == "--out")
@@ -211,7 +214,7 @@ int main(int argc, char** argv) {
     art::Labels labels;
     try {
         entries = art::readManifestFile(opt.manifest);
-        labels = art::Labels::read(opt.labels);
+        labels = art::Labels::read(opt.labels, opt.texts);
     } catch (const std::exception& ex) {
         std::cerr << "velmi-art: " << ex.what() << "\n";
         return 1;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <stdexcept>
 
@@ -13,16 +14,41 @@ namespace art {
 
 // ---- Labels and parameters -------------------------------------------------------------------------------
 
-Labels Labels::read(const std::string& file) {
+Labels Labels::read(const std::string& file, const std::string& textsDir) {
     std::ifstream in(file);
     if (!in) throw std::runtime_error("cannot read " + file);
     static const char* langs[] = {"it", "en", "ru", "tr"};
+    // Rows of the form "key<TAB>=testo0021" take the words of the game's text tables, so a title drawn into a
+    // picture always says what the tables say.
+    std::map<std::string, nlohmann::json> tables;
+    auto table = [&](const std::string& lang) -> const nlohmann::json& {
+        auto it = tables.find(lang);
+        if (it != tables.end()) return it->second;
+        std::string path = textsDir + "/testi_velmi_" + lang + ".json";
+        std::ifstream t(path);
+        if (textsDir.empty() || !t)
+            throw std::runtime_error("labels refer to the text tables, but " + path + " is missing");
+        return tables[lang] = nlohmann::json::parse(t);
+    };
     Labels labels;
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         auto cols = manifest_detail::splitOn(line, '\t');
-        if (cols.size() != 5) throw std::runtime_error("labels: expected a key and four languages: " + line);
+        if (cols.size() == 2 && cols[1].size() > 1 && cols[1][0] == '=') {
+            std::string key = cols[1].substr(1);
+            for (const char* lang : langs) {
+                const auto& t = table(lang);
+                if (!t.contains(key) || !t[key].is_string() || t[key].get<std::string>().empty())
+                    throw std::runtime_error("labels: the " + std::string(lang) + " text table has no text " +
+                                             key);
+                labels.byKey_[cols[0]][lang] = t[key].get<std::string>();
+            }
+            continue;
+        }
+        if (cols.size() != 5)
+            throw std::runtime_error(
+                "labels: expected a key and four languages, or =key of the text tables: " + line);
         for (int i = 0; i < 4; ++i) {
             std::string t = cols[i + 1];
             for (size_t at = t.find("\\n"); at != std::string::npos; at = t.find("\\n"))

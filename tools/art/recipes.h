@@ -10,10 +10,11 @@
 
 namespace art {
 
-// The lettering of labels.tsv: key -> language -> text.
+// The lettering of labels.tsv: key -> language -> text. textsDir holds the game's text tables
+// (testi_velmi_<lang>.json), which rows may refer to.
 class Labels {
   public:
-    static Labels read(const std::string& file);
+    static Labels read(const std::string& file, const std::string& textsDir = "");
     const std::string& get(const std::string& key, const std::string& lang) const;
     bool has(const std::string& key) const { return byKey_.count(key) != 0; }
 
