@@ -135,6 +135,12 @@ void Runtime::pollWindowEvents() {
         cx = px * kx / metrics_.scale + metrics_.leftX;
         cy = py * ky / metrics_.scale + metrics_.topY;
     };
+    // Fingers come as fractions of the window.
+    auto fingerToContent = [&](double fx, double fy, double& cx, double& cy) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(impl_->window, &ww, &wh);
+        toContent(fx * ww, fy * wh, cx, cy);
+    };
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         double cx = 0, cy = 0;
@@ -165,13 +171,13 @@ void Runtime::pollWindowEvents() {
             // One finger only: a second finger while one is down is ignored.
             if (im.touching) break;
             im.finger = ev.tfinger.fingerId;
-            toContent(ev.tfinger.x * metrics_.windowWidth, ev.tfinger.y * metrics_.windowHeight, cx, cy);
+            fingerToContent(ev.tfinger.x, ev.tfinger.y, cx, cy);
             deliverTouch(TouchEvent::Began, cx, cy);
             break;
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
             if (!im.touching || im.mouseDown || ev.tfinger.fingerId != im.finger) break;
-            toContent(ev.tfinger.x * metrics_.windowWidth, ev.tfinger.y * metrics_.windowHeight, cx, cy);
+            fingerToContent(ev.tfinger.x, ev.tfinger.y, cx, cy);
             deliverTouch(ev.type == SDL_FINGERUP ? TouchEvent::Ended : TouchEvent::Moved, cx, cy);
             break;
         case SDL_KEYDOWN:
@@ -233,11 +239,12 @@ void Runtime::pollWindowEvents() {
             }
             break;
         case SDL_DISPLAYEVENT:
-            if (ev.display.event == SDL_DISPLAYEVENT_ORIENTATION && im.orientationHandler) {
-                if (ev.display.data1 == SDL_ORIENTATION_LANDSCAPE)
-                    im.orientationHandler(Orientation::LandscapeRight);
-                if (ev.display.data1 == SDL_ORIENTATION_LANDSCAPE_FLIPPED)
-                    im.orientationHandler(Orientation::LandscapeLeft);
+            if (ev.display.event == SDL_DISPLAYEVENT_ORIENTATION) {
+                const int o = ev.display.data1;
+                if (o == SDL_ORIENTATION_LANDSCAPE || o == SDL_ORIENTATION_LANDSCAPE_FLIPPED)
+                    if (auto keep = im.orientationHandler)
+                        keep(o == SDL_ORIENTATION_LANDSCAPE ? Orientation::LandscapeRight
+                                                            : Orientation::LandscapeLeft);
             }
             break;
         default:
