@@ -368,9 +368,25 @@ void digitGlyph(cairo_t* cr, char c, double cx, double cy, double size, const Te
 }
 
 void useSheetFont(cairo_t* cr, double size) {
-    // The game font again: a toy face would go through fontconfig, whose caches live until the process ends.
-    cairo_set_font_face(cr, gameFont());
-    cairo_set_font_size(cr, size * 1.15);
+    // A plain sans face with lining figures reads best for file names. It is opened straight from its file: a
+    // face found through fontconfig would keep fontconfig's caches alive until the process ends. Without it,
+    // the game font does.
+    struct SheetFont {
+        FT_Library lib = nullptr;
+        FT_Face face = nullptr;
+        cairo_font_face_t* cairoFace = nullptr;
+        ~SheetFont() {
+            if (cairoFace) cairo_font_face_destroy(cairoFace);
+            if (face) FT_Done_Face(face);
+            if (lib) FT_Done_FreeType(lib);
+        }
+    };
+    thread_local SheetFont font;
+    if (!font.lib && FT_Init_FreeType(&font.lib) == 0 &&
+        FT_New_Face(font.lib, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &font.face) == 0)
+        font.cairoFace = cairo_ft_font_face_create_for_ft_face(font.face, 0);
+    cairo_set_font_face(cr, font.cairoFace ? font.cairoFace : gameFont());
+    cairo_set_font_size(cr, font.cairoFace ? size : size * 1.15);
 }
 
 } // namespace art
