@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
-#include <set>
+#include <map>
 
 #include "engine/runtime.h"
 
@@ -128,19 +128,19 @@ struct Facility {
             return false;
         }
         for (Moving& m : r.properties) {
-            if (!m.property) {
-                drop(r, "t (no property \"" + std::string(m.name) + "\")");
+            if (!m.name->property) {
+                drop(r, "t (no property \"" + m.name->text + "\")");
                 return false;
             }
-            m.from = r.target->get(*m.property);
+            m.from = r.target->get(*m.name->property);
             if (r.delta) m.to += m.from;
             // Once taken, the end and start values stay as they are for every run.
             if (std::isnan(m.to)) {
-                drop(r, "x (no end value for \"" + std::string(m.name) + "\")");
+                drop(r, "x (no end value for \"" + m.name->text + "\")");
                 return false;
             }
             if (std::isnan(m.from)) {
-                drop(r, "of (no start value for \"" + std::string(m.name) + "\")");
+                drop(r, "of (no start value for \"" + m.name->text + "\")");
                 return false;
             }
         }
@@ -164,7 +164,8 @@ struct Facility {
         for (const Moving& m : r.properties) {
             const double value = m.from + (m.to - m.from) * p;
             // The plain members are written straight; alpha is clamped and a size goes through the object.
-            switch (*m.property) {
+            const engine::Property property = *m.name->property;
+            switch (property) {
             case engine::Property::X:
                 target.x = value;
                 break;
@@ -181,7 +182,7 @@ struct Facility {
                 target.rotation = value;
                 break;
             default:
-                target.set(*m.property, value);
+                target.set(property, value);
             }
         }
         return true;
@@ -210,7 +211,7 @@ struct Facility {
             e = r.time;
             r.completed = true;
         }
-        if (r.transitionObject) {
+        if (r.stepper_ && r.transitionObject) {
             hold(r);
             r.pg = e;
             r.transitionObject(r.target, r);
@@ -280,9 +281,11 @@ struct Facility {
 
 namespace {
 // Property names live as long as the program: a game names few, and records only point at them.
-const char* propertyName(const std::string& name) {
-    static std::set<std::string, std::less<>> names;
-    return names.insert(name).first->c_str();
+const PropertyName* propertyName(const std::string& name) {
+    static std::map<std::string, PropertyName, std::less<>> names;
+    auto it = names.find(name);
+    if (it == names.end()) it = names.emplace(name, PropertyName{name, engine::propertyFromName(name)}).first;
+    return &it->second;
 }
 
 void requireRecord(const Tween& tween) {
@@ -305,7 +308,7 @@ Tween to(engine::ObjectPtr target, Values values, Params params) {
     auto r = std::make_shared<Record>(); // aligned to a cache line, with its count beside it
     r->target = std::move(target);
     for (const auto& [name, value] : values.entries()) {
-        r->properties.push_back(Moving{value, 0, engine::propertyFromName(name), propertyName(name)});
+        r->properties.push_back(Moving{value, 0, propertyName(name)});
     }
     r->time = params.time;
     r->delay = params.delay;
@@ -320,6 +323,7 @@ Tween to(engine::ObjectPtr target, Values values, Params params) {
     r->onResume = std::move(params.onResume);
     r->onCancel = std::move(params.onCancel);
     r->transitionObject = std::move(params.transitionObject);
+    r->stepper_ = static_cast<bool>(r->transitionObject);
     r->beginTime = f.now();
     f.list.push_back(r);
     f.registerUpdate();

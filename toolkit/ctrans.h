@@ -139,13 +139,18 @@ class Values {
     bool missing_ = false;
 };
 
-// One moving property of a record: its name, the property it resolved to when the tween was made, its end
-// value, and its start value once the tween has first run.
+// A property name as the facility keeps it for the whole run: the text, and the property it names, resolved
+// once.
+struct PropertyName {
+    std::string text;
+    std::optional<engine::Property> property;
+};
+
+// One moving property of a record: its end value, its start value once the tween has first run, and its name.
 struct Moving {
     double to = 0;
     double from = 0;
-    std::optional<engine::Property> property;
-    const char* name = ""; // kept for the whole run by the facility
+    const PropertyName* name = nullptr;
 };
 
 // The moving properties of a record, kept inside it while they are few (two, as most tweens have), so that
@@ -209,9 +214,10 @@ struct alignas(64) Record {
     bool delta = false;
     bool completed = false;
     std::optional<double> pauseTime;
-    MovingList properties;
-    std::function<void(const engine::ObjectPtr&, Record&)> transitionObject;
     engine::ObjectPtr target;
+    MovingList properties;
+    // The custom stepper as given to `to`.
+    std::function<void(const engine::ObjectPtr&, Record&)> transitionObject;
     std::optional<double> pg; // elapsed ms of the run, only while the custom stepper runs
     std::optional<std::string> group;
     Callback onStart, onComplete, onRepeat, onPause, onResume, onCancel;
@@ -221,6 +227,8 @@ struct alignas(64) Record {
 
   private:
     friend struct Facility;
+    friend Tween to(engine::ObjectPtr, Values, Params);
+    bool stepper_ = false; // kept beside the hot fields, so a frame need not look at the stepper itself
     bool removeAfterWalk_ = false;
 };
 

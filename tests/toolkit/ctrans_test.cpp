@@ -247,6 +247,23 @@ TEST_F(CtransTest, DeltaMovesByOffsetsFromTheValuesAtTheFirstRun) {
     EXPECT_EQ(r->rotation, 0);
 }
 
+TEST_F(CtransTest, EveryPropertyOfALongListMovesToItsEnd) {
+    auto r = rettangolo();
+    r->alpha = 0;
+    ctrans::to(r, {{"x", 50}, {"y", 60}, {"alpha", 1}, {"rotation", 45}, {"width", 30}, {"yScale", 2}},
+               {.time = 100});
+    finoA(50);
+    EXPECT_GT(r->alpha, 0);
+    EXPECT_LT(r->alpha, 1);
+    finoA(120);
+    EXPECT_EQ(r->x, 50);
+    EXPECT_EQ(r->y, 60);
+    EXPECT_EQ(r->alpha, 1);
+    EXPECT_EQ(r->rotation, 45);
+    EXPECT_EQ(r->width(), 30);
+    EXPECT_EQ(r->yScale, 2);
+}
+
 TEST_F(CtransTest, TimerFiresOnceOnTheFirstFrameMoreThanItsDelayLater) {
     int chiamate = 0;
     ctrans::timer(100, [&] { ++chiamate; });
