@@ -59,6 +59,7 @@ void registraProve() {
 
 class Cambio : public ::testing::Test {
   protected:
+    // The game registers its own screens as it boots; the test screens replace them for this run.
     void SetUp() override {
         diario = {};
         registraProve();
@@ -222,8 +223,8 @@ TEST(PopUpChiusura, BackOpensOneNoClosesAndInputReturns100MsLater) {
 }
 
 TEST(PopUpChiusura, APopUpOpenedDuringASwitchStaysAboveTheNewScreen) {
-    registraProve();
     GameHarness gioco;
+    registraProve();
     cambioSchermata("coperta");
     gioco.advance(500);
     gioco.key(engine::Key::Back);
@@ -252,8 +253,8 @@ TEST(PopUpChiusura, YesQuits) {
 }
 
 TEST(Gestori, SuspendingOpensThePauseOnlyDuringALevel) {
-    registraProve();
     GameHarness gioco;
+    registraProve(); // after the game's own screens, which it replaces for this run
     int pause = 0;
     impostaSospensioneGioco([&] { ++pause; });
     gioco.system(engine::SystemEvent::Suspend);
