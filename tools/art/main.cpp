@@ -42,6 +42,18 @@ bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+bool isEmpty(cairo_surface_t* s) {
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x)
+            if (row[x] >> 24) return false;
+    }
+    return true;
+}
+
 cairo_surface_t* thumbnail(cairo_surface_t* src, int w, int h, int boxW, int boxH) {
     double s = std::min({1.0, static_cast<double>(boxW) / w, static_cast<double>(boxH) / h});
     int tw = std::max(1, static_cast<int>(w * s)), th = std::max(1, static_cast<int>(h * s));
@@ -98,6 +110,8 @@ Drawn drawOne(const art::Entry& e, const art::Labels& labels, const Options& opt
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
+    if (result.error.empty() && e.recipe != "blank" && isEmpty(surface))
+        result.error = "the recipe drew nothing (check its parameters)";
     if (result.error.empty()) {
         fs::path file = fs::path(opt.out) / e.path;
         fs::create_directories(file.parent_path());
