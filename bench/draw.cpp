@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
 #include <benchmark/benchmark.h>
 
 #include "engine/display.h"
@@ -23,7 +25,8 @@ struct Scene {
     double step = 0;
 
     Scene() {
-        assets = std::filesystem::temp_directory_path() / "velmi-bench-draw";
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmi-bench-XXXXXX").string();
+        assets = mkdtemp(pattern.data()) ? pattern : "velmi-bench-assets";
         std::filesystem::create_directories(assets / "image");
         // A handful of real picture files, drawn and saved by a short headless run.
         for (int i = 0; i < imageFiles; ++i) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/display.h"
@@ -27,10 +29,10 @@ inline void writePng(const std::filesystem::path& file, int w, int h, engine::Co
 class HeadlessRuntime : public ::testing::Test {
   protected:
     void SetUp() override {
-        assets = std::filesystem::temp_directory_path() /
-                 ("velmi-engine-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(assets);
+        // A folder of its own, so runs side by side (other build types, parallel ctest) never share one.
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmi-engine-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        assets = pattern;
         prepareAssets();
         engine::Options o;
         o.headless = true;
