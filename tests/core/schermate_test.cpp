@@ -120,6 +120,7 @@ TEST_F(Cambio, TwoQuickCallsBuildTheLaterScreenTwice) {
 }
 
 TEST_F(Cambio, FiveHundredBubblesComeAndGoWithTheirSound) {
+    gioco.state(); // what the title screen played on its own
     cambioSchermata("uno");
     gioco.advance(20);
     const auto bolle = gioco.findImages("image/home/bolla.png");
