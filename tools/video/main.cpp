@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -148,6 +150,48 @@ bool makeWorld(const Settings& s, int world) {
     return video::writePack(s.out / "velmi_brinelle" / (stem + ".tar"), {full, small});
 }
 
+// A fingerprint of everything the videos are made from: this program (its frames and sound are code) and the
+// portraits it reads. The artwork is redrawn often with the same pictures; an unchanged fingerprint means the
+// packs on disk are already these packs.
+std::string inputsFingerprint(const Settings& s) {
+    uint64_t hash = 1469598103934665603ull;
+    auto add = [&](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        char buffer[64 * 1024];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+            for (std::streamsize i = 0; i < in.gcount(); ++i)
+                hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+            if (!in) break;
+        }
+        hash = (hash ^ 0xff) * 1099511628211ull;
+    };
+    add("/proc/self/exe");
+    for (int n = 1; n <= 13; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "dialogo_personaggi%04d.png", n);
+        add(s.assets / "image" / "dialogo" / name);
+    }
+    return std::to_string(hash);
+}
+
+std::vector<fs::path> outputsOf(const Settings& s) {
+    std::vector<fs::path> outputs;
+    for (int world = 1; world <= 6; ++world)
+        outputs.push_back(s.out / "velmi_brinelle" / ("video" + std::to_string(world) + ".tar"));
+    outputs.push_back(s.out / "velmi_brinelle" / "online.html");
+    return outputs;
+}
+
+bool upToDate(const Settings& s, const std::string& fingerprint) {
+    std::ifstream in(s.work / "inputs.fingerprint");
+    std::string recorded;
+    std::getline(in, recorded);
+    if (recorded != fingerprint) return false;
+    for (const auto& output : outputsOf(s))
+        if (!fs::exists(output)) return false;
+    return true;
+}
+
 bool writeOnlinePage(const fs::path& out) {
     std::ofstream page(out / "velmi_brinelle" / "online.html");
     page << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Velmi</title></head>"
@@ -183,6 +227,15 @@ int main(int argc, char** argv) {
     fs::create_directories(s.work);
     signal(SIGPIPE, SIG_IGN); // a dead encoder shows as a failed write, not a killed generator
 
+    std::string fingerprint = inputsFingerprint(s);
+    if (upToDate(s, fingerprint)) {
+        // Newer than the redrawn artwork, so the build sees them as made.
+        for (const auto& output : outputsOf(s))
+            fs::last_write_time(output, fs::file_time_type::clock::now());
+        return 0;
+    }
+    fs::remove(s.work / "inputs.fingerprint");
+
     // Each encoder already uses several threads; a few worlds at a time keep every core busy.
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     unsigned workers = std::clamp(cores / 2, 1u, 6u);
@@ -197,5 +250,6 @@ int main(int argc, char** argv) {
     for (auto& t : pool)
         t.join();
     if (!writeOnlinePage(s.out)) ok = false;
+    if (ok) std::ofstream(s.work / "inputs.fingerprint") << fingerprint << "\n";
     return ok ? 0 : 1;
 }
