@@ -33,6 +33,7 @@ Labels Labels::read(const std::string& file, const std::string& textsDir) {
     Labels labels;
     std::string line;
     while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back(); // a table saved with Windows line ends
         if (line.empty() || line[0] == '#') continue;
         auto cols = manifest_detail::splitOn(line, '\t');
         if (cols.size() == 2 && cols[1].size() > 1 && cols[1][0] == '=') {
