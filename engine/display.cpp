@@ -138,7 +138,7 @@ void DisplayObject::markRemoved() {
 void DisplayObject::removeSelf() {
     if (removed_) return;
     // Hold ourselves: the parent may own the last reference.
-    auto self = shared_from_this();
+    auto self = weak_from_this().lock();
     if (parent_) parent_->detach(this);
     markRemoved();
 }

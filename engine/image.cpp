@@ -64,7 +64,8 @@ void Image::play(int first, int last, double frameTimeMs, bool loop, std::functi
     elapsed_ = 0;
     frame_ = first_;
     playing_ = true;
-    detail::trackAnimation(std::static_pointer_cast<Image>(shared_from_this()));
+    // Only images the tree can own are moved on by the runtime.
+    if (auto self = weak_from_this().lock()) detail::trackAnimation(std::static_pointer_cast<Image>(self));
 }
 
 void Image::pause() {
