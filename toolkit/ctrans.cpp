@@ -260,8 +260,8 @@ struct Facility {
         unregisterUpdateIfIdle();
     }
 
-    // Calls a callback entry with the target and the record, keeping both alive through it (it may cancel the
-    // record) and holding its own copy (it may replace the entry).
+    // Calls a callback entry with the target and the record. The target and the callback are held through the
+    // call, since it may cancel the record or replace the entry; the caller holds the record.
     static void call(Record& r, Callback Record::*entry,
                      void (Listener::*method)(const engine::ObjectPtr&, Record&)) {
         const Callback& callback = r.*entry;
