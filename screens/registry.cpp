@@ -1,12 +1,14 @@
 #include "screens/registry.h"
 
 #include "core/schermate.h"
+#include "screens/gioco/gioco.h"
 #include "screens/home.h"
 
 namespace velmi {
 
 void registraSchermate() {
     registraSchermata("home", creaHome);
+    registraSchermata("gioco", creaGioco);
 }
 
 } // namespace velmi

@@ -35,6 +35,9 @@ void fermaFrame(StatoLivello& s);
 engine::TimerId timerUnaVolta(StatoLivello& s, double ms, std::function<void()> fn);
 // Brings the HUD and then the vignette back to the top.
 void hudInCima(StatoLivello& s);
+// Gives the pause button its touch listener: ignored while G.inpausa is set, pressed on the began phase,
+// opens the pause pop-up on release. Every resume arms it again.
+void armaTastoPausa(StatoLivello& s);
 
 // allestimento.cpp: set-up and difficulty.
 ParametriMondo parametriMondo(int mondo, int livello);
@@ -70,6 +73,8 @@ void rimuoviPezzo(StatoLivello& s, const PezzoPtr& p);
 void creaSpinta(StatoLivello& s, double x, double y);
 // The force a push sensor at (x, y) gives a body at (ox, oy), before the push factor.
 engine::Vec2 forzaSensore(double x, double y, double ox, double oy);
+// A looping link animation in the pieces layer (fulmine 1 to 6, each twice).
+std::shared_ptr<engine::Image> creaAnimazioneFulmine(StatoLivello& s);
 // Re-fits every link to where its pieces are now.
 void aggiornaFulmini(StatoLivello& s);
 

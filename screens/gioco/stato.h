@@ -30,7 +30,7 @@ enum TipoPezzo : int {
 };
 
 // Shape codes (`lati`): 0 circle, 3..6 the polygons, and two codes that are not shapes.
-inline constexpr int kJolly = 10;          // links with every shape
+inline constexpr int kJolly = 10;            // links with every shape
 inline constexpr int kNonSelezionabile = 11; // never joins a chain
 
 // One piece on the field. The group sits in the pieces layer and carries the body; its position is the
@@ -81,9 +81,9 @@ struct StatoLivello {
     engine::BodyPtr pavimento, muroSx, muroDx;
 
     // The field.
-    std::vector<PezzoPtr> pezzi;   // oldest first
-    std::vector<PezzoPtr> catena;  // in the order they joined
-    std::vector<Fulmine> fulmini;  // link k joins catena[k] and catena[k + 1]
+    std::vector<PezzoPtr> pezzi;  // oldest first
+    std::vector<PezzoPtr> catena; // in the order they joined
+    std::vector<Fulmine> fulmini; // link k joins catena[k] and catena[k + 1]
     int latiCatena = kJolly;
     int forzaSpinta = 0; // links of the last released chain, at most 10
     int contaCadute = 0; // spawn ticks that ran
@@ -94,11 +94,11 @@ struct StatoLivello {
 
     // Score, clock and level end (the score itself is G.punteggio).
     int tempoRimasto = 120;
-    int statoVideo = 0;        // 1 once the 1000-point moment came
-    int stelleMostrate = -1;   // stars the HUD shows now
-    bool campoPieno = false;   // the overflow end started
-    bool finito = false;       // vaiAlFinale ran
-    bool inDrenaggio = false;  // floor moved away, waiting for the end
+    int statoVideo = 0;       // 1 once the 1000-point moment came
+    int stelleMostrate = -1;  // stars the HUD shows now
+    bool campoPieno = false;  // the overflow end started
+    bool finito = false;      // vaiAlFinale ran
+    bool inDrenaggio = false; // floor moved away, waiting for the end
 
     // Pause and help.
     int paginaHelp = 1;
@@ -107,6 +107,7 @@ struct StatoLivello {
     // Objects and slots: the armed object (0 none) and the slot it came from.
     int oggettoArmato = 0;
     int slotArmato = 0;
+    engine::TimerId timerPlin = 0; // the sparkles of the armed object
 
     // Timers and handlers (0: none).
     engine::TimerId timerCaduta = 0, timerRovescia = 0, timerCadutaGuidata = 0, timerDrenaggio = 0;
@@ -121,12 +122,12 @@ struct StatoLivello {
     std::shared_ptr<engine::Image> corniceSx, corniceDx, bambolina, boxLivello, etichettaPunti, tastoPausa;
     std::shared_ptr<engine::Group> numeroLivello, numeroPunti, orologio;
     Uno<std::shared_ptr<engine::Image>, 3> stelle;
-    Uno<std::shared_ptr<engine::Image>, kSlot> slot;     // slot frames
-    Uno<engine::ObjectPtr, kSlot> iconeSlot;              // the object shown in each slot
+    Uno<std::shared_ptr<engine::Image>, kSlot> slot; // slot frames
+    Uno<engine::ObjectPtr, kSlot> iconeSlot;         // the object shown in each slot
     std::shared_ptr<engine::Image> vignetta;
-    std::shared_ptr<engine::Image> fulmineFuori;          // parked off screen so its pictures are loaded
+    std::shared_ptr<engine::Image> fulmineFuori; // parked off screen so its pictures are loaded
     std::shared_ptr<engine::Rect> rossoFadeAttacco, biancoFadeFine;
-    std::shared_ptr<engine::Group> popUp;                 // pause pop-up, confirmations and help
+    std::shared_ptr<engine::Group> popUp; // pause pop-up, confirmations and help
 
     // Where the HUD column stands (centre x) and the positions the other files place things at.
     double xHud = 0;
