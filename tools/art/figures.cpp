@@ -1230,6 +1230,13 @@ void drawGirl(cairo_t* cr, const Person& p) {
     strokeWith(cr, rgb(210, 150, 140), 1.4);
     mouth(cr, 50, 72, 6, p.mood);
     hairFront(cr, p.hairStyle, p.hair);
+    // A band of shine across the top of the hair, lit from the top left.
+    cairo_new_path(cr);
+    cairo_arc(cr, 50, 46, 25, M_PI * 1.12, M_PI * 1.42);
+    strokeWith(cr, rgb(255, 255, 255, p.tidora ? 0.75 : 0.55), 2.6);
+    cairo_new_path(cr);
+    cairo_arc(cr, 50, 46, 25, M_PI * 1.47, M_PI * 1.55);
+    strokeWith(cr, rgb(255, 255, 255, p.tidora ? 0.75 : 0.55), 2.6);
     if (p.tidora) {
         // A crown of shells and a few sparkles.
         for (int i = 0; i < 5; ++i) {
