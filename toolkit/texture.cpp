@@ -1,7 +1,7 @@
 #include "toolkit/texture.h"
 
-#include <array>
 #include <optional>
+#include <vector>
 
 #include "core/globali.h"
 #include "engine/runtime.h"
