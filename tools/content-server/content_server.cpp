@@ -66,14 +66,21 @@ void answerNotFound(const httplib::Request& req, httplib::Response& res) {
 
 ContentServer::ContentServer(ContentRoot root, std::ostream& log)
     : root_(std::move(root)), log_(log), http_(std::make_unique<httplib::Server>()) {
-    http_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (req.method == "GET" || req.method == "HEAD") return httplib::Server::HandlerResponse::Unhandled;
+    // Nothing here takes an upload: a request body is never needed, so a large one is refused early.
+    http_->set_payload_max_length(64 * 1024);
+    // Anything but reading is refused. Registered as handlers (not answered before routing) so the library
+    // reads or refuses the request body first, and its bytes are never taken for a next request.
+    auto refuse = [](const httplib::Request& req, httplib::Response& res) {
         rangesOf(req).clear();
         res.status = 405;
         res.set_header("Allow", "GET, HEAD");
         res.set_content("Method not allowed\n", "text/plain; charset=utf-8");
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    };
+    http_->Post(".*", refuse);
+    http_->Put(".*", refuse);
+    http_->Patch(".*", refuse);
+    http_->Delete(".*", refuse);
+    http_->Options(".*", refuse);
 
     // One handler for every path; HEAD reaches it too and the library drops the body.
     http_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
