@@ -27,6 +27,10 @@ struct Job {
 int main(int argc, char** argv) {
     fs::path out, wavDir;
     std::string ffmpeg = "ffmpeg";
+    if (argc % 2 == 0) {
+        std::cerr << "velmi-sound: every option takes a value\n";
+        return 2;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
         if (flag == "--out")

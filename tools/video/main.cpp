@@ -203,6 +203,10 @@ bool writeOnlinePage(const fs::path& out) {
 
 int main(int argc, char** argv) {
     Settings s;
+    if (argc % 2 == 0) {
+        std::cerr << "velmi-video: every option takes a value\n";
+        return 2;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
         if (flag == "--assets")
