@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -242,6 +243,32 @@ TEST_F(ContentServerTest, EachRequestIsLoggedOnOneLine) {
     EXPECT_EQ(second.rfind("GET /a", 0), 0u) << second;
     EXPECT_NE(second.find(" 404 "), std::string::npos) << second;
     EXPECT_EQ(second.find('\r'), std::string::npos);
+}
+
+TEST_F(ContentServerTest, TheGamesPacksAreServedWholeAndInRanges) {
+    // The packs the build made, published under the same paths as on the game's server.
+    const fs::path packs = fs::path(VELMI_TEST_CONTENT_DIR) / "velmi_brinelle";
+    for (int world = 1; world <= 6; ++world) {
+        std::string name = "video" + std::to_string(world) + ".tar";
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::exists(packs / name));
+        fs::copy_file(packs / name, base_ / "root/velmi_brinelle" / name,
+                      fs::copy_options::overwrite_existing);
+        std::ifstream in(packs / name, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+
+        Answer whole = request(port_, "GET", "/velmi_brinelle/" + name);
+        EXPECT_EQ(whole.status, 200);
+        EXPECT_EQ(whole.headers["content-length"], std::to_string(bytes.size()));
+        EXPECT_TRUE(whole.body == bytes);
+
+        // A download picking up where it stopped.
+        size_t from = bytes.size() / 3;
+        Answer rest = request(port_, "GET", "/velmi_brinelle/" + name,
+                              "Range: bytes=" + std::to_string(from) + "-\r\n");
+        EXPECT_EQ(rest.status, 206);
+        EXPECT_TRUE(rest.body == bytes.substr(from));
+    }
 }
 
 } // namespace
