@@ -68,13 +68,6 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-void syncFolder(const fs::path& folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
 } // namespace
 
 Files::Files(const fs::path& documents) {
@@ -133,18 +126,21 @@ std::optional<std::string> Files::read(std::string_view name, Folder folder) con
 bool Files::write(std::string_view name, std::string_view bytes, Folder folder) const {
     auto path = pathOf(name, folder);
     if (!path) return false;
-    // The temporary file sits in the same folder so that the rename stays on one file system and is atomic.
+    // The temporary file sits in the same folder so that the rename stays on one file system and is atomic:
+    // a write that fails, or a game killed half-way, leaves the old file whole. The write does not wait for the
+    // disk (no fsync): a released chain saves once per piece within one frame, and a flush costs milliseconds
+    // each time, while the kernel still writes the data out before the rename reaches the disk (ext4 does so for
+    // a rename over an existing file).
     std::string temporary = (folderPath(folder) / ("." + std::string(name) + ".partial-XXXXXX")).string();
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
     fchmod(fd, 0644);
-    bool written = writeAll(fd, bytes) && fsync(fd) == 0;
+    bool written = writeAll(fd, bytes);
     written = close(fd) == 0 && written;
     if (!written || std::rename(temporary.c_str(), path->c_str()) != 0) {
         unlink(temporary.c_str());
         return false;
     }
-    syncFolder(folderPath(folder));
     return true;
 }
 
