@@ -68,7 +68,8 @@ void esplosioneCancella(StatoLivello& s, double x, double y);
 bool toccoCampo(StatoLivello& s, const engine::TouchEvent& e);
 // Deselects every chain piece and removes the links; the lists are emptied.
 void svuotaCatena(StatoLivello& s);
-// Takes a cleared chain piece off the field: badge counters, rewards, push sensor.
+// Takes a cleared chain piece off the field: its reward, its push sensor. The release counts badge counters
+// 12 and 27 for the whole chain.
 void rimuoviPezzo(StatoLivello& s, const PezzoPtr& p);
 void creaSpinta(StatoLivello& s, double x, double y);
 // The force a push sensor at (x, y) gives a body at (ox, oy), before the push factor.

@@ -1,0 +1,189 @@
+// The level screen's frame with a full container: 200 pieces on continuous-collision bodies, 50 position
+// iterations, the per-frame handler (links, HUD order, overflow watch), timers and tweens, without drawing.
+// And the frame that releases a chain of 20: the points, 20 pieces cleared with their badge saves, their
+// explosions and push sensors. Both report the mean, the 99th percentile and the worst frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "core/globali.h"
+#include "core/schermate.h"
+#include "screens/gioco/gioco.h"
+
+namespace {
+
+using namespace velmi;
+using namespace velmi::gioco;
+
+engine::Options opzioni(const std::filesystem::path& documenti) {
+    engine::Options o;
+    o.headless = true;
+    o.assets = VELMI_BENCH_ASSETS_DIR;
+    o.documents = documenti.string();
+    o.seed = 1;
+    o.width = 1190;
+    o.height = 640;
+    return o;
+}
+
+std::filesystem::path cartella() {
+    std::string modello = (std::filesystem::temp_directory_path() / "velmi-bench-level-XXXXXX").string();
+    return mkdtemp(modello.data());
+}
+
+void apriLivello(app::Game& gioco, int mondo, int livello) {
+    gioco.runtime().advance(100);
+    G.mondoAttivo = mondo;
+    G.livelloAttivo = livello;
+    cambioSchermata("gioco");
+    gioco.runtime().advance(1400);
+}
+
+double ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void riporta(benchmark::State& state, std::vector<double> tempi) {
+    if (tempi.empty()) return;
+    std::sort(tempi.begin(), tempi.end());
+    double somma = 0;
+    for (double t : tempi)
+        somma += t;
+    state.counters["mean_ms"] = somma / static_cast<double>(tempi.size());
+    state.counters["p99_ms"] = tempi[std::min(tempi.size() - 1, tempi.size() * 99 / 100)];
+    state.counters["max_ms"] = tempi.back();
+}
+
+// 200 pieces dropped in bursts and left to settle; the spawn timer stands so the count stays at 200.
+void BM_fotogrammaContenitorePieno(benchmark::State& state) {
+    const auto documenti = cartella();
+    std::vector<double> tempi;
+    {
+        app::Game gioco(opzioni(documenti));
+        apriLivello(gioco, 7, 3);
+        auto& s = livello();
+        auto& rt = gioco.runtime();
+        rt.pauseTimer(s.timerCaduta);
+        while (s.pezzi.size() < 200) {
+            creaGruppoPalle(s, std::min<int>(20, 200 - static_cast<int>(s.pezzi.size())), kNormale);
+            rt.advance(400);
+            for (const PezzoPtr& p : s.pezzi)
+                p->tFine = 0; // the container is kept full: no overflow end while we measure
+        }
+        rt.advance(3000);
+        state.counters["pieces"] = static_cast<double>(s.pezzi.size());
+        state.counters["bodies"] = static_cast<double>(s.fisica->bodyCount());
+        int svegli = 0;
+        for (const PezzoPtr& p : s.pezzi)
+            svegli += p->corpo->isAwake() ? 1 : 0;
+        state.counters["awake"] = svegli;
+        double alto = 1e9;
+        for (const PezzoPtr& p : s.pezzi)
+            alto = std::min(alto, p->y());
+        state.counters["top_y"] = alto;
+        for (auto _ : state) {
+            const auto a = std::chrono::steady_clock::now();
+            rt.frame();
+            tempi.push_back(ms(std::chrono::steady_clock::now() - a));
+            state.PauseTiming();
+            for (const PezzoPtr& p : s.pezzi)
+                p->tFine = 0;
+            state.ResumeTiming();
+        }
+    }
+    std::filesystem::remove_all(documenti);
+    riporta(state, std::move(tempi));
+}
+BENCHMARK(BM_fotogrammaContenitorePieno)->Unit(benchmark::kMillisecond)->Iterations(1200);
+
+// The same full container, the physics step alone: what the frame above spends beyond it is the game.
+void BM_passoFisicaContenitorePieno(benchmark::State& state) {
+    const auto documenti = cartella();
+    std::vector<double> tempi;
+    {
+        app::Game gioco(opzioni(documenti));
+        apriLivello(gioco, 7, 3);
+        auto& s = livello();
+        auto& rt = gioco.runtime();
+        rt.pauseTimer(s.timerCaduta);
+        while (s.pezzi.size() < 200) {
+            creaGruppoPalle(s, std::min<int>(20, 200 - static_cast<int>(s.pezzi.size())), kNormale);
+            rt.advance(400);
+            for (const PezzoPtr& p : s.pezzi)
+                p->tFine = 0;
+        }
+        rt.advance(3000);
+        for (auto _ : state) {
+            const auto a = std::chrono::steady_clock::now();
+            s.fisica->step();
+            tempi.push_back(ms(std::chrono::steady_clock::now() - a));
+        }
+    }
+    std::filesystem::remove_all(documenti);
+    riporta(state, std::move(tempi));
+}
+BENCHMARK(BM_passoFisicaContenitorePieno)->Unit(benchmark::kMillisecond)->Iterations(1200);
+
+// A row of 20 still pieces on an otherwise empty field, linked with the finger; the release frame is timed.
+void BM_rilascioCatenaDi20(benchmark::State& state) {
+    const auto documenti = cartella();
+    std::vector<double> tempi;
+    int corte = 0; // rounds whose chain came out shorter than 20 (not timed)
+    {
+        app::Game gioco(opzioni(documenti));
+        apriLivello(gioco, 1, 1);
+        auto& s = livello();
+        auto& rt = gioco.runtime();
+        rt.pauseTimer(s.timerCaduta);
+        rt.pauseTimer(s.timerRovescia);
+        for (auto _ : state) {
+            state.PauseTiming();
+            while (!s.pezzi.empty())
+                togliPezzo(s, *s.pezzi.front());
+            std::vector<PezzoPtr> fila;
+            for (int i = 0; i < 20; ++i) {
+                // Two rows of ten, snaking back, all of shape 3.
+                const double x = s.a + 100 + (i < 10 ? i : 19 - i) * 80;
+                auto p = creaPezzo(s, 3, kNormale);
+                p->gruppo->x = x;
+                p->gruppo->y = i < 10 ? 600 : 520;
+                p->corpo->setPosition(p->gruppo->x, p->gruppo->y);
+                fila.push_back(p);
+            }
+            rt.frame();
+            rt.injectTouch(engine::TouchEvent::Began, fila[0]->x(), fila[0]->y());
+            rt.frame();
+            for (const PezzoPtr& p : fila) {
+                rt.injectTouch(engine::TouchEvent::Moved, p->x(), p->y());
+                rt.frame();
+            }
+            const bool lunga = s.catena.size() == 20;
+            state.counters["chain"] = static_cast<double>(s.catena.size());
+            rt.injectTouch(engine::TouchEvent::Ended, fila.back()->x(), fila.back()->y());
+            state.ResumeTiming();
+            const auto a = std::chrono::steady_clock::now();
+            rt.frame();
+            const double t = ms(std::chrono::steady_clock::now() - a);
+            state.PauseTiming();
+            if (lunga)
+                tempi.push_back(t);
+            else
+                ++corte;
+            rt.advance(600); // explosions and sensors gone before the next round
+            state.ResumeTiming();
+        }
+    }
+    std::filesystem::remove_all(documenti);
+    state.counters["short_chains"] = corte;
+    riporta(state, std::move(tempi));
+}
+BENCHMARK(BM_rilascioCatenaDi20)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+} // namespace
+
+BENCHMARK_MAIN();
