@@ -14,6 +14,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -261,4 +262,36 @@ TEST(ArtManifest, EveryLetterOfTheLetteringIsInTheGameFont) {
     // Spot checks that the decoding above sees the letters it must.
     EXPECT_NE(text.find("ı"), std::string::npos);
     EXPECT_NE(text.find("ё"), std::string::npos);
+}
+
+// A finished picture from the overrides folder replaces the drawn one only at the size its row declares; any
+// other size fails the run, since the screens are laid out around that size.
+TEST(ArtManifest, AFinishedPictureReplacesTheDrawnOneOnlyAtItsSize) {
+    fs::path root = fs::temp_directory_path() / ("velmi-art-test-" + std::to_string(::getpid()));
+    fs::create_directories(root / "art/image/home");
+    auto writePng = [&](int w, int h) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(s, (root / "art/image/home/home_play.png").c_str());
+        cairo_surface_destroy(s);
+    };
+    auto run = [&] {
+        std::string cmd =
+            std::string(VELMI_BINARY_DIR) + "/tools/art/velmi-art --manifest " + kManifest + " --labels " +
+            VELMI_SOURCE_DIR + "/tools/art/labels.tsv --texts " + VELMI_SOURCE_DIR +
+            "/toolkit --font /usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf --out " +
+            (root / "out").string() + " --overrides " + (root / "art").string() +
+            " --only image/home/home_play.png --jobs 1 > /dev/null 2>&1";
+        return std::system(cmd.c_str());
+    };
+    writePng(100, 100); // the row says 190 x 190
+    EXPECT_NE(run(), 0);
+    EXPECT_FALSE(fs::exists(root / "out/image/home/home_play.png"));
+    writePng(190, 190);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(readAll(root / "out/image/home/home_play.png"), readAll(root / "art/image/home/home_play.png"));
+    fs::remove_all(root);
 }
