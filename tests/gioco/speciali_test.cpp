@@ -148,6 +148,45 @@ TEST(Esplosione, LongAnimationPlaysThirtyFramesOnceAndGoes) {
     EXPECT_EQ(l.h.contractErrors(), 0);
 }
 
+// A chain with each kind of bomb in the middle sets off that bomb's own explosion: four probes around it, each
+// taken by a different set of explosions.
+struct CasoBomba {
+    int tipo, suono;
+    std::vector<bool> sonde; // which probe goes
+};
+
+TEST(Bombe, EachBombInAChainSetsOffItsOwnExplosion) {
+    const std::vector<CasoBomba> casi = {
+        {kBomba1, 6, {false, false, true, false}},
+        {kBomba2, 7, {true, true, true, false}},
+        {kBomba3, 8, {true, false, false, false}},
+        {kBombaColore, 7, {false, false, false, true}},
+    };
+    for (const CasoBomba& c : casi) {
+        SCOPED_TRACE("bomb kind " + std::to_string(c.tipo));
+        Livello l(7, 3);
+        l.campoFermo();
+        auto& s = l.s();
+        const double cx = 700, cy = 330;
+        l.metti(0, kNormale, cx - 80, cy);
+        l.metti(0, c.tipo, cx, cy);
+        l.metti(0, kNormale, cx + 80, cy);
+        const std::vector<PezzoPtr> sonde = {
+            l.metti(3, kNormale, cx, cy + 200),       // in the plus and within 300
+            l.metti(3, kNormale, cx + 200, cy + 200), // within 300 only
+            l.metti(3, kNormale, cx + 100, cy + 100), // within 150 and 300, outside the plus
+            l.metti(0, kNormale, cx - 450, cy - 50),  // the chain's shape, far away
+        };
+        l.suoni();
+        l.trascina({{cx - 80, cy}, {cx, cy}, {cx + 80, cy}});
+        for (std::size_t i = 0; i < sonde.size(); ++i)
+            EXPECT_EQ(!inCampo(s, sonde[i]), c.sonde[i]) << "probe " << i;
+        const auto suoni = l.suoni();
+        EXPECT_EQ(std::count(suoni.begin(), suoni.end(), c.suono), 1);
+        EXPECT_EQ(l.h.contractErrors(), 0);
+    }
+}
+
 TEST(BombaColore, ChainClearsItsShapeButSparesWildcardsAndRocks) {
     Livello l(4, 3); // multiplier 2
     l.campoFermo();
