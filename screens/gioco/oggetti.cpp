@@ -34,7 +34,8 @@ bool slotValido(int slot) {
 // A release on a slot that holds an object belongs to that slot: it never applies the armed object.
 bool suUnSlot(const StatoLivello& s, double x, double y) {
     for (int i = 1; i <= kSlot; ++i)
-        if (s.iconeSlot[i] && !s.iconeSlot[i]->isRemoved() && s.iconeSlot[i]->containsPoint(x, y)) return true;
+        if (s.iconeSlot[i] && !s.iconeSlot[i]->isRemoved() && s.iconeSlot[i]->containsPoint(x, y))
+            return true;
     return false;
 }
 
@@ -49,14 +50,11 @@ void aggiungiScintilla(StatoLivello& s) {
     ctrans::to(plin, {{"xScale", grande}, {"yScale", grande}},
                {.time = 300, .transition = "inOutQuad", .group = kGruppoPlin});
     std::weak_ptr<engine::Image> debole = plin;
-    ctrans::to(plin, {{"xScale", 0.1}, {"yScale", 0.1}},
-               {.time = 300,
-                .delay = 300,
-                .transition = "inOutQuad",
-                .group = kGruppoPlin,
-                .onComplete = [debole] {
-                    if (auto p = debole.lock()) p->removeSelf();
-                }});
+    ctrans::to(
+        plin, {{"xScale", 0.1}, {"yScale", 0.1}},
+        {.time = 300, .delay = 300, .transition = "inOutQuad", .group = kGruppoPlin, .onComplete = [debole] {
+             if (auto p = debole.lock()) p->removeSelf();
+         }});
 }
 
 void fermaScintille(StatoLivello& s) {
@@ -84,17 +82,28 @@ bool toccoArmato(StatoLivello& s, const engine::TouchEvent& e) {
 
 void applicaSubito(StatoLivello& s, int oggetto) {
     switch (oggetto) {
-    case 11: s.tempoRimasto += 30; break;
-    case 12: s.tempoRimasto += 60; break;
-    case 13: s.secondiMulticolore = 10; break;
-    case 14: s.secondiMulticolore = 20; break;
-    case 15: s.secondiStopCaduta = 30; break;
+    case 11:
+        s.tempoRimasto += 30;
+        break;
+    case 12:
+        s.tempoRimasto += 60;
+        break;
+    case 13:
+        s.secondiMulticolore = 10;
+        break;
+    case 14:
+        s.secondiMulticolore = 20;
+        break;
+    case 15:
+        s.secondiStopCaduta = 30;
+        break;
     case 16:
         aggiornaBadge(30, 1);
         G.punteggio = 1000;
         vaiAlFinale(s, true);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -182,7 +191,9 @@ void armaOggetto(StatoLivello& s, int oggetto) {
     if (oggetto < 1 || oggetto > 10) return;
     // An object still armed is spent without effect.
     s.oggettoArmato = oggetto;
-    if (s.timerPlin == 0) s.timerPlin = engine::runtime().timer(20, [&s] { aggiungiScintilla(s); }, 0);
+    if (s.timerPlin == 0)
+        s.timerPlin = engine::runtime().timer(
+            20, [&s] { aggiungiScintilla(s); }, 0);
     if (s.vignetta)
         s.vignetta->setTouchListener([&s](const engine::TouchEvent& e) { return toccoArmato(s, e); });
 }
@@ -203,9 +214,14 @@ void applicaOggetto(StatoLivello& s, int oggetto, double x, double y) {
         break;
     case 7:
     case 8:
-    case 9: exploBomba(s, x, y, oggetto - 6, 0); break;
-    case 10: bombaColoreSulPunto(s, x, y); break;
-    default: break;
+    case 9:
+        exploBomba(s, x, y, oggetto - 6, 0);
+        break;
+    case 10:
+        bombaColoreSulPunto(s, x, y);
+        break;
+    default:
+        break;
     }
 }
 
@@ -238,7 +254,8 @@ void premioTesoro(StatoLivello& s, double x, double y) {
     }
     controllaAbilitazioni();
     const std::vector<int> c = candidatiTesoro();
-    const int oggetto = c[static_cast<std::size_t>(engine::random().integer(0, static_cast<int>(c.size()) - 1))];
+    const int oggetto =
+        c[static_cast<std::size_t>(engine::random().integer(0, static_cast<int>(c.size()) - 1))];
     G.oggettiShop[vuoto] = oggetto;
     mostraSlot(s, vuoto, oggetto);
     salvaDati(G.bloccoAttuale);

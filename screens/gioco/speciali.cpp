@@ -24,15 +24,19 @@ constexpr const char* kGruppoMove = "animGroupMove";
 // The sound of each explosion kind 1..4.
 int suonoEsplosione(int tipoEsplosione) {
     switch (tipoEsplosione) {
-    case 1: return 6;
-    case 3: return 8;
-    default: return 7;
+    case 1:
+        return 6;
+    case 3:
+        return 8;
+    default:
+        return 7;
     }
 }
 
 // A piece turned into a rock while in the chain being drawn leaves it, with every piece joined after it.
 void tagliaCatenaA(StatoLivello& s, const Pezzo& p) {
-    auto pos = std::find_if(s.catena.begin(), s.catena.end(), [&p](const PezzoPtr& q) { return q.get() == &p; });
+    auto pos =
+        std::find_if(s.catena.begin(), s.catena.end(), [&p](const PezzoPtr& q) { return q.get() == &p; });
     if (pos == s.catena.end()) return;
     const std::size_t k = static_cast<std::size_t>(pos - s.catena.begin());
     while (s.catena.size() > k) {
@@ -100,12 +104,23 @@ void cadutaExtra(StatoLivello& s) {
 
 void effettoBoss(StatoLivello& s, int effetto) {
     switch (effetto) {
-    case 2: creaGruppoPalle(s, 10, kNormale); break;
-    case 3: marcaPezzi(s); break;
-    case 4: pietrificaCerchi(s); break;
-    case 5: creaGruppoPalle(s, 10, kGhiacciato); break;
-    case 6: cadutaExtra(s); break;
-    default: break;
+    case 2:
+        creaGruppoPalle(s, 10, kNormale);
+        break;
+    case 3:
+        marcaPezzi(s);
+        break;
+    case 4:
+        pietrificaCerchi(s);
+        break;
+    case 5:
+        creaGruppoPalle(s, 10, kGhiacciato);
+        break;
+    case 6:
+        cadutaExtra(s);
+        break;
+    default:
+        break;
     }
 }
 
@@ -113,8 +128,15 @@ void effettoBoss(StatoLivello& s, int effetto) {
 
 int valoreMassimoSpeciale(int mondo, int livello) {
     // Levels 1-7, 8-15 and 16-20 of each world.
-    static constexpr int scala[7][3] = {{1, 2, 3}, {4, 4, 5}, {5, 5, 6}, {6, 7, 8},
-                                        {8, 9, 9}, {9, 10, 10}, {9, 10, 10}};
+    static constexpr int scala[7][3] = {
+        {1, 2, 3},   // world 1: no specials before level 8
+        {4, 4, 5},   // world 2
+        {5, 5, 6},   // world 3
+        {6, 7, 8},   // world 4
+        {8, 9, 9},   // world 5
+        {9, 10, 10}, // world 6
+        {9, 10, 10}, // world 7
+    };
     if (mondo < 1 || mondo > 7 || livello < 1 || livello > 20) return 1;
     const int fascia = livello <= 7 ? 0 : (livello <= 15 ? 1 : 2);
     return scala[mondo - 1][fascia];
@@ -122,16 +144,26 @@ int valoreMassimoSpeciale(int mondo, int livello) {
 
 int tipoDelValore(int valore) {
     switch (valore) {
-    case 2: return kBomba1;
-    case 3: return kPallaMagica;
-    case 4: return kRoccia;
-    case 5: return kTesoro;
-    case 6: return kBomba2;
-    case 7: return kMulticolore;
-    case 8: return kBombaColore;
-    case 9: return kGhiacciato;
-    case 10: return kBomba3;
-    default: return kNormale;
+    case 2:
+        return kBomba1;
+    case 3:
+        return kPallaMagica;
+    case 4:
+        return kRoccia;
+    case 5:
+        return kTesoro;
+    case 6:
+        return kBomba2;
+    case 7:
+        return kMulticolore;
+    case 8:
+        return kBombaColore;
+    case 9:
+        return kGhiacciato;
+    case 10:
+        return kBomba3;
+    default:
+        return kNormale;
     }
 }
 
@@ -151,12 +183,16 @@ bool colpito(const Pezzo& p, double x, double y, int tipoEsplosione, int lati) {
     const double dx = p.x() - x;
     const double dy = p.y() - y;
     switch (tipoEsplosione) {
-    case 1: return std::hypot(dx, dy) < 150;
-    case 2: return std::hypot(dx, dy) < 300;
+    case 1:
+        return std::hypot(dx, dy) < 150;
+    case 2:
+        return std::hypot(dx, dy) < 300;
     case 3:
         return (std::abs(dx) < 50 && std::abs(dy) < 300) || (std::abs(dx) < 300 && std::abs(dy) < 50);
-    case 4: return p.lati == lati && (p.tipo < kMulticolore || p.tipo == kMarcato);
-    default: return false;
+    case 4:
+        return p.lati == lati && (p.tipo < kMulticolore || p.tipo == kMarcato);
+    default:
+        return false;
     }
 }
 
@@ -164,8 +200,8 @@ void esplosione(StatoLivello& s, double x, double y) {
     if (!s.campo) return;
     std::vector<std::string> fotogrammi;
     for (int i = 1; i <= 15; ++i) {
-        const std::string file = "image/oggetti/exploina_" + std::string(i < 10 ? "000" : "00") +
-                                 std::to_string(i) + ".png";
+        const std::string file =
+            "image/oggetti/exploina_" + std::string(i < 10 ? "000" : "00") + std::to_string(i) + ".png";
         fotogrammi.push_back(file);
         fotogrammi.push_back(file);
     }
@@ -216,14 +252,11 @@ void mostraBallon(StatoLivello& s, const engine::ObjectPtr& contenuto, double x,
     ctrans::to(contenuto, {{"xScale", 1}, {"yScale", 1}, {"y", y - alto / 2}},
                {.time = 200, .transition = "inOutQuad", .group = kGruppoMove});
     std::weak_ptr<engine::DisplayObject> debole = contenuto;
-    ctrans::to(contenuto, {{"alpha", 0}, {"y", y - 100}},
-               {.time = 500,
-                .delay = 1000,
-                .transition = "inOutQuad",
-                .group = kGruppoMove,
-                .onComplete = [debole] {
-                    if (auto o = debole.lock()) o->removeSelf();
-                }});
+    ctrans::to(
+        contenuto, {{"alpha", 0}, {"y", y - 100}},
+        {.time = 500, .delay = 1000, .transition = "inOutQuad", .group = kGruppoMove, .onComplete = [debole] {
+             if (auto o = debole.lock()) o->removeSelf();
+         }});
 }
 
 void premioMagia(StatoLivello& s, double x, double y) {

@@ -208,11 +208,11 @@ TEST(Oggetti, TapObjectsApplyAtTheTappedPoint) {
         {10,
          {7},
          [x, y](Livello& l, std::vector<PezzoPtr>& v) {
-             v.push_back(l.metti(3, kNormale, x + 10, y));       // under the finger
-             v.push_back(l.metti(3, kGhiacciato, 450, 570));     // its shape elsewhere
+             v.push_back(l.metti(3, kNormale, x + 10, y));   // under the finger
+             v.push_back(l.metti(3, kGhiacciato, 450, 570)); // its shape elsewhere
              v.push_back(l.metti(3, kBomba2, 900, 570));
-             v.push_back(l.metti(0, kNormale, 550, 570));        // another shape
-             v.push_back(l.metti(3, kMulticolore, x - 15, y));   // a wildcard under the finger sets nothing off
+             v.push_back(l.metti(0, kNormale, 550, 570));      // another shape
+             v.push_back(l.metti(3, kMulticolore, x - 15, y)); // a wildcard under the finger sets nothing off
              v.push_back(l.metti(3, kRoccia, 650, 570));
          },
          [](Livello& l, const std::vector<PezzoPtr>& v) {
@@ -283,7 +283,8 @@ TEST(Oggetti, UsesThatDoNothing) {
         {"a tap on an empty slot", Slot{{0, 7, -1, -1, -1, -1}}, [](Livello& l) { tappaSlot(l, 1); }},
         {"a tap on a locked slot", Slot{{0, 7, -1, -1, -1, -1}}, [](Livello& l) { tappaSlot(l, 3); }},
         {"a use of an empty slot", Slot{{0, 7, -1, -1, -1, -1}}, [](Livello& l) { usaOggetto(l.s(), 1, 7); }},
-        {"a use naming another object", Slot{{0, 7, -1, -1, -1, -1}}, [](Livello& l) { usaOggetto(l.s(), 2, 12); }},
+        {"a use naming another object", Slot{{0, 7, -1, -1, -1, -1}},
+         [](Livello& l) { usaOggetto(l.s(), 2, 12); }},
         {"a slot out of range", Slot{{0, 7, -1, -1, -1, -1}}, [](Livello& l) { usaOggetto(l.s(), 7, 7); }},
         {"a tap while paused", Slot{{0, 7, -1, -1, -1, -1}},
          [](Livello& l) {
@@ -482,8 +483,9 @@ TEST(Tesoro, FillsTheFirstEmptySlotAndSaves) {
     const auto b = l.h.findImage("image/gioco/gioco_ballon0001.png");
     icone = l.h.findImages(icona(k));
     ASSERT_TRUE(b.has_value());
-    const auto sulBallon = std::find_if(icone.begin(), icone.end(),
-                                        [](const nlohmann::json& o) { return std::abs(o["x"].get<double>() - 680) < 2; });
+    const auto sulBallon = std::find_if(icone.begin(), icone.end(), [](const nlohmann::json& o) {
+        return std::abs(o["x"].get<double>() - 680) < 2;
+    });
     ASSERT_NE(sulBallon, icone.end());
     EXPECT_NEAR((*sulBallon)["y"].get<double>(), (*b)["y"].get<double>() - 10, 1);
     EXPECT_NEAR((*sulBallon)["width"].get<double>(), 60, 1);

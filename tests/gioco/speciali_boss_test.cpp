@@ -15,7 +15,8 @@ namespace {
 using namespace velmi::gioco;
 
 int quanti(const StatoLivello& s, int tipo) {
-    return static_cast<int>(std::count_if(s.pezzi.begin(), s.pezzi.end(), [tipo](const PezzoPtr& p) { return p->tipo == tipo; }));
+    return static_cast<int>(
+        std::count_if(s.pezzi.begin(), s.pezzi.end(), [tipo](const PezzoPtr& p) { return p->tipo == tipo; }));
 }
 
 // Twelve normal circles in a still row, oldest on the left.
@@ -221,11 +222,16 @@ TEST(AttaccoBoss, WorldSevenChoosesAmongTheFiveEffects) {
         const int c = s.contaCadute;
         l.h.advance(600);
         int effetto = 0;
-        if (quanti(s, kMarcato) == 10) effetto = 3;
-        else if (quanti(s, kRoccia) == 5) effetto = 4;
-        else if (quanti(s, kGhiacciato) == 10) effetto = 5;
-        else if (quanti(s, kNormale) == 22) effetto = 2;
-        else if (s.contaCadute > c) effetto = 6;
+        if (quanti(s, kMarcato) == 10)
+            effetto = 3;
+        else if (quanti(s, kRoccia) == 5)
+            effetto = 4;
+        else if (quanti(s, kGhiacciato) == 10)
+            effetto = 5;
+        else if (quanti(s, kNormale) == 22)
+            effetto = 2;
+        else if (s.contaCadute > c)
+            effetto = 6;
         EXPECT_NE(effetto, 0) << "attack " << volta;
         visti.insert(effetto);
         l.h.advance(5000); // world 6's extra ticks run out

@@ -24,31 +24,20 @@ bool inCampo(const StatoLivello& s, const PezzoPtr& p) {
     return std::find(s.pezzi.begin(), s.pezzi.end(), p) != s.pezzi.end() && !p->rimosso();
 }
 
-// A world and level, the special kinds a new piece may get there and the ladder's top value T: each kind
-// comes with probability 1/(5T), the rest of the pieces are normal.
+// The special kinds in the order of their values 2..10: a ladder top of T allows the first T - 1 of them,
+// each with probability 1/(5T); the rest of the pieces are normal.
+const std::vector<int> kSpecialiInOrdine = {kBomba1,      kPallaMagica, kRoccia,     kTesoro, kBomba2,
+                                            kMulticolore, kBombaColore, kGhiacciato, kBomba3};
+
 struct CasoScala {
     int mondo, livello, t;
-    std::set<int> tipi;
 };
 
 TEST(RegolaSpeciale, FollowsTheLadderByWorldAndLevel) {
     const std::vector<CasoScala> casi = {
-        {1, 1, 1, {}},
-        {1, 6, 1, {}},
-        {1, 8, 2, {kBomba1}},
-        {1, 15, 2, {kBomba1}},
-        {1, 16, 3, {kBomba1, kPallaMagica}},
-        {2, 3, 4, {kBomba1, kPallaMagica, kRoccia}},
-        {2, 16, 5, {kBomba1, kPallaMagica, kRoccia, kTesoro}},
-        {3, 16, 6, {kBomba1, kPallaMagica, kRoccia, kTesoro, kBomba2}},
-        {4, 8, 7, {kBomba1, kPallaMagica, kRoccia, kTesoro, kBomba2, kMulticolore}},
-        {4, 16, 8, {kBomba1, kPallaMagica, kRoccia, kTesoro, kBomba2, kMulticolore, kBombaColore}},
-        {5, 8, 9, {kBomba1, kPallaMagica, kRoccia, kTesoro, kBomba2, kMulticolore, kBombaColore, kGhiacciato}},
-        {6, 10, 10,
-         {kBomba1, kPallaMagica, kRoccia, kTesoro, kBomba2, kMulticolore, kBombaColore, kGhiacciato, kBomba3}},
-        {7, 3, 9, {kBomba1, kPallaMagica, kRoccia, kTesoro, kBomba2, kMulticolore, kBombaColore, kGhiacciato}},
-        {7, 20, 10,
-         {kBomba1, kPallaMagica, kRoccia, kTesoro, kBomba2, kMulticolore, kBombaColore, kGhiacciato, kBomba3}},
+        {1, 1, 1},  {1, 6, 1},  {1, 8, 2},  {1, 15, 2},  {1, 16, 3}, {2, 1, 4},  {2, 3, 4},
+        {2, 16, 5}, {3, 7, 5},  {3, 16, 6}, {4, 7, 6},   {4, 8, 7},  {4, 16, 8}, {5, 1, 8},
+        {5, 8, 9},  {5, 20, 9}, {6, 7, 9},  {6, 10, 10}, {7, 3, 9},  {7, 8, 10}, {7, 20, 10},
     };
     const int n = 60000;
     StatoLivello s;
@@ -58,6 +47,7 @@ TEST(RegolaSpeciale, FollowsTheLadderByWorldAndLevel) {
         G.mondoAttivo = c.mondo;
         G.livelloAttivo = c.livello;
         engine::random().reseed(1000 + c.mondo * 20 + c.livello);
+        const std::set<int> tipi(kSpecialiInOrdine.begin(), kSpecialiInOrdine.begin() + (c.t - 1));
         std::map<int, int> conta;
         for (int i = 0; i < n; ++i)
             ++conta[regolaSpeciale(s)];
@@ -65,12 +55,12 @@ TEST(RegolaSpeciale, FollowsTheLadderByWorldAndLevel) {
         const double margine = 5 * std::sqrt(atteso); // five standard deviations, near enough
         for (const auto& [tipo, quanti] : conta) {
             if (tipo == kNormale) continue;
-            EXPECT_TRUE(c.tipi.count(tipo)) << "kind " << tipo << " is not allowed here";
+            EXPECT_TRUE(tipi.count(tipo)) << "kind " << tipo << " is not allowed here";
             EXPECT_NEAR(quanti, atteso, margine) << "kind " << tipo;
         }
-        for (int tipo : c.tipi)
+        for (int tipo : tipi)
             EXPECT_GT(conta[tipo], 0) << "kind " << tipo << " never came";
-        const double normali = c.t <= 1 ? n : n - atteso * static_cast<double>(c.tipi.size());
+        const double normali = c.t <= 1 ? n : n - atteso * static_cast<double>(tipi.size());
         EXPECT_NEAR(conta[kNormale], normali, 5 * std::sqrt(n / 5.0) + 1);
     }
 }
@@ -87,7 +77,10 @@ TEST(Esplosione, HitsThePiecesInsideItsAreaForFivePointsEach) {
     const std::vector<CasoArea> casi = {
         {1, 6, {{0, 0}, {149, 0}, {-100, 100}, {0, -149}}, {{151, 0}, {0, 151}, {110, 110}}},
         {2, 7, {{299, 0}, {-200, 200}, {0, -299}}, {{301, 0}, {220, 220}, {0, 301}}},
-        {3, 8, {{0, 299}, {49, -299}, {299, 0}, {-299, 49}, {-49, -49}}, {{51, 299}, {0, 301}, {299, 51}, {100, 100}}},
+        {3,
+         8,
+         {{0, 299}, {49, -299}, {299, 0}, {-299, 49}, {-49, -49}},
+         {{51, 299}, {0, 301}, {299, 51}, {100, 100}}},
     };
     for (const CasoArea& c : casi) {
         SCOPED_TRACE("explosion kind " + std::to_string(c.tipoEsplosione));
@@ -148,8 +141,8 @@ TEST(Esplosione, LongAnimationPlaysThirtyFramesOnceAndGoes) {
     EXPECT_EQ(l.h.contractErrors(), 0);
 }
 
-// A chain with each kind of bomb in the middle sets off that bomb's own explosion: four probes around it, each
-// taken by a different set of explosions.
+// A chain with each kind of bomb in the middle sets off that bomb's own explosion: four probes around it,
+// each taken by a different set of explosions.
 struct CasoBomba {
     int tipo, suono;
     std::vector<bool> sonde; // which probe goes
