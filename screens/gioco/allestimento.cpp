@@ -15,6 +15,7 @@ namespace velmi::gioco {
 namespace {
 
 constexpr int kFormeTutte[5] = {0, 3, 4, 5, 6};
+constexpr double kSpessore = 400; // outer thickness added to the container's bodies
 
 std::string quattroCifre(int n) {
     char buf[16];
@@ -115,9 +116,13 @@ void creaContenitore(StatoLivello& s) {
         corpo->tag = std::string("parete");
         return corpo;
     };
-    s.pavimento = parete(0, 640, 1190, 5);
-    s.muroSx = parete(s.a, -1000, 5, 1640);
-    s.muroDx = parete(s.b, -1000, 5, 1640);
+    // The inner faces are those of the 5-unit boxes of the container (floor top at 640, walls at a + 5 and
+    // b). Each body is thicker on its outer side: with 50 position iterations Box2D can move a deeply
+    // overlapping piece (the pieces of a burst start on top of one another) far in one step, and a 5-unit
+    // wall would let it through.
+    s.pavimento = parete(-500, 640, 2190, 5 + kSpessore);
+    s.muroSx = parete(s.a - kSpessore, -1000, 5 + kSpessore, 1640);
+    s.muroDx = parete(s.b, -1000, 5 + kSpessore, 1640);
 }
 
 } // namespace

@@ -38,6 +38,7 @@ StatoLivello& livello() {
 void avviaFrame(StatoLivello& s) {
     if (s.ascoltoFrame != 0 || !engine::hasRuntime()) return;
     s.ascoltoFrame = engine::runtime().addFrameListener([&s](double) {
+        tieniNelContenitore(s);
         aggiornaFulmini(s);
         hudInCima(s);
         controlloTroppoPieno(s);

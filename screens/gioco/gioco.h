@@ -56,6 +56,8 @@ void creaGruppoPalle(StatoLivello& s, int quanti, int tipo);
 // The spawn tick.
 void nuovaCaduta(StatoLivello& s);
 int formaCasuale(const StatoLivello& s);
+// Puts back inside any piece the physics pressed through a wall; run on every frame.
+void tieniNelContenitore(StatoLivello& s);
 // Changes a piece's kind in place (thaw, marking, petrifying): frame, `tipo` and, when given, `lati`.
 void cambiaTipo(Pezzo& p, int tipo, int lati = -1);
 // Takes a piece off `pezzi` and the screen without any reward (explosions); false when it was already gone.

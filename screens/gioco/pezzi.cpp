@@ -134,6 +134,21 @@ void nuovaCaduta(StatoLivello& s) {
         attaccoBoss(s);
 }
 
+void tieniNelContenitore(StatoLivello& s) {
+    // A piece squeezed by a tall pile can be pressed into a wall by the position correction; one whose
+    // centre has crossed a wall's inner face goes back inside, as if the wall had held it.
+    const double sinistra = s.a + 5, destra = s.b;
+    const double margine = 42 * G.zoomOggetti;
+    for (const PezzoPtr& p : s.pezzi) {
+        if (!p->gruppo || !p->corpo || p->tipo == kFisso) continue;
+        const double x = p->gruppo->x;
+        if (x > sinistra && x < destra) continue;
+        p->gruppo->x = x <= sinistra ? sinistra + margine : destra - margine;
+        const engine::Vec2 v = p->corpo->linearVelocity();
+        p->corpo->setLinearVelocity(0, v.y);
+    }
+}
+
 void cambiaTipo(Pezzo& p, int tipo, int lati) {
     p.tipo = tipo;
     if (lati >= 0) p.lati = lati;
