@@ -1,0 +1,324 @@
+// The pause pop-up of a level: what it stops and starts again, its confirmations, the two sound switches,
+// the help pages, and the app's suspension pausing the level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/globali.h"
+#include "core/strati.h"
+#include "engine/files.h"
+#include "screens/gioco/pausa.h"
+#include "tests/gioco/livello.h"
+#include "toolkit/ctrans.h"
+#include "toolkit/testi.h"
+
+namespace velmi::test {
+namespace {
+
+using namespace gioco;
+
+constexpr const char* kTastoPausa = "image/gioco/gioco_pausa.png";
+constexpr const char* kBoxPausa = "image/gioco/gioco_pausa_box.png";
+constexpr const char* kAiuto = "image/gioco/gioco_pausa_tasti0001.png";
+constexpr const char* kEsci = "image/gioco/gioco_pausa_tasti0002.png";
+constexpr const char* kContinua = "image/gioco/gioco_pausa_tasti0003.png";
+constexpr const char* kRicomincia = "image/gioco/gioco_pausa_tasti0004.png";
+constexpr const char* kSi = "image/gioco/gioco_pausa_tasti_conf0001.png";
+constexpr const char* kNo = "image/gioco/gioco_pausa_tasti_conf0002.png";
+constexpr const char* kPuntatore = "image/gioco/gioco_pausa_box_conf_triangolo.png";
+constexpr const char* kHelpBox = "image/gioco/gioco_help_box.png";
+constexpr const char* kIndietro = "image/gioco/gioco_help_tasti1.png";
+constexpr const char* kAvanti = "image/gioco/gioco_help_tasti2.png";
+
+// A level whose story hub is a stand-in noting its arrivals, like the results screen of the fixture.
+struct Pausa : ::testing::Test {
+    Livello lv{1, 2};
+    Pausa() {
+        registraSchermata("myhome", [this] {
+            struct Hub : Schermata {
+                std::vector<Arrivo>* arrivi;
+                void creaPage() override { arrivi->push_back({"myhome", G.punteggio, 0, 0}); }
+                void destroyAll() override {}
+            };
+            auto hub = std::make_unique<Hub>();
+            hub->arrivi = &lv.arrivi;
+            return hub;
+        });
+    }
+    ~Pausa() override { EXPECT_EQ(lv.h.contractErrors(), 0); }
+
+    StatoLivello& s() { return lv.s(); }
+    void apri() { ASSERT_TRUE(lv.h.tapImage(kTastoPausa)); }
+    bool visibile(const char* immagine) { return lv.h.findImage(immagine).has_value(); }
+    // The level runs when its clock counts down and its pieces fall.
+    bool inCorsa() {
+        const int tempo = s().tempoRimasto, cadute = s().contaCadute;
+        const double y = s().pezzi.empty() ? 0 : s().pezzi.back()->y();
+        lv.h.advance(2100);
+        const double y2 = s().pezzi.empty() ? 0 : s().pezzi.back()->y();
+        return s().tempoRimasto < tempo && s().contaCadute > cadute && y2 != y;
+    }
+};
+
+TEST_F(Pausa, ThePopUpStopsTheLevelAndContinueStartsItAgain) {
+    const int badge26 = G.badgeDati[26];
+    apri();
+    EXPECT_TRUE(G.inpausa);
+    EXPECT_TRUE(popUpPausaAperto(s()));
+    for (const char* img :
+         {kBoxPausa, "image/gioco/gioco_pausa_testo.png", kAiuto, kEsci, kContinua, kRicomincia})
+        EXPECT_TRUE(visibile(img)) << img;
+    EXPECT_TRUE(lv.h.findText(testi["testo0003"]));
+    EXPECT_TRUE(lv.h.findText(testi["testo0004"]));
+    EXPECT_EQ(G.badgeDati[26], badge26 + 1);
+    EXPECT_TRUE(s().fisica->isPaused());
+    EXPECT_EQ(s().ascoltoFrame, 0u);
+    EXPECT_FALSE(inCorsa());
+    // The four buttons stand in one row, 120 apart, in the order help, leave, restart, continue.
+    const double x0 = (*lv.h.findImage(kAiuto))["x"];
+    const double y0 = (*lv.h.findImage(kAiuto))["y"];
+    const char* fila[] = {kAiuto, kEsci, kRicomincia, kContinua};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR((*lv.h.findImage(fila[i]))["x"].get<double>(), x0 + 120 * i, 0.01) << fila[i];
+        EXPECT_NEAR((*lv.h.findImage(fila[i]))["y"].get<double>(), y0, 0.01) << fila[i];
+    }
+    // The pause button under the pop-up does not open a second one.
+    const auto tasto = s().tastoPausa;
+    lv.h.tap(tasto->x, tasto->y);
+    EXPECT_EQ(G.badgeDati[26], badge26 + 1);
+    // Nor does a drag on the field make a chain.
+    lv.trascina({{600, 500}, {640, 520}, {680, 540}});
+    EXPECT_TRUE(s().catena.empty());
+
+    ASSERT_TRUE(lv.h.tapImage(kContinua));
+    EXPECT_FALSE(G.inpausa);
+    EXPECT_FALSE(popUpPausaAperto(s()));
+    EXPECT_FALSE(visibile(kBoxPausa));
+    EXPECT_FALSE(s().fisica->isPaused());
+    EXPECT_TRUE(inCorsa());
+
+    // Every opening counts, and the pause button works again after a resume.
+    apri();
+    EXPECT_EQ(G.badgeDati[26], badge26 + 2);
+    EXPECT_TRUE(G.inpausa);
+}
+
+TEST_F(Pausa, TheConfirmationsAskBeforeLeavingOrRestarting) {
+    apri();
+    ASSERT_TRUE(lv.h.tapImage(kEsci));
+    EXPECT_EQ(confermaAperta(s()), 1);
+    EXPECT_TRUE(lv.h.findText(testi["testo0036"]));
+    // The pointer stands under the button that asked.
+    EXPECT_NEAR((*lv.h.findImage(kPuntatore))["x"].get<double>(), (*lv.h.findImage(kEsci))["x"].get<double>(),
+                0.01);
+
+    // Restart while the leave question is up: the restart question replaces it.
+    ASSERT_TRUE(lv.h.tapImage(kRicomincia));
+    EXPECT_EQ(confermaAperta(s()), 2);
+    EXPECT_FALSE(lv.h.findText(testi["testo0036"]));
+    EXPECT_TRUE(lv.h.findText(testi["testo0037"]));
+    EXPECT_EQ(lv.h.findImages(kSi).size(), 1u);
+    EXPECT_NEAR((*lv.h.findImage(kPuntatore))["x"].get<double>(),
+                (*lv.h.findImage(kRicomincia))["x"].get<double>(), 0.01);
+
+    // No: the question goes, the pop-up stays, and the level is still paused; continue picks it up.
+    ASSERT_TRUE(lv.h.tapImage(kNo));
+    EXPECT_EQ(confermaAperta(s()), 0);
+    EXPECT_FALSE(visibile(kSi));
+    EXPECT_TRUE(popUpPausaAperto(s()));
+    EXPECT_TRUE(G.inpausa);
+    EXPECT_FALSE(inCorsa());
+    ASSERT_TRUE(lv.h.tapImage(kContinua));
+    EXPECT_TRUE(inCorsa());
+}
+
+TEST_F(Pausa, YesLeavesForTheStoryHubOrStartsTheLevelAfresh) {
+    struct Caso {
+        const char* tasto;
+        const char* arrivo;
+    };
+    for (const Caso c : {Caso{kEsci, "myhome"}, Caso{kRicomincia, "gioco"}}) {
+        SCOPED_TRACE(c.tasto);
+        if (schermataAttuale() != "gioco") {
+            cambioSchermata("gioco");
+            lv.h.advance(1400);
+        }
+        lv.arrivi.clear();
+        aggiungiPunti(s(), 100);
+        const PezzoPtr vecchio = s().pezzi.front();
+        apri();
+        ASSERT_TRUE(lv.h.tapImage(c.tasto));
+        ASSERT_TRUE(lv.h.tapImage(kSi));
+        EXPECT_FALSE(G.inpausa);
+        // A second tap on yes while the switch runs starts nothing more.
+        lv.h.tap(G.middleX - 110, G.middleY + 300);
+        lv.h.advance(1400);
+        EXPECT_EQ(schermataAttuale(), c.arrivo);
+        if (std::string(c.arrivo) == "myhome") {
+            ASSERT_EQ(lv.arrivi.size(), 1u);
+        } else {
+            EXPECT_EQ(G.punteggio, 0);
+            EXPECT_EQ(std::find(s().pezzi.begin(), s().pezzi.end(), vecchio), s().pezzi.end());
+            EXPECT_EQ(s().pezzi.size(), 15u);
+            EXPECT_FALSE(popUpPausaAperto(s()));
+            EXPECT_TRUE(inCorsa());
+        }
+    }
+}
+
+TEST_F(Pausa, TheSwitchesShowAndStoreTheSoundSettings) {
+    G.audioEffetti = false;
+    apri();
+    const auto interruttori = lv.h.findImages("image/gioco/gioco_pausa_tasti_piccoli0001.png");
+    const auto spenti = lv.h.findImages("image/gioco/gioco_pausa_tasti_piccoli0002.png");
+    ASSERT_EQ(interruttori.size(), 1u); // music on
+    ASSERT_EQ(spenti.size(), 1u);       // effects off
+    const double xMusica = interruttori[0]["x"], yMusica = interruttori[0]["y"];
+    const double xEffetti = spenti[0]["x"], yEffetti = spenti[0]["y"];
+
+    lv.h.tap(xMusica, yMusica);
+    EXPECT_FALSE(G.audioMusica);
+    EXPECT_EQ(engine::files().read("datiAudioM.txt"), "false");
+    EXPECT_EQ(lv.h.findImages("image/gioco/gioco_pausa_tasti_piccoli0002.png").size(), 2u);
+    lv.h.advance(500);
+    const std::string canale = "10"; // the game track
+    EXPECT_EQ(lv.h.state()["events"]["music"][canale], 0);
+
+    lv.h.tap(xMusica, yMusica);
+    lv.h.tap(xEffetti, yEffetti);
+    EXPECT_TRUE(G.audioMusica);
+    EXPECT_TRUE(G.audioEffetti);
+    EXPECT_EQ(engine::files().read("datiAudioM.txt"), "true");
+    EXPECT_EQ(engine::files().read("datiAudioFX.txt"), "true");
+    EXPECT_EQ(lv.h.findImages("image/gioco/gioco_pausa_tasti_piccoli0001.png").size(), 2u);
+    lv.h.advance(100);
+    EXPECT_GT(lv.h.state()["events"]["music"][canale].get<double>(), 0.9);
+    // The switches do not close the pop-up.
+    EXPECT_TRUE(G.inpausa);
+}
+
+TEST_F(Pausa, HelpPagesTurnRoundAndClosingGoesBackToTheLevel) {
+    apri();
+    ASSERT_TRUE(lv.h.tapImage(kAiuto));
+    EXPECT_FALSE(popUpPausaAperto(s()));
+    EXPECT_TRUE(helpAperto(s()));
+    EXPECT_TRUE(visibile(kHelpBox));
+    EXPECT_FALSE(visibile(kBoxPausa));
+    EXPECT_TRUE(G.inpausa);
+    EXPECT_FALSE(inCorsa());
+    EXPECT_EQ(s().paginaHelp, 1);
+
+    auto pagina = [&](int n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(s().paginaHelp, n);
+        const std::string titolo = testi.numerato("testo_help_", n);
+        ASSERT_FALSE(titolo.empty());
+        // The title may wrap; its first word starts the first line.
+        bool trovato = false;
+        for (const auto& o : lv.h.objects())
+            if (o.contains("text") && titolo.rfind(o["text"].get<std::string>(), 0) == 0 &&
+                !o["text"].get<std::string>().empty())
+                trovato = true;
+        EXPECT_TRUE(trovato);
+        for (int k = 1; k <= kPagineHelp; ++k) {
+            const std::string f = immagineHelp(k);
+            if (!f.empty()) {
+                EXPECT_EQ(visibile(f.c_str()), k == n) << f;
+            }
+        }
+        // The page number in the first digit set, the count of 13 in the second.
+        const std::string cifra = "image/numeri/help1/numero_000" + std::to_string(n % 10) + ".png";
+        EXPECT_TRUE(visibile(cifra.c_str()));
+        EXPECT_TRUE(visibile("image/numeri/help2/numero_0001.png"));
+        EXPECT_TRUE(visibile("image/numeri/help2/numero_0003.png"));
+    };
+    pagina(1);
+    const auto suoni = lv.suoni();
+    ASSERT_TRUE(lv.h.tapImage(kIndietro));
+    pagina(13);
+    EXPECT_EQ(lv.suoni(), std::vector<int>{3});
+    ASSERT_TRUE(lv.h.tapImage(kAvanti));
+    pagina(1);
+    ASSERT_TRUE(lv.h.tapImage(kAvanti));
+    ASSERT_TRUE(lv.h.tapImage(kAvanti));
+    pagina(3);
+    EXPECT_EQ(immagineHelp(3), std::string("image/oggetti/oggetti3_0.png"));
+    EXPECT_EQ(immagineHelp(13), std::string(""));
+
+    // A suspension while help is open changes nothing.
+    const int badge26 = G.badgeDati[26];
+    lv.h.system(engine::SystemEvent::Suspend);
+    lv.h.system(engine::SystemEvent::Resume);
+    EXPECT_EQ(G.badgeDati[26], badge26);
+    EXPECT_FALSE(popUpPausaAperto(s()));
+    EXPECT_TRUE(helpAperto(s()));
+
+    // An arrow pressed just before closing leaves no animation behind on a removed arrow.
+    lv.h.touch(engine::TouchEvent::Began, (*lv.h.findImage(kAvanti))["x"], (*lv.h.findImage(kAvanti))["y"]);
+    ASSERT_TRUE(lv.h.tapImage(kNo));
+    EXPECT_FALSE(helpAperto(s()));
+    EXPECT_FALSE(visibile(kHelpBox));
+    EXPECT_FALSE(popUpPausaAperto(s()));
+    EXPECT_FALSE(G.inpausa);
+    EXPECT_TRUE(inCorsa());
+}
+
+TEST_F(Pausa, SuspendingTheAppPausesTheLevel) {
+    const int badge26 = G.badgeDati[26];
+    lv.h.system(engine::SystemEvent::Suspend);
+    lv.h.advance(500);
+    lv.h.system(engine::SystemEvent::Resume);
+    EXPECT_TRUE(popUpPausaAperto(s()));
+    EXPECT_TRUE(G.inpausa);
+    EXPECT_EQ(G.badgeDati[26], badge26 + 1);
+    EXPECT_FALSE(inCorsa());
+    // A second suspension with the pop-up up opens nothing more.
+    lv.h.system(engine::SystemEvent::Suspend);
+    lv.h.system(engine::SystemEvent::Resume);
+    EXPECT_EQ(G.badgeDati[26], badge26 + 1);
+}
+
+TEST_F(Pausa, BackKeyAsksToQuitOnlyWhileTheLevelRuns) {
+    apri();
+    lv.h.key();
+    EXPECT_EQ(stratoPopUp().numChildren(), 0u);
+    ASSERT_TRUE(lv.h.tapImage(kContinua));
+    lv.h.key();
+    EXPECT_GT(stratoPopUp().numChildren(), 0u);
+    EXPECT_TRUE(G.inpausa);
+    // The exit question holds the input, but the level goes on underneath; the pause button is deaf.
+    EXPECT_TRUE(inCorsa());
+    const int badge26 = G.badgeDati[26];
+    lv.h.tap(s().tastoPausa->x, s().tastoPausa->y);
+    EXPECT_EQ(G.badgeDati[26], badge26);
+}
+
+TEST_F(Pausa, ClosingThePopUpStopsABalloonWhereItStands) {
+    auto pallone = engine::newImage(s().schermo.get(), "image/gioco/gioco_pausa.png");
+    pallone->y = 600;
+    ctrans::to(pallone, {{"y", 0}}, {.time = 2000, .group = "animGroupMove"});
+    lv.h.advance(500);
+    apri();
+    lv.h.advance(300);
+    ASSERT_TRUE(lv.h.tapImage(kContinua));
+    const double y = pallone->y;
+    EXPECT_GT(y, 0);
+    EXPECT_LT(y, 600);
+    lv.h.advance(2000);
+    EXPECT_EQ(pallone->y, y);
+}
+
+TEST_F(Pausa, ASuspensionDuringTheDrainStillEndsTheLevel) {
+    fineCampoPieno(s());
+    lv.h.system(engine::SystemEvent::Suspend);
+    lv.h.system(engine::SystemEvent::Resume);
+    EXPECT_TRUE(popUpPausaAperto(s()));
+    // The drain's timer goes on under the pop-up and ends the level; the results open as usual.
+    lv.h.advance(3000 + 1400);
+    EXPECT_FALSE(G.inpausa);
+    ASSERT_EQ(lv.arrivi.size(), 1u);
+    EXPECT_EQ(lv.arrivi[0].schermata, "finale");
+}
+
+} // namespace
+} // namespace velmi::test
