@@ -315,14 +315,17 @@ void drawShapeMark(cairo_t* cr, int shape, double cx, double cy, double s, Rgb i
     case 5: // a star: five points
         starPath(cr, cx, cy + 1 * s, 15 * s, 6.5 * s, 5);
         break;
-    default: // a flower of six petals
-        for (int i = 0; i < 6; ++i) {
-            double a = i * M_PI / 3;
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, cx + std::cos(a) * 8 * s, cy + std::sin(a) * 8 * s, 5.5 * s, 0, 2 * M_PI);
-        }
+    default: // a hexagon standing on its point: six
         cairo_new_sub_path(cr);
-        cairo_arc(cr, cx, cy, 6 * s, 0, 2 * M_PI);
+        for (int i = 0; i < 6; ++i) {
+            double ang = -M_PI / 2 + i * M_PI / 3;
+            double x = cx + std::cos(ang) * 14 * s, y = cy + std::sin(ang) * 14 * s;
+            if (i == 0)
+                cairo_move_to(cr, x, y);
+            else
+                cairo_line_to(cr, x, y);
+        }
+        cairo_close_path(cr);
         break;
     }
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
