@@ -252,11 +252,17 @@ void mostraBallon(StatoLivello& s, const engine::ObjectPtr& contenuto, double x,
     ctrans::to(contenuto, {{"xScale", 1}, {"yScale", 1}, {"y", y - alto / 2}},
                {.time = 200, .transition = "inOutQuad", .group = kGruppoMove});
     std::weak_ptr<engine::DisplayObject> debole = contenuto;
-    ctrans::to(
-        contenuto, {{"alpha", 0}, {"y", y - 100}},
-        {.time = 500, .delay = 1000, .transition = "inOutQuad", .group = kGruppoMove, .onComplete = [debole] {
-             if (auto o = debole.lock()) o->removeSelf();
-         }});
+    const auto via = [debole] {
+        if (auto o = debole.lock()) o->removeSelf();
+    };
+    // Closing the pause pop-up cancels the moving tweens: a balloon cut short goes at once.
+    ctrans::to(contenuto, {{"alpha", 0}, {"y", y - 100}},
+               {.time = 500,
+                .delay = 1000,
+                .transition = "inOutQuad",
+                .group = kGruppoMove,
+                .onComplete = via,
+                .onCancel = via});
 }
 
 void premioMagia(StatoLivello& s, double x, double y) {
@@ -275,11 +281,12 @@ void attaccoBoss(StatoLivello& s) {
 void scossaKorvak(StatoLivello& s) {
     if (!s.schermo) return;
     if (s.rossoFadeAttacco && !s.rossoFadeAttacco->isRemoved()) {
-        // A flash still running gives way to the new one.
-        const engine::DisplayObject* vecchio = s.rossoFadeAttacco.get();
+        // A flash still running gives way to the new one; cancelling its last fade takes it off.
+        const std::shared_ptr<engine::Rect> vecchio = s.rossoFadeAttacco;
         ctrans::performActionOnAll([](const ctrans::Tween& t) { ctrans::cancel(t); },
-                                   [vecchio](const ctrans::Tween& t) { return t->target.get() == vecchio; });
-        s.rossoFadeAttacco->removeSelf();
+                                   [&vecchio](const ctrans::Tween& t) { return t->target == vecchio; });
+        vecchio->removeSelf();
+        s.rossoFadeAttacco.reset();
     }
     auto rosso = engine::newRect(s.schermo.get(), G.middleX, G.middleY, G.displayWidth, G.displayHeight);
     rosso->setFill({255, 0, 0});
@@ -295,12 +302,15 @@ void scossaKorvak(StatoLivello& s) {
         if (i == 2) {
             StatoLivello* stato = &s;
             std::weak_ptr<engine::Rect> debole = rosso;
-            giu.onComplete = [stato, debole] {
+            const auto via = [stato, debole] {
                 auto r = debole.lock();
                 if (!r) return;
                 r->removeSelf();
                 if (stato->rossoFadeAttacco == r) stato->rossoFadeAttacco.reset();
             };
+            // A flash cut short by a cancelled tween group goes at once rather than stay over the field.
+            giu.onComplete = via;
+            giu.onCancel = via;
         }
         ctrans::to(rosso, {{"alpha", 0}}, giu);
     }

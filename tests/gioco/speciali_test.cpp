@@ -10,6 +10,7 @@
 #include "engine/random.h"
 #include "screens/gioco/speciali.h"
 #include "tests/gioco/livello.h"
+#include "toolkit/ctrans.h"
 
 namespace velmi::test {
 namespace {
@@ -318,6 +319,53 @@ TEST(PallaMagica, ChainedGivesFiftyMagicPointsAndABalloon) {
     EXPECT_NEAR((*cresciuto)["y"].get<double>(), y0 - 75, 1);
     l.h.advance(1300);
     EXPECT_TRUE(l.h.findImages("image/gioco/gioco_ballon0002.png").empty());
+    EXPECT_EQ(l.h.contractErrors(), 0);
+}
+
+// Closing the pause pop-up cancels the tween group the flashes and balloons move in: whatever was cut short
+// leaves the screen at once instead of staying frozen over the field.
+TEST(Effetti, CutShortByACancelledTweenGroupTheyGoAtOnce) {
+    Livello l(2, 20);
+    l.campoFermo();
+    auto& s = l.s();
+    scossaKorvak(s);
+    premioMagia(s, 700, 300);
+    l.h.advance(120); // the red layer is at its first peak, the balloon half grown
+    auto rosso = s.rossoFadeAttacco;
+    ASSERT_TRUE(rosso);
+    ASSERT_GT(rosso->alpha, 0.5);
+    ASSERT_TRUE(l.h.findImage("image/gioco/gioco_ballon0002.png").has_value());
+
+    ctrans::cancelGroup("animGroupMove");
+    EXPECT_TRUE(rosso->isRemoved());
+    EXPECT_FALSE(s.rossoFadeAttacco);
+    EXPECT_FALSE(l.h.findImage("image/gioco/gioco_ballon0002.png").has_value());
+    l.h.advance(1500);
+    EXPECT_EQ(l.h.contractErrors(), 0);
+}
+
+TEST(Effetti, ASecondAttackDuringAFlashReplacesIt) {
+    Livello l(2, 20);
+    l.campoFermo();
+    auto& s = l.s();
+    // Full-screen rectangles: core's curtain is one of them.
+    const auto schermiInteri = [&l] {
+        int n = 0;
+        for (const auto& o : l.h.objects())
+            if (o["kind"] == "rect" && o["width"].get<double>() >= G.displayWidth - 1) ++n;
+        return n;
+    };
+    const int prima = schermiInteri();
+    scossaKorvak(s);
+    l.h.advance(450);
+    auto primo = s.rossoFadeAttacco;
+    scossaKorvak(s);
+    EXPECT_TRUE(primo->isRemoved());
+    ASSERT_TRUE(s.rossoFadeAttacco);
+    EXPECT_NE(s.rossoFadeAttacco, primo);
+    EXPECT_EQ(schermiInteri(), prima + 1);
+    l.h.advance(1100);
+    EXPECT_FALSE(s.rossoFadeAttacco);
     EXPECT_EQ(l.h.contractErrors(), 0);
 }
 
