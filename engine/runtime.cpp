@@ -280,6 +280,12 @@ void Runtime::removeShutdownHook(ListenerId id) {
 // The loop
 
 void Runtime::frame() {
+    // A frame run from inside a frame (a listener advancing time) would call every listener re-entrantly.
+    if (inFrame_) {
+        reportContractError("a frame was run from inside a frame");
+        return;
+    }
+    inFrame_ = true;
     const double before = now_;
     ++frames_;
     if (headless()) {
@@ -303,9 +309,14 @@ void Runtime::frame() {
         SDL_RenderPresent(impl_->renderer);
     }
     detail::textureFrameDone(frames_);
+    inFrame_ = false;
 }
 
 void Runtime::advance(double ms) {
+    if (inFrame_) {
+        reportContractError("a frame was run from inside a frame");
+        return;
+    }
     const double target = now_ + ms;
     while (now_ + timeEpsilon < target && !quit_)
         frame();

@@ -148,6 +148,7 @@ class Runtime {
     double now_ = 0;
     std::uint64_t frames_ = 0;
     bool quit_ = false;
+    bool inFrame_ = false;
     Vec2 gravity_;
     std::function<std::string()> screenName_;
 };

@@ -131,6 +131,18 @@ TEST_F(RuntimeLoop, ListenersChangedDuringAWalkTakeEffectSafely) {
     EXPECT_FALSE(victimFired);
 }
 
+TEST_F(RuntimeLoop, AFrameRunFromInsideAFrameIsRefused) {
+    int calls = 0;
+    rt->addFrameListener([&](double) {
+        ++calls;
+        rt->advance(100);
+    });
+    rt->frame();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(rt->frameCount(), 1u);
+    EXPECT_EQ(engine::contractErrors(), 1);
+}
+
 TEST_F(RuntimeLoop, TiltReachesAccelerometerListenersEachFrame) {
     std::vector<double> readings;
     rt->addAccelerometerListener([&](engine::Vec2 g) { readings.push_back(g.x); });
