@@ -158,6 +158,7 @@ void cambiaTipo(Pezzo& p, int tipo, int lati) {
 bool togliPezzo(StatoLivello& s, Pezzo& p) {
     auto it = std::find_if(s.pezzi.begin(), s.pezzi.end(), [&p](const PezzoPtr& q) { return q.get() == &p; });
     if (it == s.pezzi.end()) return false;
+    const PezzoPtr tenuto = *it; // the list may hold the last reference to the piece
     s.pezzi.erase(it);
     // The body goes now, not at the next step, so a paused world holds no ghost of the piece.
     if (p.corpo) p.corpo->removeSelf();
