@@ -1,0 +1,355 @@
+#include "screens/finale.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/globali.h"
+#include "core/numeri.h"
+#include "core/regole.h"
+#include "core/servizi.h"
+#include "core/suono.h"
+#include "engine/runtime.h"
+#include "toolkit/ctrans.h"
+#include "toolkit/lumo_util.h"
+#include "toolkit/testi.h"
+
+namespace velmi {
+
+namespace finale {
+
+namespace {
+
+constexpr int kTipoBonus = 9;
+constexpr int kTipoBoss = 10;
+
+int stelleNormali(int punteggio, int p) {
+    if (punteggio >= 3000 || p == 3) return 3;
+    if (punteggio >= 2000 || p == 2) return 2;
+    if (punteggio >= 1000 || p == 1) return 1;
+    return 0;
+}
+
+int stelleBonus(int punteggio, int p) {
+    if (punteggio >= 2000 || p == 3) return 3;
+    if (punteggio >= 1000 || p == 2) return 2;
+    return 1;
+}
+
+int livelliATreStelle() {
+    int n = 0;
+    for (int w = 1; w <= kMondi; ++w)
+        for (int l = 1; l <= kLivelli; ++l)
+            n += G.livelliStelle[w][l] == 3;
+    return n;
+}
+
+std::string quattroCifre(int n) {
+    char testo[16];
+    std::snprintf(testo, sizeof testo, "%04d", n);
+    return testo;
+}
+
+} // namespace
+
+Esito calcolaEsito(int punteggio, int stelleSalvate, int tipo) {
+    Esito e;
+    if (tipo == kTipoBonus) {
+        e.stelle = stelleBonus(punteggio, stelleSalvate);
+        e.superato = true;
+        e.layout = Layout::Bonus;
+        return e;
+    }
+    e.stelle = stelleNormali(punteggio, stelleSalvate);
+    e.superato = e.stelle > 0;
+    if (tipo == kTipoBoss)
+        e.layout = e.superato ? Layout::BossVinto : Layout::BossPerso;
+    else
+        e.layout = e.superato ? Layout::Superato : Layout::Fallito;
+    return e;
+}
+
+std::string prossimaSchermata(bool layoutBonus) {
+    if (G.partitaVeloce) return "myhome";
+    if (++G.livelloAttivo == kLivelli + 1) {
+        G.livelloAttivo = 1;
+        ++G.mondoAttivo;
+    }
+    if (G.mondoAttivo == kMondi + 1) return "theend";
+    if (G.mondoAttivo < 1 || G.mondoAttivo > kMondi) return "mondi"; // a state no level leads to
+    if (layoutBonus && !mondoAttivoFC(G.mondoAttivo)) return "mondi";
+    return G.livelliTipo[G.mondoAttivo][G.livelloAttivo] == kTipoBonus ? "minigame" : "gioco";
+}
+
+namespace {
+
+class Finale : public Schermata {
+  public:
+    void creaPage() override {
+        const int w = G.mondoAttivo, l = G.livelloAttivo;
+        // A world or level no level has (the screen opened out of turn) stores and counts nothing.
+        const bool valido = w >= 1 && w <= kMondi && l >= 1 && l <= kLivelli;
+        const int punteggio = G.punteggio;
+        tipo_ = valido ? G.livelliTipo[w][l] : 1;
+
+        if (valido) {
+            if (l == kLivelli) avviaVideo("video" + std::to_string(w) + ".mp4");
+            analyticsFC("BRINELLE/GAME/ENDLEVEL/" + std::to_string(w) + "/" + std::to_string(l));
+            const int salvate = G.livelliStelle[w][l];
+            if (tipo_ == kTipoBonus && salvate > 0) aggiornaBadge(2, 1);
+            esito_ = calcolaEsito(punteggio, salvate, tipo_);
+            if (tipo_ == kTipoBonus) aggiornaPuntiMagia(punteggio);
+            if (livelliATreStelle() >= 50) aggiornaBadge(24, 1);
+            aggiornaBadge(2, 1);
+            if (esito_.stelle == 3) {
+                aggiornaBadge(3, 1);
+                aggiornaBadge(24, 1);
+            }
+            if (l == kLivelli) aggiornaBadge(4, 1);
+            salvaDatiFineGioco(w, l, punteggio, esito_.stelle);
+        } else {
+            esito_ = Esito{};
+        }
+        if (esito_.layout == Layout::Superato || esito_.layout == Layout::BossVinto ||
+            esito_.layout == Layout::Bonus)
+            playAudio(12);
+        if (tipo_ == kTipoBonus && punteggio >= 1000) aggiornaBadge(14, 1);
+
+        schermo_ = engine::newGroup();
+        schermo_->toBack(); // under core's pop-up, curtain and bubble layers
+        creaCornice(valido ? w : 1, l);
+        switch (esito_.layout) {
+        case Layout::Superato:
+            creaSuperato(punteggio);
+            break;
+        case Layout::Fallito:
+            creaFallito();
+            break;
+        case Layout::BossVinto:
+            creaBossVinto(punteggio);
+            break;
+        case Layout::BossPerso:
+            creaBossPerso();
+            break;
+        case Layout::Bonus:
+            creaBonus(punteggio);
+            break;
+        }
+    }
+
+    void destroyAll() override {
+        ctrans::cancelGroup("animGroup");
+        togliAscolto();
+        removeTextureEnter();
+        if (schermo_) schermo_->removeSelf();
+        schermo_.reset();
+        primoStadio_.clear();
+        secondoStadio_.clear();
+        tasti_.clear();
+    }
+
+  private:
+    std::shared_ptr<engine::Image> img(const std::string& percorso, double x, double y) {
+        auto i = creaImg(percorso, x, y);
+        schermo_->insert(i);
+        return i;
+    }
+    std::string perLingua(const std::string& nome) const { return "image/finale/" + G.lingua + "/" + nome; }
+
+    void creaCornice(int w, int l) {
+        const double larghezza = std::max(1190.0, G.displayWidth), altezza = std::max(640.0, G.displayHeight);
+        auto fondo = engine::newRect(schermo_.get(), G.middleX, G.middleY, larghezza, altezza);
+        fondo->setFill(G.coloreSfondoVelmi[w]);
+        schermo_->insert(creaTexture("pallini", "obliquo", 100, 0.5));
+        auto alone = engine::newImageRect(schermo_.get(), "image/home/home_alonenero.png", G.displayWidth,
+                                          G.displayHeight);
+        alone->x = G.middleX;
+        alone->y = G.middleY;
+        img("image/finale/finale_nuvola.png", G.middleX, 70);
+        img("image/finale/finale_boxtitolo.png", G.middleX, 66);
+        img("image/livelli/" + G.lingua + "/livelli_titolo_testo000" + std::to_string(w) + ".png", G.middleX,
+            66);
+        img("image/finale/finale_boxlivello.png", G.middleX, 160);
+        schermo_->insert(testoSingolaRiga(testi["testo0043"] + " " + std::to_string(l), G.font, G.middleX,
+                                          165, {255, 255, 255}, "center", 35));
+    }
+
+    // The box on the right of the portrait holds the heading, the score and the stars.
+    static constexpr double kXBox = 150, kYBox = 350, kYTasti = 565;
+
+    std::vector<engine::ObjectPtr> creaStelle(double y) {
+        std::vector<engine::ObjectPtr> stelle;
+        for (int i = 1; i <= 3; ++i) {
+            const char* f = i <= esito_.stelle ? "image/finale/finale_stella0002.png"
+                                               : "image/finale/finale_stella0001.png";
+            stelle.push_back(img(f, G.middleX + kXBox + (i - 2) * 90, y));
+        }
+        return stelle;
+    }
+
+    std::shared_ptr<engine::Group> numero(int n, int allineamento, double x, double y) {
+        auto g = creaNumero(std::to_string(n), "bianchi_fuxia", allineamento, 30);
+        g->x = x;
+        g->y = y;
+        schermo_->insert(g);
+        return g;
+    }
+
+    // The pink box with its heading, the score and the stars; returned so the boss layout can hide them.
+    std::vector<engine::ObjectPtr> creaBoxRosa(int punteggio) {
+        const double x = G.middleX + kXBox;
+        std::vector<engine::ObjectPtr> v{
+            img("image/finale/finale_boxRosa.png", x, kYBox),
+            img(perLingua("finale_testi0002.png"), x, kYBox - 140),
+            img(perLingua("finale_iltuopunteggioe.png"), x, kYBox - 65),
+            numero(punteggio, 1, x - 45, kYBox),
+        };
+        for (auto& s : creaStelle(kYBox + 85))
+            v.push_back(s);
+        return v;
+    }
+
+    void creaFumetto(const std::string& fumetto, const std::string& titolo, bool specchiato,
+                     std::vector<engine::ObjectPtr>* dove = nullptr) {
+        const double x = G.middleX + kXBox;
+        auto f = img("image/finale/" + fumetto, x, kYBox);
+        if (specchiato) f->xScale = -1;
+        auto t = img(perLingua(titolo), x, kYBox - 120);
+        auto testo = testoMultiriga(testi["testo0044"], G.font, x, kYBox - 60, 430, G.coloreTesto, "center",
+                                    "top", 40, 40);
+        schermo_->insert(testo);
+        if (dove) *dove = {f, t, testo};
+    }
+
+    std::string schermataRipeti() const { return tipo_ == kTipoBonus ? "minigame" : "gioco"; }
+
+    // The buttons of the layout from the left: level map, replay and, when passed, Next. `attivi` false
+    // leaves them hidden and deaf until the boss layout's second stage.
+    void creaTasti(bool conAvanti, bool attivi = true) {
+        const int n = conAvanti ? 3 : 2;
+        const double x0 = G.middleX + kXBox - (n - 1) * 70;
+        const char* immagini[] = {"image/finale/finale_tast0001.png", "image/finale/finale_tast0002.png",
+                                  "image/finale/finale_tast0003.png"};
+        for (int i = 0; i < n; ++i) {
+            auto t = img(immagini[i], x0 + i * 140, kYTasti);
+            t->isVisible = attivi;
+            tasti_.push_back(t);
+        }
+        if (attivi) armaTasti();
+    }
+
+    void armaTasti() {
+        for (auto& t : tasti_)
+            t->isVisible = true;
+        if (tasti_.size() > 0) tastizza(tasti_[0], "livelli");
+        if (tasti_.size() > 1) tastizza(tasti_[1], schermataRipeti());
+        if (tasti_.size() > 2) armaAvanti(tasti_[2]);
+    }
+
+    void armaAvanti(const engine::ObjectPtr& tasto) {
+        std::weak_ptr<engine::DisplayObject> debole = tasto;
+        const bool bonus = esito_.layout == Layout::Bonus;
+        tasto->setTouchListener([debole, bonus](const engine::TouchEvent& e) {
+            auto t = debole.lock();
+            if (!t || G.inpausa) return true;
+            if (e.phase == engine::TouchEvent::Began) {
+                playAudio(3);
+                animaPressione(t, "animGroup");
+            } else if (e.phase == engine::TouchEvent::Ended) {
+                t->clearTouchListener(); // Next moves the player on once
+                cambioSchermata(prossimaSchermata(bonus));
+            }
+            return true;
+        });
+    }
+
+    void creaSuperato(int punteggio) {
+        img("image/finale/finale_bambole" + quattroCifre(tipo_ + 6) + ".png", G.middleX - 330, 425);
+        creaBoxRosa(punteggio);
+        creaTasti(true);
+    }
+
+    void creaFallito() {
+        const int w = G.mondoAttivo;
+        const bool tidora = w >= 1 && w < kMondi && G.tidora[w];
+        img("image/finale/finale_bambole" + quattroCifre(tipo_ + (tidora ? 6 : 0)) + ".png", G.middleX - 330,
+            425);
+        creaFumetto("finale_fumetto.png", "finale_testi0003.png", false);
+        creaTasti(false);
+    }
+
+    void creaPersonaggiBoss() {
+        img("image/finale/finale_korvak.png", G.middleX - 470, 430);
+        img("image/finale/finale_sirena1.png", G.middleX - 250, 430);
+    }
+
+    void creaBossVinto(int punteggio) {
+        creaPersonaggiBoss();
+        primoStadio_ = creaBoxRosa(punteggio);
+        creaFumetto("finale_fumetto2.png", "finale_testi0001.png", false, &secondoStadio_);
+        for (auto& o : secondoStadio_)
+            o->isVisible = false;
+        creaTasti(true, false);
+        rivelato_ = false;
+        // The first touch anywhere turns to the second stage; its buttons listen once that touch is over,
+        // so the same finger lifting cannot press one.
+        ascolto_ = engine::runtime().addTouchListener([this](const engine::TouchEvent& e) {
+            if (!rivelato_) {
+                if (e.phase != engine::TouchEvent::Began || G.inpausa) return false;
+                rivelato_ = true;
+                playAudio(4);
+                for (auto& o : primoStadio_)
+                    o->isVisible = false;
+                for (auto& o : secondoStadio_)
+                    o->isVisible = true;
+                for (auto& t : tasti_)
+                    t->isVisible = true;
+                return false;
+            }
+            if (e.phase == engine::TouchEvent::Ended || e.phase == engine::TouchEvent::Cancelled) {
+                armaTasti();
+                togliAscolto();
+            }
+            return false;
+        });
+    }
+
+    void creaBossPerso() {
+        creaPersonaggiBoss();
+        creaFumetto("finale_fumetto.png", "finale_testi0003.png", true);
+        creaTasti(false);
+    }
+
+    void creaBonus(int punteggio) {
+        const double x = G.middleX + kXBox;
+        img("image/finale/finale_sirena2.png", G.middleX - 330, 425);
+        img("image/finale/finele_blubonus.png", x, kYBox);
+        img(perLingua("finale_puntimagia.png"), x, kYBox - 120);
+        numero(punteggio, 0, x, kYBox - 55);
+        creaStelle(kYBox + 15);
+        img("image/finale/finele_bonuspesci.png", x, kYBox + 100);
+        creaTasti(true);
+    }
+
+    void togliAscolto() {
+        if (ascolto_ != 0 && engine::hasRuntime()) engine::runtime().removeTouchListener(ascolto_);
+        ascolto_ = 0;
+    }
+
+    std::shared_ptr<engine::Group> schermo_;
+    Esito esito_;
+    int tipo_ = 1;
+    std::vector<engine::ObjectPtr> primoStadio_, secondoStadio_, tasti_;
+    engine::ListenerId ascolto_ = 0;
+    bool rivelato_ = false;
+};
+
+} // namespace
+} // namespace finale
+
+std::unique_ptr<Schermata> creaFinale() {
+    return std::make_unique<finale::Finale>();
+}
+
+} // namespace velmi
