@@ -1,0 +1,125 @@
+#include "screens/myhome.h"
+
+#include <algorithm>
+
+#include "core/globali.h"
+#include "core/numeri.h"
+#include "core/regole.h"
+#include "core/servizi.h"
+#include "core/suono.h"
+#include "engine/random.h"
+#include "toolkit/ctrans.h"
+#include "toolkit/lumo_util.h"
+
+namespace velmi {
+
+namespace {
+
+using Tocco = engine::TouchEvent;
+
+class Myhome : public Schermata {
+  public:
+    void creaPage() override;
+    void destroyAll() override;
+
+  private:
+    std::shared_ptr<engine::Image> aggiungi(const std::string& percorso, double x, double y);
+    void aggiungiTotale(int valore, double xDestro, double y);
+
+    std::shared_ptr<engine::Group> schermo_;
+};
+
+std::shared_ptr<engine::Image> Myhome::aggiungi(const std::string& percorso, double x, double y) {
+    auto img = creaImg(percorso, x, y);
+    schermo_->insert(img);
+    return img;
+}
+
+// Right-aligned on its anchor, so a longer number grows to the left.
+void Myhome::aggiungiTotale(int valore, double xDestro, double y) {
+    auto numero = creaNumero(std::to_string(valore), "bianchi_fuxia", -1, 27);
+    numero->x = xDestro;
+    numero->y = y;
+    schermo_->insert(numero);
+}
+
+void Myhome::creaPage() {
+    G.partitaVeloce = true;
+    estraiPartitaVeloce();
+
+    schermo_ = engine::newGroup();
+    auto fondo = engine::newRect(schermo_.get(), G.middleX, G.middleY, 1190, 640);
+    fondo->setFill(G.coloreSfondo);
+    schermo_->insert(creaTexture("pallini", "obliquo", 100, 0.5));
+    auto alone = engine::newImageRect(schermo_.get(), "image/home/home_alonenero.png", G.displayWidth,
+                                      G.displayHeight);
+    alone->x = G.middleX;
+    alone->y = G.middleY;
+
+    const std::string L = G.lingua;
+    auto logo = aggiungi("image/myhome/" + L + "/myhome_logo.png", G.middleX, 150);
+    tastizza(logo, "impostazioni", 40, 40);
+    schermo_->insert(testoSingolaRiga(G.nome, G.font, G.middleX, 175, {255, 255, 255}, "center", 64));
+
+    // The two totals under the plate, each label with its number ending at the label's right.
+    const double yTotali = 300;
+    aggiungi("image/myhome/" + L + "/myhome_puntistella.png", G.middleX - 250, yTotali);
+    aggiungiTotale(G.puntiStella, G.middleX - 250 + 250, yTotali);
+    aggiungi("image/myhome/" + L + "/myhome_puntimagia.png", G.middleX + 150, yTotali);
+    aggiungiTotale(G.puntiMagia, G.middleX + 150 + 250, yTotali);
+
+    tastizza(aggiungi("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70), "home", 40, 40);
+
+    auto storia = aggiungi("image/navigazione/" + L + "/navigazione_storia.png", G.middleX - 200, 430);
+    std::weak_ptr<engine::Image> debole = storia;
+    storia->setTouchListener([debole](const Tocco& e) {
+        const auto t = debole.lock();
+        if (!t || G.inpausa) return true;
+        if (e.phase == Tocco::Began) {
+            playAudio(3);
+            animaPressione(t, "animGroup");
+        } else if (e.phase == Tocco::Ended) {
+            analyticsFC("BRINELLE/GAME/STORY");
+            cambioSchermata("mondi");
+        }
+        return true;
+    });
+    tastizza(aggiungi("image/navigazione/" + L + "/navigazione_giocaveloce.png", G.middleX + 200, 430),
+             "gioco", 40, 40);
+
+    const double yPiccoli = 570;
+    tastizza(aggiungi("image/navigazione/navigazione_small_impostazioni.png", G.middleX - 150, yPiccoli),
+             "impostazioni", 40, 40);
+    tastizza(aggiungi("image/navigazione/navigazione_small_achievement.png", G.middleX, yPiccoli), "badge",
+             40, 40);
+    tastizza(aggiungi("image/navigazione/navigazione_small_shop.png", G.middleX + 150, yPiccoli), "shop", 40,
+             40);
+}
+
+void Myhome::destroyAll() {
+    ctrans::cancelGroup("animGroup");
+    removeTextureEnter();
+    if (schermo_) schermo_->removeSelf();
+    schermo_.reset();
+}
+
+} // namespace
+
+void estraiPartitaVeloce() {
+    int m = 1;
+    for (int w = 1; w <= kMondi; ++w)
+        if (G.mondiAttivi[w]) m = w;
+    auto& caso = engine::random();
+    // Level 1 of every world is an ordinary level, so a draw always comes up.
+    do {
+        G.mondoAttivo = caso.integer(1, m);
+        const int n = std::min(calcolaLivelliMondo(G.mondoAttivo) + 1, kLivelli);
+        G.livelloAttivo = caso.integer(1, n);
+    } while (G.livelliTipo[G.mondoAttivo][G.livelloAttivo] > 6);
+}
+
+std::unique_ptr<Schermata> creaMyhome() {
+    return std::make_unique<Myhome>();
+}
+
+} // namespace velmi

@@ -1,0 +1,120 @@
+#include "screens/nome_profilo.h"
+
+#include "core/globali.h"
+#include "core/suono.h"
+#include "toolkit/lumo_util.h"
+#include "toolkit/testi.h"
+
+namespace velmi {
+
+namespace {
+
+constexpr double kLarghezzaCampo = 360, kAltezzaCampo = 150;
+
+bool inizioCarattere(unsigned char c) {
+    return (c & 0xC0) != 0x80;
+}
+
+} // namespace
+
+std::string tagliaNome(std::string_view testo, std::size_t byte) {
+    if (testo.size() <= byte) return std::string(testo);
+    // Back to the first byte of the character that would not fit whole.
+    std::size_t fine = byte;
+    while (fine > 0 && !inizioCarattere(static_cast<unsigned char>(testo[fine])))
+        --fine;
+    return std::string(testo.substr(0, fine));
+}
+
+void PopUpNome::crea(engine::Group& padre) {
+    gruppo_ = engine::newGroup(&padre);
+    gruppo_->isVisible = false;
+    auto& g = *gruppo_;
+    const double cx = G.middleX, cy = G.middleY;
+
+    auto sfondo = creaImg("image/impostazioni/impostazioni_sfondopopup.png", cx, cy);
+    g.insert(sfondo);
+    // The dimmer keeps the screen underneath from being touched while the pop-up is open.
+    sfondo->setTouchListener([](const engine::TouchEvent&) { return true; });
+    g.insert(creaImg("image/impostazioni/impostazioni_pop.png", cx, cy + 10));
+    g.insert(creaImg("image/impostazioni/impostazioni_sirena.png", cx - 330, cy + 80));
+    boxTesto_ = creaImg("image/impostazioni/impostazioni_boxtesto.png", cx + 40, cy + 40);
+    g.insert(boxTesto_);
+    g.insert(creaImg("image/impostazioni/" + G.lingua + "/impostazioni_benvenuta.png", cx, cy - 215));
+    g.insert(testoSingolaRiga(testi["testo0001"], G.font, cx + 40, cy - 110, {0, 0, 0}, "center", 36));
+
+    auto conferma = creaImg("image/impostazioni/impostazioni_nick_conferma.png", cx + 40, cy + 185);
+    g.insert(conferma);
+    collegaTasto(conferma, true);
+    auto chiudi = creaImg("image/impostazioni/impostazioni_tastipopup0002.png", cx + 320, cy - 200);
+    g.insert(chiudi);
+    collegaTasto(chiudi, false);
+}
+
+void PopUpNome::collegaTasto(const std::shared_ptr<engine::Image>& tasto, bool conferma) {
+    std::weak_ptr<engine::Image> debole = tasto;
+    tasto->setTouchListener([this, debole, conferma](const engine::TouchEvent& e) {
+        const auto t = debole.lock();
+        if (!t || !tastiAttivi_ || G.inpausa) return true;
+        if (e.phase == engine::TouchEvent::Began) {
+            playAudio(3);
+            animaPressione(t, "animGroupMove");
+        } else if (e.phase == engine::TouchEvent::Ended) {
+            if (conferma) {
+                const std::string nome = campo_ ? tagliaNome(campo_->text()) : std::string();
+                auto fatto = conferma_;
+                chiudi();
+                if (fatto) fatto(nome);
+            } else {
+                auto fatto = chiusura_;
+                chiudi();
+                if (fatto) fatto();
+            }
+        }
+        return true;
+    });
+}
+
+void PopUpNome::apri(Conferma conferma, Chiusura chiusura) {
+    if (!gruppo_ || aperto_) return;
+    conferma_ = std::move(conferma);
+    chiusura_ = std::move(chiusura);
+    aperto_ = tastiAttivi_ = true;
+    gruppo_->isVisible = true;
+    gruppo_->toFront();
+
+    campo_ = engine::newTextField(gruppo_.get(), boxTesto_->x, boxTesto_->y, kLarghezzaCampo, kAltezzaCampo);
+    // "|" ends a name in the profile list, so it never gets in.
+    campo_->setFilter([](char32_t c) { return c != U'|'; });
+    campo_->setOnSubmit([this] {
+        if (!tastiAttivi_ || G.inpausa) return;
+        const std::string nome = tagliaNome(campo_->text());
+        auto fatto = conferma_;
+        chiudi();
+        if (fatto) fatto(nome);
+    });
+    campo_->focus();
+    // Whatever arrives in one go (a paste, the automation interface) is cut back before it is drawn.
+    taglio_ = engine::runtime().addFrameListener([this](double) {
+        if (campo_ && campo_->text().size() > kByteNome) campo_->setText(tagliaNome(campo_->text()));
+    });
+}
+
+void PopUpNome::chiudi() {
+    tastiAttivi_ = false;
+    aperto_ = false;
+    if (gruppo_) gruppo_->isVisible = false;
+    distruggi();
+}
+
+void PopUpNome::distruggi() {
+    if (taglio_ != 0 && engine::hasRuntime()) engine::runtime().removeFrameListener(taglio_);
+    taglio_ = 0;
+    if (campo_) {
+        campo_->blur();
+        campo_->removeSelf();
+        campo_.reset();
+    }
+}
+
+} // namespace velmi

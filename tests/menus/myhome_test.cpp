@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "core/globali.h"
+#include "core/regole.h"
+#include "screens/myhome.h"
+#include "tests/menus/menus.h"
+
+namespace velmi::test {
+namespace {
+
+// The world map may not be part of every build of these tests: a plain stage stands in for it.
+class MappaDiProva : public Schermata {
+  public:
+    void creaPage() override {}
+    void destroyAll() override {}
+};
+
+class Myhome : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        registraSchermata("mondi", [] { return std::make_unique<MappaDiProva>(); });
+        creaPrimoProfiloDaHome(g, "Ada");
+        vaiA(g, kPlay, "myhome");
+    }
+    GameHarness g{opzioni()};
+};
+
+TEST_F(Myhome, ShowsTheProfileAndMarksAQuickGame) {
+    EXPECT_TRUE(g.findText("Ada"));
+    const auto G = globali(g);
+    EXPECT_TRUE(G["partitaVeloce"].get<bool>());
+    // A new profile can only play world 1, level 1.
+    EXPECT_EQ(G["mondoAttivo"], 1);
+    EXPECT_EQ(G["livelloAttivo"], 1);
+    // 500 magic points in three digits, right-aligned: the last digit ends where a longer number would.
+    const auto cinque = g.findImages("image/numeri/bianchi_fuxia/numero_0005.png");
+    ASSERT_EQ(cinque.size(), 1u);
+    EXPECT_EQ(g.findImages("image/numeri/bianchi_fuxia/numero_0000.png").size(),
+              3u); // "00" of 500 and the 0 stars
+}
+
+TEST_F(Myhome, StoryButtonLogsItsEventAndOpensTheWorldMap) {
+    g.state();
+    ASSERT_TRUE(g.tapImage("image/navigazione/en/navigazione_storia.png"));
+    auto s = g.state();
+    EXPECT_TRUE(contiene(s["events"]["analytics"], "BRINELLE/GAME/STORY"));
+    g.advance(kCambio);
+    EXPECT_EQ(g.state()["screen"], "mondi");
+}
+
+TEST_F(Myhome, QuickGameStartsTheLevelWithoutTheStoryEvent) {
+    g.state();
+    vaiA(g, "image/navigazione/en/navigazione_giocaveloce.png", "gioco");
+    const auto s = g.state();
+    EXPECT_FALSE(contiene(s["events"]["analytics"], "BRINELLE/GAME/STORY"));
+    EXPECT_TRUE(s["globals"]["partitaVeloce"].get<bool>());
+}
+
+TEST_F(Myhome, ButtonsLeadWhereTheySay) {
+    vaiA(g, "image/navigazione/navigazione_small_impostazioni.png", "impostazioni");
+    vaiA(g, "image/navigazione/navigazione_indietro.png", "myhome");
+    vaiA(g, "image/myhome/en/myhome_logo.png", "impostazioni");
+    vaiA(g, "image/navigazione/navigazione_indietro.png", "myhome");
+    vaiA(g, "image/navigazione/navigazione_indietro.png", "home");
+}
+
+TEST_F(Myhome, NothingReactsWhileTheExitPopUpIsOpen) {
+    g.key(engine::Key::Back);
+    ASSERT_TRUE(g.findImage(kPopUpUscita));
+    EXPECT_TRUE(globali(g)["inpausa"].get<bool>());
+    g.state();
+    for (const auto& [x, y] : {std::pair{0.2, 0.2}, {0.5, 0.22}, {0.33, 0.67}, {0.67, 0.67}, {0.5, 0.9}})
+        g.tap(g.runtime().metrics().leftX + x * g.runtime().metrics().displayWidth, y * 640);
+    g.advance(kCambio);
+    const auto s = g.state();
+    EXPECT_EQ(s["screen"], "myhome");
+    EXPECT_FALSE(contiene(s["events"]["analytics"], "BRINELLE/GAME/STORY"));
+}
+
+// The draw lands on an ordinary level of an open world that the level map would let the player open.
+TEST_F(Myhome, QuickGameDrawKeepsToPlayableOrdinaryLevels) {
+    struct Caso {
+        int mondiAperti;
+        int stelleFinoA; // levels 1..n of every open world hold a star
+        std::set<std::pair<int, int>> possibili;
+    };
+    std::set<std::pair<int, int>> mondo1Fino7;
+    for (int l = 1; l <= 7; ++l)
+        if (l != 7) mondo1Fino7.insert({1, l});
+    std::set<std::pair<int, int>> tutti;
+    for (int w = 1; w <= 7; ++w)
+        for (int l = 1; l <= 20; ++l)
+            if (G.livelliTipo[w][l] <= 6) tutti.insert({w, l});
+    const Caso casi[] = {
+        {1, 0, {{1, 1}}},
+        {1, 6, mondo1Fino7},
+        {7, 20, tutti},
+    };
+    for (const auto& caso : casi) {
+        for (int w = 1; w <= 7; ++w) {
+            G.mondiAttivi[w] = w <= caso.mondiAperti;
+            for (int l = 1; l <= 20; ++l)
+                G.livelliStelle[w][l] = l <= caso.stelleFinoA ? 1 : 0;
+        }
+        std::set<std::pair<int, int>> visti;
+        for (int i = 0; i < 3000; ++i) {
+            estraiPartitaVeloce();
+            const std::pair<int, int> estratto{G.mondoAttivo, G.livelloAttivo};
+            ASSERT_TRUE(caso.possibili.contains(estratto))
+                << "world " << estratto.first << " level " << estratto.second;
+            visti.insert(estratto);
+        }
+        // Uniform draws over a few thousand tries reach every allowed level.
+        EXPECT_EQ(visti, caso.possibili);
+    }
+}
+
+} // namespace
+} // namespace velmi::test
