@@ -31,12 +31,13 @@ bool slotValido(int slot) {
     return slot >= 1 && slot <= kSlot;
 }
 
-// A release on a slot that holds an object belongs to that slot: it never applies the armed object.
-bool suUnSlot(const StatoLivello& s, double x, double y) {
+// A release on a slot that holds an object belongs to that slot, and one on the pause button to the pause:
+// neither applies the armed object, which stays armed through the pause and is replaced by the slot's.
+bool suUnTasto(const StatoLivello& s, double x, double y) {
     for (int i = 1; i <= kSlot; ++i)
         if (s.iconeSlot[i] && !s.iconeSlot[i]->isRemoved() && s.iconeSlot[i]->containsPoint(x, y))
             return true;
-    return false;
+    return s.tastoPausa && s.tastoPausa->hasTouchListener() && s.tastoPausa->containsPoint(x, y);
 }
 
 void aggiungiScintilla(StatoLivello& s) {
@@ -73,7 +74,7 @@ void disarma(StatoLivello& s) {
 // field and any button under the finger get it too.
 bool toccoArmato(StatoLivello& s, const engine::TouchEvent& e) {
     if (e.phase != engine::TouchEvent::Ended || G.inpausa || s.finito) return false;
-    if (suUnSlot(s, e.x, e.y)) return false;
+    if (suUnTasto(s, e.x, e.y)) return false;
     const int oggetto = s.oggettoArmato;
     disarma(s);
     applicaOggetto(s, oggetto, e.x, e.y);

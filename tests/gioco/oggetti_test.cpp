@@ -11,6 +11,7 @@
 #include "core/archivio.h"
 #include "core/globali.h"
 #include "screens/gioco/oggetti.h"
+#include "screens/gioco/pausa.h"
 #include "tests/gioco/livello.h"
 
 namespace velmi::test {
@@ -352,6 +353,36 @@ TEST(Oggetti, ATapDuringAPauseLeavesTheObjectArmed) {
     l.h.tap(700, 350);
     EXPECT_FALSE(inCampo(s, p));
     EXPECT_EQ(l.suoni(), std::vector<int>{7});
+}
+
+TEST(Oggetti, ThePausePopUpNeitherAppliesNorDropsTheArmedObject) {
+    Livello l(7, 3);
+    preparaSlot(l, Slot{{8, -1, -1, -1, -1, -1}});
+    auto& s = l.s();
+    // Pieces all over the field, so an explosion anywhere would take some.
+    std::vector<PezzoPtr> v;
+    for (int i = 0; i < 8; ++i)
+        v.push_back(l.metti(0, kNormale, s.a + 80 + 90 * i, 560));
+    tappaSlot(l, 1);
+    l.suoni();
+    ASSERT_TRUE(l.h.tapImage("image/gioco/gioco_pausa.png"));
+    ASSERT_TRUE(popUpPausaAperto(s));
+    EXPECT_EQ(s.oggettoArmato, 8);
+    // Its buttons: the leave question, left unanswered, then resume.
+    ASSERT_TRUE(l.h.tapImage("image/gioco/gioco_pausa_tasti0002.png")); // the leave question
+    ASSERT_TRUE(l.h.tapImage("image/gioco/gioco_pausa_tasti0003.png")); // resume
+    l.h.advance(200);
+    EXPECT_FALSE(popUpPausaAperto(s));
+    EXPECT_EQ(s.oggettoArmato, 8);
+    EXPECT_EQ(s.pezzi.size(), v.size());
+    EXPECT_TRUE(l.h.findImages(icona(8)).empty());
+    const auto suoni = l.suoni();
+    EXPECT_EQ(std::count(suoni.begin(), suoni.end(), 7), 0);
+    // The next tap on the field applies it.
+    l.h.tap(s.a + 80 + 90 * 3, 560);
+    EXPECT_LT(s.pezzi.size(), v.size());
+    EXPECT_EQ(s.oggettoArmato, 0);
+    EXPECT_EQ(l.h.contractErrors(), 0);
 }
 
 TEST(Oggetti, ArmedObjectIsLostWithTheLevel) {
