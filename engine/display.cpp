@@ -224,25 +224,6 @@ bool DisplayObject::hitLocal(double lx, double ly) const {
     return lx >= x0 && lx <= x0 + w && ly >= y0 && ly <= y0 + h;
 }
 
-bool DisplayObject::hitFromParent(double px, double py) const {
-    if (rotation != trigRotation_) updateTrig();
-    const double dx = px - x, dy = py - y;
-    // The point turned back into the object's axes, still scaled: u = lx * xScale, v = ly * yScale.
-    const double u = cos_ * dx + sin_ * dy, v = -sin_ * dx + cos_ * dy;
-    const double sx = xScale, sy = yScale;
-    if (sx == 0 || sy == 0) return false;
-    if (kind_ == Kind::Group) return hitLocal(u / sx, v / sy);
-    if (kind_ == Kind::Circle) {
-        const double r = static_cast<const Circle*>(this)->radius;
-        const double cu = u - (0.5 - anchorX) * 2 * r * sx, cv = v - (0.5 - anchorY) * 2 * r * sy;
-        // (cu / sx)^2 + (cv / sy)^2 <= r^2, multiplied through by sx^2 sy^2.
-        return cu * cu * sy * sy + cv * cv * sx * sx <= r * r * sx * sx * sy * sy;
-    }
-    const double w = kind_ == Kind::Image ? width() : width_, h = kind_ == Kind::Image ? height() : height_;
-    const double a0 = -anchorX * w * sx, a1 = a0 + w * sx, b0 = -anchorY * h * sy, b1 = b0 + h * sy;
-    return u >= std::min(a0, a1) && u <= std::max(a0, a1) && v >= std::min(b0, b1) && v <= std::max(b0, b1);
-}
-
 bool DisplayObject::containsPoint(double cx, double cy) const {
     const Affine m = worldTransform();
     const double det = m.a * m.d - m.b * m.c;

@@ -44,7 +44,7 @@ struct Affine {
     Affine operator*(const Affine& o) const;
 };
 
-enum class Kind { Group, Image, Rect, Circle, Text, TextField };
+enum class Kind : std::uint8_t { Group, Image, Rect, Circle, Text, TextField };
 const char* kindName(Kind kind); // "group", "image", "rect", "circle", "text", "textfield"
 
 namespace detail {
@@ -61,17 +61,22 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     double x = 0, y = 0, xScale = 1, yScale = 1, rotation = 0, alpha = 1;
     bool isVisible = true;
     bool isHitTestable = false; // hit even when invisible or at alpha 0
+
+  private:
+    // The fields a hit-test reads sit together at the front, so it touches one or two cache lines of each
+    // of the thousands of objects it walks.
+    const Kind kind_;
+
+  public:
     // Where the position sits inside the object's own box: 0.5, 0.5 is the centre (groups ignore it).
     double anchorX = 0.5, anchorY = 0.5;
 
-  private:
-    // Kept beside the fields above, so a hit-test reads one or two cache lines of each object.
-    const Kind kind_;
-    // The rotation's sine and cosine, kept until the rotation changes: hit-tests and drawing use them often.
-    mutable double trigRotation_ = 0, cos_ = 1, sin_ = 0;
-
   protected:
     double width_ = 0, height_ = 0;
+
+  private:
+    // The rotation's sine and cosine, kept until the rotation changes.
+    mutable double trigRotation_ = 0, cos_ = 1, sin_ = 0;
 
   public:
     Kind kind() const { return kind_; }
@@ -225,6 +230,29 @@ class Circle : public DisplayObject {
     void setSize(double w, double h) override { radius = std::min(w, h) / 2; }
     void draw(detail::DrawList& list, const Affine& world, double alpha) const override;
 };
+
+inline bool DisplayObject::hitFromParent(double px, double py) const {
+    const double dx = px - x, dy = py - y;
+    // The point turned back into the object's axes, still scaled: u = lx * xScale, v = ly * yScale.
+    double u = dx, v = dy;
+    if (rotation != 0) {
+        if (rotation != trigRotation_) updateTrig();
+        u = cos_ * dx + sin_ * dy;
+        v = -sin_ * dx + cos_ * dy;
+    }
+    const double sx = xScale, sy = yScale;
+    if (sx == 0 || sy == 0) return false;
+    if (kind_ == Kind::Group) return hitLocal(u / sx, v / sy);
+    if (kind_ == Kind::Circle) {
+        const double r = static_cast<const Circle*>(this)->radius;
+        const double cu = u - (0.5 - anchorX) * 2 * r * sx, cv = v - (0.5 - anchorY) * 2 * r * sy;
+        // (cu / sx)^2 + (cv / sy)^2 <= r^2, multiplied through by sx^2 sy^2.
+        return cu * cu * sy * sy + cv * cv * sx * sx <= r * r * sx * sx * sy * sy;
+    }
+    const double w = kind_ == Kind::Image ? width() : width_, h = kind_ == Kind::Image ? height() : height_;
+    const double a0 = -anchorX * w * sx, a1 = a0 + w * sx, b0 = -anchorY * h * sy, b1 = b0 + h * sy;
+    return u >= std::min(a0, a1) && u <= std::max(a0, a1) && v >= std::min(b0, b1) && v <= std::max(b0, b1);
+}
 
 // Single-line text in the game font; width() and height() are the measured size of what is drawn.
 class Text : public DisplayObject {
