@@ -159,8 +159,8 @@ TEST(ArtManifest, LetteringNeverTouchesTheEdgeOfItsPicture) {
 }
 
 // Every picture name written in the game's code is drawn: full names exactly, names built from numbers or the
-// language (a literal prefix such as "image/badge/badge_ico", or a tail such as "/finale_testi0001.png") as a
-// family that at least one picture belongs to.
+// language (a literal prefix such as "image/badge/badge_ico", or a tail such as "/finale_testi0001.png" or
+// "impostazioni_stella.png") as a family that at least one picture belongs to.
 TEST(ArtManifest, EveryPictureTheGameNamesIsInTheManifest) {
     std::set<std::string> paths;
     for (const auto& e : manifestEntries())
@@ -178,7 +178,8 @@ TEST(ArtManifest, EveryPictureTheGameNamesIsInTheManifest) {
             for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it) {
                 std::string s = (*it)[1];
                 bool picture = endsWith(s, ".png") || endsWith(s, ".jpg");
-                if (s.rfind("image/", 0) != 0 && !(picture && s.find('/') != std::string::npos)) continue;
+                // A bare extension (".png" closing a name built in pieces) names no picture of its own.
+                if (s.rfind("image/", 0) != 0 && !(picture && s.size() > 4 && s[0] != '.')) continue;
                 ++checked;
                 // printf-style or std::format holes, and <placeholders> of notes, stand for a number or a
                 // language.
