@@ -176,7 +176,7 @@ class Finale : public Schermata {
     }
 
     // The box on the right of the portrait holds the heading, the score and the stars.
-    static constexpr double kXBox = 150, kYBox = 350, kYTasti = 565;
+    static constexpr double kXBox = 150, kYBox = 355, kYTasti = 572;
 
     std::vector<engine::ObjectPtr> creaStelle(double y) {
         std::vector<engine::ObjectPtr> stelle;
@@ -201,9 +201,9 @@ class Finale : public Schermata {
         const double x = G.middleX + kXBox;
         std::vector<engine::ObjectPtr> v{
             img("image/finale/finale_boxRosa.png", x, kYBox),
-            img(perLingua("finale_testi0002.png"), x, kYBox - 140),
-            img(perLingua("finale_iltuopunteggioe.png"), x, kYBox - 65),
-            numero(punteggio, 1, x - 45, kYBox),
+            img(perLingua("finale_testi0002.png"), x, kYBox - 108),
+            img(perLingua("finale_iltuopunteggioe.png"), x, kYBox - 48),
+            numero(punteggio, 1, x - 45, kYBox + 12),
         };
         for (auto& s : creaStelle(kYBox + 85))
             v.push_back(s);
@@ -215,7 +215,7 @@ class Finale : public Schermata {
         const double x = G.middleX + kXBox;
         auto f = img("image/finale/" + fumetto, x, kYBox);
         if (specchiato) f->xScale = -1;
-        auto t = img(perLingua(titolo), x, kYBox - 120);
+        auto t = img(perLingua(titolo), x, kYBox - 110);
         auto testo = testoMultiriga(testi["testo0044"], G.font, x, kYBox - 60, 430, G.coloreTesto, "center",
                                     "top", 40, 40);
         schermo_->insert(testo);

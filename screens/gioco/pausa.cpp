@@ -161,19 +161,19 @@ void mostraPagina(StatoLivello& s, int n) {
     }
     s.paginaHelp = n;
 
-    const double yTitolo = G.middleY - 215;
+    const double yTitolo = G.middleY - 250; // in the box's coloured band
     auto titolo = testoMultiriga(testi.numerato("testo_help_", n), G.font, G.middleX, yTitolo, 480,
                                  {255, 255, 255}, "center", "top", 35, 35);
     h.insert(titolo);
     const double righe = static_cast<double>(titolo->numChildren());
     auto corpo = testoMultiriga(testi.numerato("testo_help_testo_", n), G.font, G.middleX,
-                                yTitolo + righe * 35 + 25, 480, G.coloreTesto, "center", "top", 32, 32);
+                                yTitolo + righe * 35 + 55, 480, G.coloreTesto, "center", "top", 32, 32);
     h.insert(corpo);
     p.titolo = titolo;
     p.corpo = corpo;
 
     if (const std::string figura = immagineHelp(n); !figura.empty())
-        p.figura = aggiungi(h, figura, G.middleX - 320, G.middleY - 180);
+        p.figura = aggiungi(h, figura, G.middleX - 320, G.middleY - 150);
 
     auto numero = creaNumero(std::to_string(n), "help1", -1, 20);
     numero->x = G.middleX - 14;
