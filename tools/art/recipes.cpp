@@ -1418,7 +1418,7 @@ void starCount(Ctx& c) {
 void logo(Ctx& c) {
     double cx = c.w / 2;
     // A shell-shaped crest behind the name.
-    drawShell(c.cr, cx, c.h * 0.5, c.h * 0.95, rgb(255, 196, 226));
+    drawShell(c.cr, cx, c.h * 0.5, c.h * 0.95, rgb(255, 160, 205));
     TextStyle t{150, rgb(255, 255, 255), colour("magenta"), 9, true};
     cairo_save(c.cr);
     ::art::lettering(c.cr, "Velmi", cx, c.h * 0.56, c.w - 80, c.h * 0.7, t);
@@ -1433,13 +1433,18 @@ void logo(Ctx& c) {
 
 // The band of water along the bottom of the title: seamless, as the game slides two copies side by side.
 void water(Ctx& c) {
-    auto wave = [&](double base, double amp, int waves, double phase) {
+    // Only the crest is outlined: a line down the picture's sides would show where the two copies meet.
+    auto crest = [&](double base, double amp, int waves, double phase) {
         cairo_new_path(c.cr);
-        cairo_move_to(c.cr, 0, c.h);
-        for (double x = 0; x <= c.w; x += 6)
-            cairo_line_to(c.cr, x, base + std::sin(x / c.w * 2 * M_PI * waves + phase) * amp);
-        cairo_line_to(c.cr, c.w, c.h);
-        cairo_close_path(c.cr);
+        const int steps = 238;
+        for (int i = 0; i <= steps; ++i) {
+            double x = c.w * i / steps;
+            double y = base + std::sin(x / c.w * 2 * M_PI * waves + phase) * amp;
+            if (i == 0)
+                cairo_move_to(c.cr, x, y);
+            else
+                cairo_line_to(c.cr, x, y);
+        }
     };
     struct Layer {
         double base, amp;
@@ -1450,9 +1455,13 @@ void water(Ctx& c) {
     for (Layer l :
          {Layer{50, 14, 5, 0, rgb(120, 200, 240, 0.75)}, Layer{85, 12, 4, 1.5, rgb(60, 160, 225, 0.85)},
           Layer{120, 10, 6, 3, rgb(30, 120, 200, 0.95)}}) {
-        wave(l.base, l.amp, l.waves, l.phase);
+        crest(l.base, l.amp, l.waves, l.phase);
+        cairo_line_to(c.cr, c.w, c.h);
+        cairo_line_to(c.cr, 0, c.h);
+        cairo_close_path(c.cr);
         setColour(c.cr, l.c);
-        cairo_fill_preserve(c.cr);
+        cairo_fill(c.cr);
+        crest(l.base, l.amp, l.waves, l.phase);
         cairo_set_source_rgba(c.cr, 1, 1, 1, 0.5);
         cairo_set_line_width(c.cr, 3);
         cairo_stroke(c.cr);
