@@ -26,8 +26,11 @@ engine::Options opzioni(const std::filesystem::path& documenti) {
     o.assets = VELMI_BENCH_ASSETS_DIR;
     o.documents = documenti.string();
     o.seed = 1;
+    // The content area as it is, and pieces at their base size (zoomOggetti 1, as on a tablet): 200 pieces
+    // then fit between the walls; at 1.3 they would pile over the walls' tops.
     o.width = 1190;
     o.height = 640;
+    o.model = "iPad";
     return o;
 }
 
@@ -59,7 +62,9 @@ void riporta(benchmark::State& state, std::vector<double> tempi) {
     state.counters["max_ms"] = tempi.back();
 }
 
-// 200 pieces dropped in bursts and left to settle; the spawn timer stands so the count stays at 200.
+// N pieces dropped in bursts and left to settle; the spawn timer stands so the count stays at N. 200 pile up
+// to 600 units above the screen; about 100 fill the container to the top of the screen, where the overflow
+// watch ends a level.
 void BM_fotogrammaContenitorePieno(benchmark::State& state) {
     const auto documenti = cartella();
     std::vector<double> tempi;
@@ -69,13 +74,19 @@ void BM_fotogrammaContenitorePieno(benchmark::State& state) {
         auto& s = livello();
         auto& rt = gioco.runtime();
         rt.pauseTimer(s.timerCaduta);
-        while (s.pezzi.size() < 200) {
-            creaGruppoPalle(s, std::min<int>(20, 200 - static_cast<int>(s.pezzi.size())), kNormale);
+        const auto quanti = static_cast<std::size_t>(state.range(0));
+        while (s.pezzi.size() < quanti) {
+            creaGruppoPalle(s, std::min<int>(20, static_cast<int>(quanti - s.pezzi.size())), kNormale);
             rt.advance(400);
             for (const PezzoPtr& p : s.pezzi)
                 p->tFine = 0; // the container is kept full: no overflow end while we measure
         }
-        rt.advance(3000);
+        for (int i = 0; i < 30; ++i) {
+            rt.advance(100);
+            for (const PezzoPtr& p : s.pezzi)
+                p->tFine = 0;
+        }
+        if (s.campoPieno || s.fisica->isPaused()) state.SkipWithError("the level ended while filling up");
         state.counters["pieces"] = static_cast<double>(s.pezzi.size());
         state.counters["bodies"] = static_cast<double>(s.fisica->bodyCount());
         int svegli = 0;
@@ -99,7 +110,7 @@ void BM_fotogrammaContenitorePieno(benchmark::State& state) {
     std::filesystem::remove_all(documenti);
     riporta(state, std::move(tempi));
 }
-BENCHMARK(BM_fotogrammaContenitorePieno)->Unit(benchmark::kMillisecond)->Iterations(1200);
+BENCHMARK(BM_fotogrammaContenitorePieno)->Arg(200)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1200);
 
 // The same full container, the physics step alone: what the frame above spends beyond it is the game.
 void BM_passoFisicaContenitorePieno(benchmark::State& state) {
@@ -117,7 +128,11 @@ void BM_passoFisicaContenitorePieno(benchmark::State& state) {
             for (const PezzoPtr& p : s.pezzi)
                 p->tFine = 0;
         }
-        rt.advance(3000);
+        for (int i = 0; i < 30; ++i) {
+            rt.advance(100);
+            for (const PezzoPtr& p : s.pezzi)
+                p->tFine = 0;
+        }
         for (auto _ : state) {
             const auto a = std::chrono::steady_clock::now();
             s.fisica->step();
