@@ -1,5 +1,6 @@
 #include "screens/home.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -126,9 +127,11 @@ void Home::creaSfondo() {
 
 void Home::creaTasti() {
     auto& s = *schermo_;
-    // Settings at the left end of the row, play in the middle, the two promoted apps at the right end.
-    const double w = G.displayWidth;
-    xTasti_ = {G.leftX + w * 0.18, G.middleX, G.leftX + w * 0.84, G.leftX + w * 0.70};
+    // Play in the middle; right of it the two promoted apps, as far apart as the visible width allows; the
+    // settings button mirrors the last of them at the left end.
+    const double spazio = std::min(60.0, (G.rightX - G.middleX - 95 - 2 * 140) / 3);
+    const double xPromo2 = G.middleX + 95 + spazio + 70, xPromo1 = xPromo2 + 140 + spazio;
+    xTasti_ = {2 * G.middleX - xPromo1, G.middleX, xPromo1, xPromo2};
     const char* immagini[4] = {"image/home/home_impostazioni.png", "image/home/home_play.png",
                                "image/home/alsoplay0001.png", "image/home/alsoplay0002.png"};
     for (int t = 0; t < 4; ++t) {
@@ -285,8 +288,9 @@ void Home::creaTM() {
     auto tiles = engine::newGroup(credits_.get());
     for (int riga = 0; riga < 13; ++riga)
         for (int colonna = 0; colonna < 13; ++colonna) {
-            const double x = G.leftX + colonna * 100 + (riga % 2 == 1 ? 50 : 0);
-            // Placed by their top-left corners, so the 13 rows cover the whole height.
+            // Placed by their top-left corners, one tile left of the visible edge, so the shifted rows
+            // leave no gap at the left and the 13 rows cover the whole height.
+            const double x = G.leftX - 100 + colonna * 100 + (riga % 2 == 1 ? 50 : 0);
             tiles->insert(creaImg("image/texture/texture_tm.png", x + 50, riga * 50 + 25));
         }
     tiles->alpha = 0;

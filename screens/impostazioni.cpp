@@ -147,14 +147,16 @@ void Impostazioni::creaColonne() {
 }
 
 void Impostazioni::creaInterruttore(bool musica, double x, double y, double scala) {
-    auto etichetta = testoSingolaRiga(testi[musica ? "testo0003" : "testo0004"], G.font, x + 10 * scala, y,
+    // The label ends a little left of the column's middle, the switch starts just after it.
+    const double fineEtichetta = x - 25 * scala;
+    auto etichetta = testoSingolaRiga(testi[musica ? "testo0003" : "testo0004"], G.font, fineEtichetta, y,
                                       {255, 255, 255}, "right", 40);
     etichetta->xScale = etichetta->yScale = scala;
-    etichetta->x = x + 10 * scala - etichetta->width() * scala / 2;
+    etichetta->x = fineEtichetta - etichetta->width() * scala / 2;
     schermo_->insert(etichetta);
     auto tasto = engine::newImageFrames(
         schermo_.get(), {kCartella + "impostazioni_onoff0001.png", kCartella + "impostazioni_onoff0002.png"});
-    tasto->x = x + 100 * scala;
+    tasto->x = x + 70 * scala;
     tasto->y = y;
     tasto->xScale = tasto->yScale = scala;
     tasto->setFrame((musica ? G.audioMusica : G.audioEffetti) ? 2 : 1);
@@ -264,7 +266,7 @@ void Impostazioni::creaPopUpElimina() {
     for (const bool ok : {true, false}) {
         auto tasto =
             creaImg(kCartella + (ok ? "impostazioni_tastipopup0001.png" : "impostazioni_tastipopup0002.png"),
-                    cx + (ok ? -150 : 150), cy + 120);
+                    cx + (ok ? -150 : 150), cy + 100);
         p.insert(tasto);
         std::weak_ptr<engine::Image> debole = tasto;
         tasto->setTouchListener([this, debole, ok](const Tocco& e) {

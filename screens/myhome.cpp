@@ -59,7 +59,7 @@ void Myhome::creaPage() {
     const std::string L = G.lingua;
     auto logo = aggiungi("image/myhome/" + L + "/myhome_logo.png", G.middleX, 150);
     tastizza(logo, "impostazioni", 40, 40);
-    schermo_->insert(testoSingolaRiga(G.nome, G.font, G.middleX, 175, {255, 255, 255}, "center", 64));
+    schermo_->insert(testoSingolaRiga(G.nome, G.font, G.middleX, 175, {193, 62, 139}, "center", 64));
 
     // The two totals under the plate, each label with its number ending at the label's right.
     const double yTotali = 300;
