@@ -656,7 +656,7 @@ void drawIcon(cairo_t* cr, const std::string& name, double cx, double cy, double
     auto fill = [&] {
         cairo_save(cr);
         cairo_translate(cr, 2, 3);
-        cairo_set_source_rgba(cr, 0, 0.05, 0.2, 0.25);
+        cairo_set_source_rgba(cr, 0, 0.05, 0.2, 0.25 * ink.a);
         cairo_fill_preserve(cr);
         cairo_restore(cr);
         setColour(cr, ink);
@@ -667,7 +667,7 @@ void drawIcon(cairo_t* cr, const std::string& name, double cx, double cy, double
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_save(cr);
         cairo_translate(cr, 2, 3);
-        cairo_set_source_rgba(cr, 0, 0.05, 0.2, 0.25);
+        cairo_set_source_rgba(cr, 0, 0.05, 0.2, 0.25 * ink.a);
         cairo_set_line_width(cr, w);
         cairo_stroke_preserve(cr);
         cairo_restore(cr);

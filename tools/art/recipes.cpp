@@ -261,7 +261,7 @@ void texture(Ctx& c) {
             double s = 50 + rnd(rng) * 20;
             wrap(
                 [&](double px) {
-                    drawIcon(cr, i % 2 ? "settings" : "shell", px, y, s, rgb(255, 255, 255, 0.16));
+                    drawIcon(cr, i % 2 ? "settings" : "music", px, y, s, rgb(255, 255, 255, 0.24));
                 },
                 x, s);
         }
