@@ -154,14 +154,15 @@ TEST_F(Impostazioni, NothingReactsWhileAPopUpIsOpenAndAgain100msAfter) {
     tocca(*su(1, kElimina));
     ASSERT_TRUE(g.findImage(kPopUpElimina));
     const auto prima = g.state()["globals"];
-    // The switches, the slots and back lie under the pop-up's dimmer.
+    // Back, the music switch and a slot lie under the pop-up's dimmer, clear of its own buttons.
     g.tap(g.runtime().metrics().leftX + 70, 70);
-    for (const auto& o : visibiliPerAltezza(g, "image/impostazioni/impostazioni_onoff"))
-        tocca(o);
+    tocca(visibiliPerAltezza(g, "image/impostazioni/impostazioni_onoff").at(0));
+    tocca(slot(3));
     g.advance(kCambio);
     auto s = g.state();
     EXPECT_EQ(s["screen"], "impostazioni");
     EXPECT_EQ(s["globals"]["audioMusica"], prima["audioMusica"]);
+    EXPECT_FALSE(textFieldAperto(g));
     ASSERT_TRUE(g.tapImage(kKo));
     // Straight after closing the controls still rest.
     const auto musica = visibiliPerAltezza(g, "image/impostazioni/impostazioni_onoff").at(0);
