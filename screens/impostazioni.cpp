@@ -222,7 +222,9 @@ void Impostazioni::disegnaSlot(int k) {
     s.aggiungi->isVisible = stato == 1;
     s.etichetta->setText(CodificaUTF8(stato == 1 ? testi["testo0002"] : G.blocco[k].nome));
     s.etichetta->setColor(stato == 2 ? kBlu : kRosa);
-    // The name stays clear of the star and of the add mark or the delete button.
+    // A wide name shrinks so it stays clear of the star and of the add mark or the delete button.
+    const double larghezza = s.etichetta->width();
+    s.etichetta->xScale = s.etichetta->yScale = larghezza > 300 ? 300 / larghezza : 1;
     s.etichetta->x = 0;
 }
 

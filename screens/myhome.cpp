@@ -59,7 +59,10 @@ void Myhome::creaPage() {
     const std::string L = G.lingua;
     auto logo = aggiungi("image/myhome/" + L + "/myhome_logo.png", G.middleX, 150);
     tastizza(logo, "impostazioni", 40, 40);
-    schermo_->insert(testoSingolaRiga(G.nome, G.font, G.middleX, 175, {193, 62, 139}, "center", 64));
+    auto nome = testoSingolaRiga(G.nome, G.font, G.middleX, 175, {193, 62, 139}, "center", 64);
+    // Ten wide letters would run over the plate's edges: such a name shrinks to fit.
+    if (nome->width() > 480) nome->xScale = nome->yScale = 480 / nome->width();
+    schermo_->insert(nome);
 
     // The two totals under the plate, each label with its number ending at the label's right.
     const double yTotali = 300;
