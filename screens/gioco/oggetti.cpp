@@ -2,6 +2,7 @@
 // tap with their sparkles, the six that act at once, the two timed effects, and the treasure's gift.
 #include "screens/gioco/oggetti.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -108,7 +109,7 @@ void applicaSubito(StatoLivello& s, int oggetto) {
     }
 }
 
-// Newest first: destroys rocks (objects 1-3) or thaws frozen pieces (4-6) until `quanti` are done.
+// Objects 1-3, newest first: destroys rocks until `quanti` are gone.
 void suRocce(StatoLivello& s, int quanti) {
     const std::vector<PezzoPtr> campo(s.pezzi.rbegin(), s.pezzi.rend());
     int fatti = 0;
@@ -120,6 +121,8 @@ void suRocce(StatoLivello& s, int quanti) {
     }
 }
 
+// Objects 4-6, newest first: thaws frozen pieces until `quanti` have thawed. A thaw by an object counts
+// nothing.
 void suGhiacciati(StatoLivello& s, int quanti) {
     int fatti = 0;
     for (auto it = s.pezzi.rbegin(); it != s.pezzi.rend() && fatti < quanti; ++it)
