@@ -195,6 +195,18 @@ TEST(AttaccoBoss, WorldSixBringsTenExtraSpawnTicksHalfASecondApart) {
     EXPECT_TRUE(l.rt().timerActive(s.timerCaduta));
 }
 
+TEST(AttaccoBoss, WorldSixExtraTicksComeOnTopOfTheRegularOnes) {
+    Livello l(6, 20); // a regular tick every 1200 ms
+    l.campoFermo();
+    auto& s = l.s();
+    s.contaCadute = 29;
+    nuovaCaduta(s);
+    l.rt().resumeTimer(s.timerCaduta);
+    l.h.advance(5300);
+    EXPECT_GE(s.contaCadute, 30 + 10 + 4);
+    EXPECT_LE(s.contaCadute, 30 + 10 + 5);
+}
+
 TEST(AttaccoBoss, WorldSixExtraTicksWaitWhileTheLevelIsPaused) {
     Livello l(6, 20);
     l.campoFermo();
