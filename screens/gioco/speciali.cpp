@@ -45,7 +45,8 @@ void tagliaCatenaA(StatoLivello& s, const Pezzo& p) {
         if (q.bagliore) q.bagliore->isVisible = false;
         s.catena.pop_back();
     }
-    while (s.fulmini.size() + 1 > std::max<std::size_t>(s.catena.size(), 1)) {
+    const std::size_t collegamenti = s.catena.empty() ? 0 : s.catena.size() - 1;
+    while (s.fulmini.size() > collegamenti) {
         if (s.fulmini.back().immagine) s.fulmini.back().immagine->removeSelf();
         s.fulmini.pop_back();
     }
@@ -81,8 +82,8 @@ void pietrificaCerchi(StatoLivello& s) {
     }
 }
 
-// World 6: ten extra spawn ticks, 500 ms apart. A beat that falls while the level is paused or over is
-// skipped and does not count, so the ten ticks all come in play time.
+// World 6: ten extra spawn ticks, 500 ms apart. A beat that falls while the level is paused is skipped and
+// does not count, so the ten ticks all come in play time; none come once the level has ended.
 void cadutaExtra(StatoLivello& s) {
     auto rimaste = std::make_shared<int>(10);
     auto id = std::make_shared<engine::TimerId>(0);
