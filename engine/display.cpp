@@ -61,7 +61,9 @@ Affine Affine::operator*(const Affine& o) const {
             b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
-DisplayObject::DisplayObject(Kind kind) : kind_(kind), id_(nextObjectId++) {}
+DisplayObject::DisplayObject(Kind kind)
+    // A text field takes touches of its own: they give it the keyboard.
+    : kind_(kind), touchTakers_(kind == Kind::TextField ? 1 : 0), id_(nextObjectId++) {}
 DisplayObject::~DisplayObject() = default;
 
 void DisplayObject::setSize(double w, double h) {
@@ -118,6 +120,18 @@ void DisplayObject::set(Property p, double v) {
         setSize(width(), v);
         break;
     }
+}
+
+void DisplayObject::addTouchTakers(std::int64_t delta) {
+    for (DisplayObject* p = this; p; p = p->parent_)
+        p->touchTakers_ = static_cast<std::uint32_t>(p->touchTakers_ + delta);
+}
+
+void DisplayObject::setTouchListener(TouchListener listener) {
+    const bool before = static_cast<bool>(touch_) || kind_ == Kind::TextField;
+    touch_ = std::move(listener);
+    const bool after = static_cast<bool>(touch_) || kind_ == Kind::TextField;
+    if (before != after) addTouchTakers(after ? 1 : -1);
 }
 
 bool DisplayObject::dispatchTouch(const TouchEvent& e) {
@@ -248,6 +262,7 @@ void Group::insert(ObjectPtr child) {
         }
     if (child->parent_) child->parent_->detach(child.get());
     child->parent_ = this;
+    if (child->touchTakers_) addTouchTakers(child->touchTakers_);
     children_.push_back(std::move(child));
 }
 
@@ -256,6 +271,7 @@ void Group::detach(DisplayObject* child) {
                            [child](const ObjectPtr& p) { return p.get() == child; });
     if (it == children_.end()) return;
     child->parent_ = nullptr;
+    if (child->touchTakers_) addTouchTakers(-static_cast<std::int64_t>(child->touchTakers_));
     children_.erase(it);
 }
 
@@ -263,10 +279,13 @@ void Group::removeAll() {
     // Taken out first so listeners run by a removal never see a half-emptied list.
     std::vector<ObjectPtr> kids;
     kids.swap(children_);
+    std::int64_t takers = 0;
     for (auto& c : kids) {
+        takers += c->touchTakers_;
         c->parent_ = nullptr;
         c->markRemoved();
     }
+    if (takers) addTouchTakers(-takers);
 }
 
 DisplayObject::Bounds Group::localChildBounds() const {

@@ -77,6 +77,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   private:
     // The rotation's sine and cosine, kept until the rotation changes.
     mutable double trigRotation_ = 0, cos_ = 1, sin_ = 0;
+    std::uint32_t touchTakers_ = 0;
 
   public:
     Kind kind() const { return kind_; }
@@ -92,9 +93,12 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     void setFill(Color c) { fill_ = c; }
     Color fill() const { return fill_; }
 
-    void setTouchListener(TouchListener listener) { touch_ = std::move(listener); }
-    void clearTouchListener() { touch_ = nullptr; }
+    void setTouchListener(TouchListener listener);
+    void clearTouchListener() { setTouchListener(nullptr); }
     bool hasTouchListener() const { return static_cast<bool>(touch_); }
+    // How many objects in this subtree (itself included) take touches: a listener, or a text field. A touch
+    // skips the subtrees where nothing would hear it.
+    std::uint32_t touchTakers() const { return touchTakers_; }
     bool dispatchTouch(const TouchEvent& e); // calls the listener; false when there is none
 
     void removeSelf();
@@ -138,6 +142,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     friend class Group;
     void markRemoved();
     void updateTrig() const;
+    void addTouchTakers(std::int64_t delta); // here and in every group above
     Group* parent_ = nullptr;
     bool removed_ = false;
     std::uint64_t id_;

@@ -11,9 +11,11 @@ namespace {
 constexpr double arrowGravity = 0.25;
 
 // Objects under a point, top-most first, that listen to touches; a group comes after its children.
-// The point arrives in the parent's space and is taken into each object's own.
-bool collectHits(const ObjectPtr& o, double px, double py, std::vector<ObjectPtr>& out,
-                 DisplayObject*& topMost) {
+// The point arrives in the parent's space and is taken into each object's own. A subtree where nothing takes
+// touches is skipped, unless a group above listens and so needs to know whether it was hit.
+bool collectHits(const ObjectPtr& o, double px, double py, bool groupAboveListens,
+                 std::vector<ObjectPtr>& out, TextField*& field) {
+    if (!o->touchTakers() && !groupAboveListens) return false;
     if (!((o->isVisible && o->alpha > 0) || o->isHitTestable)) return false;
     bool hit = false;
     if (o->kind() == Kind::Group) {
@@ -22,12 +24,14 @@ bool collectHits(const ObjectPtr& o, double px, double py, std::vector<ObjectPtr
         if (det == 0) return false;
         const double dx = px - m.tx, dy = py - m.ty;
         const double lx = (m.d * dx - m.c * dy) / det, ly = (-m.b * dx + m.a * dy) / det;
+        const bool listens = groupAboveListens || o->hasTouchListener();
         const auto& kids = static_cast<const Group&>(*o).children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-            hit |= collectHits(*it, lx, ly, out, topMost);
+            hit |= collectHits(*it, lx, ly, listens, out, field);
     } else {
         hit = o->hitFromParent(px, py);
-        if (hit && !topMost) topMost = o.get();
+        // Fields are drawn over everything, so the first one under the finger is the one touched.
+        if (hit && !field && o->kind() == Kind::TextField) field = static_cast<TextField*>(o.get());
     }
     if (hit && o->hasTouchListener()) out.push_back(o);
     return hit;
@@ -48,11 +52,10 @@ void Runtime::deliverTouch(TouchEvent::Phase phase, double x, double y) {
     const TouchEvent e{phase, x, y, im.startX, im.startY};
 
     std::vector<ObjectPtr> hits;
-    DisplayObject* topMost = nullptr;
+    TextField* field = nullptr;
     for (auto it = stage_->children().rbegin(); it != stage_->children().rend(); ++it)
-        collectHits(*it, x, y, hits, topMost);
-    if (phase == TouchEvent::Began && topMost && topMost->kind() == Kind::TextField)
-        static_cast<TextField*>(topMost)->focus();
+        collectHits(*it, x, y, false, hits, field);
+    if (phase == TouchEvent::Began && field) field->focus();
     for (const auto& o : hits) {
         // An earlier listener may have removed it; it is no longer under the finger then.
         if (o->isRemoved()) continue;

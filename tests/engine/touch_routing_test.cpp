@@ -136,6 +136,48 @@ TEST_F(TouchRouting, HitsFollowTheTransformedShapeAndGroupsComeAfterTheirChildre
     }
 }
 
+TEST_F(TouchRouting, ListenersAreFoundWhereverTheTreeMovesThem) {
+    // A listening group is hit through children that do not listen themselves.
+    auto panel = engine::newGroup();
+    engine::newRect(panel.get(), 300, 300, 100, 100);
+    panel->setTouchListener(logger("panel", false));
+    auto other = engine::newGroup();
+    auto button = engine::newRect(nullptr, 700, 300, 100, 100);
+    button->setTouchListener(logger("button", false));
+
+    const auto touchedAt = [&](double x, double y) {
+        log.clear();
+        touch(Phase::Began, x, y);
+        return log;
+    };
+    using Log = std::vector<std::string>;
+    EXPECT_EQ(touchedAt(300, 300), Log{"panel"});
+    EXPECT_EQ(touchedAt(700, 300), Log{"button"});
+
+    other->insert(button); // moved into another group
+    EXPECT_EQ(touchedAt(700, 300), Log{"button"});
+    panel->insert(button); // and into the listening one, above its child
+    EXPECT_EQ(touchedAt(700, 300), (Log{"button", "panel"}));
+    panel->clearTouchListener();
+    EXPECT_EQ(touchedAt(300, 300), Log{});
+    EXPECT_EQ(touchedAt(700, 300), Log{"button"});
+    button->clearTouchListener();
+    EXPECT_EQ(touchedAt(700, 300), Log{});
+    button->setTouchListener(logger("again", true));
+    EXPECT_EQ(touchedAt(700, 300), Log{"again"});
+    panel->removeAll();
+    EXPECT_EQ(touchedAt(700, 300), Log{});
+    EXPECT_EQ(panel->touchTakers(), 0u);
+    EXPECT_EQ(rt->stage().touchTakers(), 0u);
+}
+
+TEST_F(TouchRouting, AFieldDrawnOverEverythingTakesTheTouchEvenBelowAnotherObject) {
+    auto field = engine::newTextField(nullptr, 400, 300, 300, 40);
+    auto cover = engine::newRect(nullptr, 400, 300, 400, 200);
+    touch(Phase::Began, 400, 300);
+    EXPECT_TRUE(field->isFocused());
+}
+
 TEST_F(TouchRouting, AnObjectRemovedByAnEarlierListenerIsNotCalled) {
     auto below = engine::newRect(nullptr, 200, 200, 100, 100);
     auto above = engine::newRect(nullptr, 200, 200, 100, 100);
