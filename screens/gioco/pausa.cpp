@@ -32,7 +32,7 @@ struct Pannelli {
     std::shared_ptr<engine::Group> pausa, conferma, help;
     std::shared_ptr<engine::Image> musica, effetti;
     std::shared_ptr<engine::DisplayObject> titolo, corpo, figura, numeroPagina;
-    int conferma_tipo = kNessuna;
+    int tipoConferma = kNessuna;
 };
 
 Pannelli& pannelli() {
@@ -123,7 +123,7 @@ void mostraConferma(StatoLivello& s, Conferma tipo) {
     auto& p = pannelli();
     if (!p.pausa) return;
     p.conferma = engine::newGroup(p.pausa.get());
-    p.conferma_tipo = tipo;
+    p.tipoConferma = tipo;
     auto& c = *p.conferma;
 
     // The pointer stands under the button that asked, the box under the pointer.
@@ -320,7 +320,7 @@ void cancellaMiniPopConferma(StatoLivello&) {
     auto& p = pannelli();
     ctrans::cancelGroup("animGroupMoveConf");
     rimuovi(p.conferma);
-    p.conferma_tipo = kNessuna;
+    p.tipoConferma = kNessuna;
 }
 
 void restartLivello(StatoLivello&) {
@@ -368,7 +368,7 @@ bool helpAperto(const StatoLivello&) {
 }
 
 int confermaAperta(const StatoLivello&) {
-    return pannelli().conferma_tipo;
+    return pannelli().tipoConferma;
 }
 
 void rimuoviPausa(StatoLivello& s) {
