@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/globali.h"
 #include "engine/files.h"
@@ -55,8 +56,8 @@ TEST(Punteggio, StoredStarsShowFromTheStartAndTheScoreIsDrawn) {
 TEST(Punteggio, ThousandPointsTransformThePortraitOnce) {
     Livello lv(1, 2);
     const int look = G.livelliTipo[1][2];
-    const std::string trasformato = "image/gioco/gioco_bambolina000" + std::to_string(look + 6) + ".png";
-    if (look + 6 >= 10) GTEST_SKIP();
+    char trasformato[64];
+    std::snprintf(trasformato, sizeof trasformato, "image/gioco/gioco_bambolina%04d.png", look + 6);
     aggiungiPunti(lv.s(), 333); // 999
     EXPECT_EQ(lv.s().statoVideo, 0);
     EXPECT_FALSE(lv.h.findImage(trasformato));
@@ -82,6 +83,20 @@ TEST(Punteggio, TheSmallVideoPlaysWhenDownloaded) {
     EXPECT_EQ(lv.s().statoVideo, 1);
     EXPECT_FALSE(lv.s().fisica->isPaused()); // a desktop does not pause the level for it
     lv.h.advance(100);
+    EXPECT_EQ(lv.h.contractErrors(), 0);
+}
+
+TEST(Punteggio, OnAnIPhoneTheVideoPausesTheLevelUntilItEnds) {
+    HarnessOptions o;
+    o.model = "iPhone";
+    Livello lv(1, 4, o);
+    ASSERT_TRUE(engine::files().write("video1_small.mp4", "not really a video"));
+    aggiungiPunti(lv.s(), 334); // 1002 in world 1
+    EXPECT_EQ(lv.s().statoVideo, 1);
+    EXPECT_TRUE(lv.s().fisica->isPaused());
+    // A file that is no video ends at once, on a following frame: the level goes on.
+    lv.h.advance(100);
+    EXPECT_FALSE(lv.s().fisica->isPaused());
     EXPECT_EQ(lv.h.contractErrors(), 0);
 }
 
