@@ -163,10 +163,11 @@ void Impostazioni::creaInterruttore(bool musica, double x, double y, double scal
     interruttori_[musica ? 0 : 1] = tasto;
     controllo(
         tasto, [] { return true; },
-        [tasto, musica] {
+        // The switch's own listener holds it only weakly.
+        [debole = std::weak_ptr<engine::Image>(tasto), musica] {
             bool& acceso = musica ? G.audioMusica : G.audioEffetti;
             acceso = !acceso;
-            tasto->setFrame(acceso ? 2 : 1);
+            if (const auto t = debole.lock()) t->setFrame(acceso ? 2 : 1);
             saveAudioDati();
         });
 }

@@ -192,10 +192,12 @@ TEST_F(Impostazioni, SoundSwitchesAreStoredAtOnce) {
         EXPECT_EQ(globali(g)[c.campo], true);
         EXPECT_EQ(leggiFile(g, c.file), "true");
     }
-    // Music off fades every track to silence and stays off after a restart.
+    // Music off fades every track to silence.
     tocca(visibiliPerAltezza(g, "image/impostazioni/impostazioni_onoff").at(0));
     g.advance(1000);
-    for (const auto& [canale, volume] : g.state()["events"]["music"].items())
+    const auto s = g.state();
+    ASSERT_FALSE(s["events"]["music"].empty());
+    for (const auto& [canale, volume] : s["events"]["music"].items())
         EXPECT_EQ(volume, 0) << "channel " << canale;
 }
 
