@@ -105,9 +105,10 @@ void avviaApp() {
         azzeraStrati();
     });
 
-    // The screen stays on and undimmed; every animation of the game runs through ctrans.
+    // The screen stays on and undimmed, white behind everything; every animation of the game runs through ctrans.
     engine::setStatusBarHidden(true);
     engine::setIdleTimerDisabled(true);
+    rt.setBackgroundColor({255, 255, 255});
     ctrans::installa();
     // The device: its model, the visible part of the content area, its language.
     G.model = engine::deviceModel();

@@ -357,7 +357,8 @@ void Runtime::draw() {
     Impl& im = *impl_;
     prepareFrame();
     const detail::DrawList& list = im.drawList;
-    SDL_SetRenderDrawColor(im.renderer, 0, 0, 0, 255);
+    auto channel = [](double v) { return static_cast<Uint8>(std::clamp(v, 0.0, 255.0) + 0.5); };
+    SDL_SetRenderDrawColor(im.renderer, channel(background_.r), channel(background_.g), channel(background_.b), 255);
     SDL_RenderClear(im.renderer);
     list.submit(im.renderer);
     im.overlays.call(im.renderer, metrics_);

@@ -58,6 +58,8 @@ class Runtime {
     static constexpr double frameMs = 1000.0 / 60.0;
 
     Group& stage() { return *stage_; }
+    // The colour behind everything the stage draws (black until the game sets one).
+    void setBackgroundColor(Color color) { background_ = color; }
     std::shared_ptr<Group> stagePtr() { return stage_; }
     ContentMetrics metrics() const { return metrics_; }
 
@@ -150,6 +152,7 @@ class Runtime {
     bool quit_ = false;
     bool inFrame_ = false;
     Vec2 gravity_;
+    Color background_{0, 0, 0};
     std::function<std::string()> screenName_;
 };
 
