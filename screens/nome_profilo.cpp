@@ -27,6 +27,8 @@ std::string tagliaNome(std::string_view testo, std::size_t byte) {
 }
 
 void PopUpNome::crea(engine::Group& padre) {
+    distruggi();
+    aperto_ = tastiAttivi_ = false;
     gruppo_ = engine::newGroup(&padre);
     gruppo_->isVisible = false;
     auto& g = *gruppo_;
