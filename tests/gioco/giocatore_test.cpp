@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/archivio.h"
 #include "core/globali.h"
+#include "core/schermate.h"
 #include "tests/gioco/livello.h"
 
 namespace velmi::test {
@@ -76,7 +78,7 @@ Partita gioca(Livello& lv, double moltiplicatore) {
     Partita p;
     auto& s = lv.s();
     const double z = G.zoomOggetti;
-    while (lv.arrivi.empty() && lv.rt().now() < 200000) {
+    while (lv.arrivi.empty() && schermataAttuale() == "gioco" && lv.rt().now() < 200000) {
         if (s.finito || s.campoPieno) {
             lv.h.advance(500);
             continue;
@@ -118,6 +120,22 @@ TEST(Giocatore, PlaysWorldOneLevelOneToItsEnd) {
     EXPECT_EQ(lv.h.contractErrors(), 0);
     std::printf("bot: %d chains, longest %d, score %d, level ended at %.0f ms\n", p.rilasci, p.catenaPiuLunga,
                 p.punteggioFinale, lv.arrivi[0].ora);
+}
+
+TEST(Giocatore, TheResultsScreenStoresTheLevelsStars) {
+    Livello lv(1, 1, {}, true);
+    const Partita p = gioca(lv, 3);
+    lv.h.advance(3000);
+    ASSERT_EQ(schermataAttuale(), "finale");
+    ASSERT_GE(p.punteggioFinale, 1000) << "the player should pass world 1's first level";
+    const int attese = p.punteggioFinale >= 3000 ? 3 : (p.punteggioFinale >= 2000 ? 2 : 1);
+    EXPECT_EQ(G.livelliStelle[1][1], attese);
+    EXPECT_EQ(G.livelliPunti[1][1], p.punteggioFinale);
+    // Stored in the profile's progress file: reading it back gives the same result.
+    G.livelliStelle[1][1] = 0;
+    leggiDati(G.bloccoAttuale);
+    EXPECT_EQ(G.livelliStelle[1][1], attese);
+    EXPECT_EQ(lv.h.contractErrors(), 0);
 }
 
 TEST(Giocatore, PlaysAWorldThreeLevel) {

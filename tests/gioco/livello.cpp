@@ -19,10 +19,11 @@ class SchermataDopo : public Schermata {
 
 } // namespace
 
-Livello::Livello(int mondo, int livello, HarnessOptions opzioni) : h(std::move(opzioni)) {
+Livello::Livello(int mondo, int livello, HarnessOptions opzioni, bool schermiVeri) : h(std::move(opzioni)) {
     for (const char* nome : {"finale", "dialoghi"})
-        registraSchermata(
-            nome, [this, n = std::string(nome)] { return std::make_unique<SchermataDopo>(n, &arrivi); });
+        if (!schermiVeri)
+            registraSchermata(
+                nome, [this, n = std::string(nome)] { return std::make_unique<SchermataDopo>(n, &arrivi); });
     h.advance(100);
     G.mondoAttivo = mondo;
     G.livelloAttivo = livello;

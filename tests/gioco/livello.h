@@ -24,7 +24,9 @@ struct Arrivo {
 
 class Livello {
   public:
-    explicit Livello(int mondo = 1, int livello = 1, HarnessOptions opzioni = {});
+    // With `schermiVeri` the game's own results screen and dialogue follow the level; otherwise stand-ins
+    // that only note what they were handed (into `arrivi`).
+    explicit Livello(int mondo = 1, int livello = 1, HarnessOptions opzioni = {}, bool schermiVeri = false);
 
     GameHarness h;
     std::vector<Arrivo> arrivi;
