@@ -1,5 +1,7 @@
 #include "screens/nome_profilo.h"
 
+#include <algorithm>
+
 #include "core/globali.h"
 #include "core/suono.h"
 #include "toolkit/lumo_util.h"
@@ -39,7 +41,9 @@ void PopUpNome::crea(engine::Group& padre) {
     // The dimmer keeps the screen underneath from being touched while the pop-up is open.
     sfondo->setTouchListener([](const engine::TouchEvent&) { return true; });
     g.insert(creaImg("image/impostazioni/impostazioni_pop.png", cx, cy + 10));
-    g.insert(creaImg("image/impostazioni/impostazioni_sirena.png", cx - 330, cy + 80));
+    // The mermaid leans on the panel's left edge, kept whole inside a narrow screen.
+    g.insert(
+        creaImg("image/impostazioni/impostazioni_sirena.png", std::max(cx - 330, G.leftX + 125), cy + 80));
     boxTesto_ = creaImg("image/impostazioni/impostazioni_boxtesto.png", cx + 40, cy + 40);
     g.insert(boxTesto_);
     g.insert(creaImg("image/impostazioni/" + G.lingua + "/impostazioni_benvenuta.png", cx, cy - 215));
