@@ -195,6 +195,23 @@ TEST(Fine, EndingDuringTheDrainMakesTheDrainsEndANoOp) {
     EXPECT_EQ(lv.arrivi[0].punteggio, 1000);
 }
 
+TEST(Fine, ASuspendDuringTheDrainDoesNotHoldTheEnd) {
+    Livello lv(1, 2);
+    G.punteggio = 1200;
+    fineCampoPieno(lv.s());
+    lv.h.advance(500);
+    lv.h.system(engine::SystemEvent::Suspend); // the pause pop-up opens over the drain
+    lv.h.system(engine::SystemEvent::Resume);
+    EXPECT_TRUE(G.inpausa);
+    lv.h.advance(2600 + 1400);
+    ASSERT_EQ(lv.arrivi.size(), 1u);
+    EXPECT_EQ(lv.arrivi[0].punteggio, 1200);
+    EXPECT_FALSE(G.inpausa);
+    lv.h.advance(2000);
+    EXPECT_EQ(lv.arrivi.size(), 1u);
+    EXPECT_EQ(lv.h.contractErrors(), 0);
+}
+
 TEST(Caduta, EveryTwentiethTickBringsABurst) {
     Livello lv(1, 1);
     lv.campoFermo();
