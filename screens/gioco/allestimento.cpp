@@ -72,19 +72,21 @@ void creaBoxLivello(StatoLivello& s) {
     s.boxLivello =
         immagine(s.hud.get(), "image/gioco/gioco_boxlivello" + quattroCifre(box) + ".png", s.xHud, y);
 
+    // The level number, then the dash (pushed right by a second digit), then the world number ending at the
+    // box's right.
     s.numeroLivello = engine::newGroup(s.hud.get());
     auto livello = creaNumero(std::to_string(l), "bianchi_blu", 0, 26);
     s.numeroLivello->insert(livello);
     livello->xScale = livello->yScale = 0.65;
-    livello->x = s.xHud + 30;
+    livello->x = s.xHud - 40;
     livello->y = y;
     auto trattino = engine::newImage(s.numeroLivello.get(), "image/gioco/gioco_trattino.png");
-    trattino->x = s.xHud - 5 + (l >= 10 ? 5 : 0);
+    trattino->x = s.xHud - 8 + (l >= 10 ? 5 : 0);
     trattino->y = y;
     auto mondo = creaNumero(std::to_string(w), "bianchi_fuxia", -1, 20);
     s.numeroLivello->insert(mondo);
     mondo->xScale = mondo->yScale = 0.8;
-    mondo->x = s.xHud - 22;
+    mondo->x = s.xHud + 40;
     mondo->y = y;
 }
 
