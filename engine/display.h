@@ -292,6 +292,14 @@ class TextField : public DisplayObject {
     void setOnSubmit(std::function<void()> onSubmit) { onSubmit_ = std::move(onSubmit); }
     void setPlaceholder(std::string utf8) { placeholder_ = std::move(utf8); }
     const std::string& placeholderText() const { return placeholder_; }
+    // Text size in content units (0: sized to the field's height), centred or from the left, and whether the
+    // field draws its own white box (off when it lies over a text box of the artwork).
+    void setFontSize(double size) { fontSize_ = size; }
+    double fontSize() const { return fontSize_; }
+    void setCentered(bool centered) { centered_ = centered; }
+    bool centered() const { return centered_; }
+    void setBackground(bool drawn) { background_ = drawn; }
+    bool hasBackground() const { return background_; }
     void focus();
     void blur();
     bool isFocused() const;
@@ -306,6 +314,8 @@ class TextField : public DisplayObject {
   private:
     std::string text_, placeholder_;
     std::size_t maxLength_ = 0; // 0 = unlimited
+    double fontSize_ = 0;
+    bool centered_ = false, background_ = true;
     std::function<bool(char32_t)> filter_;
     std::function<void()> onSubmit_;
 };

@@ -128,14 +128,16 @@ void detail::drawTextFields(DrawList& list, double nowMs) {
             return c;
         };
         const double border = list.pixelScale > 0 ? 1.0 / list.pixelScale : 1;
-        list.quad(nullptr, f.world, b.x0, b.y0, b.x1, b.y1, shade(fieldBorder));
-        list.quad(nullptr, f.world, b.x0 + border, b.y0 + border, b.x1 - border, b.y1 - border,
-                  shade(fieldBackground));
+        if (field.hasBackground()) {
+            list.quad(nullptr, f.world, b.x0, b.y0, b.x1, b.y1, shade(fieldBorder));
+            list.quad(nullptr, f.world, b.x0 + border, b.y0 + border, b.x1 - border, b.y1 - border,
+                      shade(fieldBackground));
+        }
 
         const bool hint = field.text().empty();
         const std::string& shown = hint ? field.placeholderText() : field.text();
-        const double size = field.height() * 0.6;
-        const double pad = field.height() * 0.2;
+        const double size = field.fontSize() > 0 ? field.fontSize() : field.height() * 0.6;
+        const double pad = std::min(field.height(), size / 0.6) * 0.2;
         const double inner = std::max(0.0, (b.x1 - b.x0) - 2 * pad);
         double textW = 0, textH = 0;
         if (TTF_Font* font = gameFont(std::max(1, static_cast<int>(std::lround(size))))) {
@@ -144,13 +146,14 @@ void detail::drawTextFields(DrawList& list, double nowMs) {
         }
         const double cy = (b.y0 + b.y1) / 2;
         const double visibleW = std::min(textW, inner);
+        const double left = field.centered() ? (b.x0 + b.x1 - visibleW) / 2 : b.x0 + pad;
         if (textW > 0) {
             const int px =
                 std::max(1, static_cast<int>(std::lround(size * std::clamp(list.pixelScale, 0.25, 4.0))));
             if (const Texture* t = textTexture(shown, px)) {
                 // A text longer than the box shows its end, where the caret is.
                 const float u0 = static_cast<float>(1 - visibleW / textW);
-                const double x0 = b.x0 + pad, x1 = x0 + visibleW, y0 = cy - textH / 2, y1 = cy + textH / 2;
+                const double x0 = left, x1 = x0 + visibleW, y0 = cy - textH / 2, y1 = cy + textH / 2;
                 const SDL_Color ink = shade(hint ? fieldHint : fieldInk);
                 const int base = list.begin(t->texture, 4, 6);
                 list.vertex(f.world, x0, y0, ink, u0, 0);
@@ -163,7 +166,7 @@ void detail::drawTextFields(DrawList& list, double nowMs) {
         }
         // The caret blinks twice a second while the field has the keyboard.
         if (field.isFocused() && std::fmod(nowMs, 1000.0) < 500) {
-            const double cx = b.x0 + pad + (hint ? 0 : visibleW) + border;
+            const double cx = left + (hint ? 0 : visibleW) + border;
             list.quad(nullptr, f.world, cx, cy - size / 2, cx + 2 * border, cy + size / 2, shade(fieldInk));
         }
     }

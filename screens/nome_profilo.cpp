@@ -90,6 +90,10 @@ void PopUpNome::apri(Conferma conferma, Chiusura chiusura) {
     gruppo_->toFront();
 
     campo_ = engine::newTextField(gruppo_.get(), boxTesto_->x, boxTesto_->y, kLarghezzaCampo, kAltezzaCampo);
+    // The typed name sits centred in the artwork's text box, in the game font at size 26.
+    campo_->setFontSize(26);
+    campo_->setCentered(true);
+    campo_->setBackground(false);
     // "|" ends a name in the profile list, so it never gets in.
     campo_->setFilter([](char32_t c) { return c != U'|'; });
     campo_->setOnSubmit([this] {
