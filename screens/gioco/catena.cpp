@@ -141,9 +141,6 @@ void rilascio(StatoLivello& s) {
     if (n >= 5) aggiornaBadge(28, 1);
     playAudio(n <= 5 ? 30 : (n <= 10 ? 31 : 32));
     aggiungiPunti(s, 5 * n * (n + 1) / 2);
-    // The badge counters of the cleared pieces and treasures are raised once for the whole chain, after the
-    // walk: the stored result is the same as one update per piece, with one save instead of twenty.
-    int cancellati = 0, tesori = 0;
     for (auto it = catena.rbegin(); it != catena.rend(); ++it) {
         const PezzoPtr& p = *it;
         deseleziona(*p);
@@ -155,13 +152,9 @@ void rilascio(StatoLivello& s) {
             scongela(s, *p);
         } else {
             if (!p->rimosso()) esplosioneCancella(s, p->x(), p->y());
-            ++cancellati;
-            if (p->tipo == kTesoro) ++tesori;
             rimuoviPezzo(s, p);
         }
     }
-    if (tesori > 0) aggiornaBadge(27, tesori);
-    aggiornaBadge(12, cancellati);
 }
 
 } // namespace
@@ -206,8 +199,13 @@ bool toccoCampo(StatoLivello& s, const engine::TouchEvent& e) {
 }
 
 void rimuoviPezzo(StatoLivello& s, const PezzoPtr& p) {
+    // Every cleared piece counts, and every count is saved at once: a chain of n saves n times.
+    aggiornaBadge(12, 1);
     if (p->tipo == kPallaMagica) premioMagia(s, p->x(), p->y());
-    if (p->tipo == kTesoro) premioTesoro(s, p->x(), p->y());
+    if (p->tipo == kTesoro) {
+        aggiornaBadge(27, 1);
+        premioTesoro(s, p->x(), p->y());
+    }
     auto it = std::find(s.pezzi.begin(), s.pezzi.end(), p);
     if (it != s.pezzi.end()) {
         s.pezzi.erase(it);
