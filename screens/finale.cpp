@@ -162,10 +162,7 @@ class Finale : public Schermata {
         auto fondo = engine::newRect(schermo_.get(), G.middleX, G.middleY, larghezza, altezza);
         fondo->setFill(G.coloreSfondoVelmi[w]);
         schermo_->insert(creaTexture("pallini", "obliquo", 100, 0.5));
-        auto alone = engine::newImageRect(schermo_.get(), "image/home/home_alonenero.png", G.displayWidth,
-                                          G.displayHeight);
-        alone->x = G.middleX;
-        alone->y = G.middleY;
+        creaAlone(schermo_.get());
         img("image/finale/finale_nuvola.png", G.middleX, 70);
         img("image/finale/finale_boxtitolo.png", G.middleX, 66);
         img("image/livelli/" + G.lingua + "/livelli_titolo_testo000" + std::to_string(w) + ".png", G.middleX,

@@ -119,9 +119,7 @@ void Home::creaSfondo() {
     }
     acqua_->y = kSottoSchermo;
 
-    auto alone = engine::newImageRect(&s, "image/home/home_alonenero.png", G.displayWidth, G.displayHeight);
-    alone->x = G.middleX;
-    alone->y = G.middleY;
+    creaAlone(&s);
     s.insert(creaImg("image/home/home_logo.png", G.middleX, 190));
 }
 

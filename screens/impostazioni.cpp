@@ -96,10 +96,7 @@ void Impostazioni::creaPage() {
     auto fondo = engine::newRect(schermo_.get(), G.middleX, G.middleY, 1190, 640);
     fondo->setFill(G.coloreSfondo);
     schermo_->insert(creaTexture("impostazioni", "obliquo", 200, 0.5));
-    auto alone = engine::newImageRect(schermo_.get(), "image/home/home_alonenero.png", G.displayWidth,
-                                      G.displayHeight);
-    alone->x = G.middleX;
-    alone->y = G.middleY;
+    creaAlone(schermo_.get());
 
     creaColonne();
 

@@ -51,10 +51,7 @@ void Myhome::creaPage() {
     auto fondo = engine::newRect(schermo_.get(), G.middleX, G.middleY, 1190, 640);
     fondo->setFill(G.coloreSfondo);
     schermo_->insert(creaTexture("pallini", "obliquo", 100, 0.5));
-    auto alone = engine::newImageRect(schermo_.get(), "image/home/home_alonenero.png", G.displayWidth,
-                                      G.displayHeight);
-    alone->x = G.middleX;
-    alone->y = G.middleY;
+    creaAlone(schermo_.get());
 
     const std::string L = G.lingua;
     auto logo = aggiungi("image/myhome/" + L + "/myhome_logo.png", G.middleX, 150);

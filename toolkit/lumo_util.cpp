@@ -16,6 +16,13 @@ std::shared_ptr<engine::Image> creaImg(const std::string& percorso, double x, do
     return img;
 }
 
+std::shared_ptr<engine::Image> creaAlone(engine::Group* genitore) {
+    auto alone = engine::newImageRect(genitore, "image/home/home_alonenero.png", G.displayWidth, G.displayHeight);
+    alone->x = G.middleX;
+    alone->y = G.middleY;
+    return alone;
+}
+
 void animaPressione(const engine::ObjectPtr& oggetto, std::optional<std::string> gruppo) {
     ctrans::to(oggetto, {{"xScale", 0.9}, {"yScale", 0.9}},
                {.time = 150, .delay = 1, .transition = "inOutQuad", .group = gruppo});

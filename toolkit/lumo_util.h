@@ -16,6 +16,10 @@ namespace velmi {
 // A missing image shows nothing.
 std::shared_ptr<engine::Image> creaImg(const std::string& percorso, double x, double y);
 
+// The dark vignette the screens lay over their backdrops, stretched over the visible area and centred on it,
+// inside `genitore` (the stage when null).
+std::shared_ptr<engine::Image> creaAlone(engine::Group* genitore);
+
 // Makes `immagine` a button to the screen `schermata`: ignored while G.inpausa is set; a touch that begins on
 // it plays the click (sound 3) and the press animation; a touch that ends on it stops it listening (a button
 // fires once per visit) and calls cambioSchermata. The two numbers are kept as the screens pass them (40,

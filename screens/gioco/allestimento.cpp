@@ -9,6 +9,7 @@
 #include "core/servizi.h"
 #include "engine/random.h"
 #include "screens/gioco/gioco.h"
+#include "toolkit/lumo_util.h"
 
 namespace velmi::gioco {
 
@@ -247,10 +248,7 @@ void allestisciLivello(StatoLivello& s) {
     s.fulmineFuori = creaAnimazioneFulmine(s);
     s.fulmineFuori->x = -1000;
     s.fulmineFuori->y = -1000;
-    s.vignetta =
-        engine::newImageRect(nullptr, "image/home/home_alonenero.png", G.displayWidth, G.displayHeight);
-    s.vignetta->x = G.middleX;
-    s.vignetta->y = G.middleY;
+    s.vignetta = creaAlone(nullptr);
     creaStelle(s);
 
     s.yPunti = 140;
