@@ -17,7 +17,8 @@ std::shared_ptr<engine::Image> creaImg(const std::string& percorso, double x, do
 }
 
 std::shared_ptr<engine::Image> creaAlone(engine::Group* genitore) {
-    auto alone = engine::newImageRect(genitore, "image/home/home_alonenero.png", G.displayWidth, G.displayHeight);
+    auto alone =
+        engine::newImageRect(genitore, "image/home/home_alonenero.png", G.displayWidth, G.displayHeight);
     alone->x = G.middleX;
     alone->y = G.middleY;
     return alone;
