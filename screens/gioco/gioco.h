@@ -101,7 +101,7 @@ void vaiAlFinale(StatoLivello& s, bool tempoScaduto);
 void avviaVideo1000Punti(StatoLivello& s, const std::string& file);
 void trasformaBambola(StatoLivello& s);
 
-// speciali.cpp (special pieces, bombs and boss attacks).
+// particolari.cpp (special pieces, bombs and boss attacks).
 // The kind a newly spawned piece gets: kNormale unless the world and level allow a special.
 int regolaSpeciale(const StatoLivello& s);
 // Explosion kind 1..4 at (x, y); `lati` is the shape a colour bomb clears.

@@ -12,7 +12,7 @@
 #include "core/suono.h"
 #include "engine/random.h"
 #include "screens/gioco/gioco.h"
-#include "screens/gioco/speciali.h"
+#include "screens/gioco/particolari.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/globali.h"
 #include "engine/random.h"
-#include "screens/gioco/speciali.h"
+#include "screens/gioco/particolari.h"
 #include "tests/gioco/livello.h"
 #include "toolkit/ctrans.h"
 

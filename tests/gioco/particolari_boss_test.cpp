@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/globali.h"
-#include "screens/gioco/speciali.h"
+#include "screens/gioco/particolari.h"
 #include "tests/gioco/livello.h"
 
 namespace velmi::test {

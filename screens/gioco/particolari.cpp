@@ -1,6 +1,6 @@
 // Special pieces: which special a new piece gets, the four explosions, the thaw, the magic ball's reward, and
 // the boss attacks of level 20 with their red flash and the villain's shake.
-#include "screens/gioco/speciali.h"
+#include "screens/gioco/particolari.h"
 
 #include <algorithm>
 #include <cmath>
