@@ -162,7 +162,9 @@ void vaiAlFinale(StatoLivello& s, bool) {
     if (G.punteggio >= 1000) {
         if (G.livelloAttivo == 20) {
             G.dialogo = 3;
-            cambioSchermata("dialoghi");
+            // The closing dialogue then opens the results; until the dialogue screen exists, the results
+            // open straight away.
+            cambioSchermata(schermataRegistrata("dialoghi") ? "dialoghi" : "finale");
         } else {
             cambioSchermata("finale");
         }
