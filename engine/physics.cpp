@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace engine {
@@ -206,6 +207,32 @@ BodyPtr PhysicsWorld::addBody(double x, double y, BodyType type, const std::vect
     return makeBody(nullptr, x, y, 0, type, fixtures);
 }
 
+namespace {
+
+// The radius of the largest circle about the body's centre that one of its shapes covers whole (0 when none
+// does, as for an outline split into a fan): how far the body can move in a step without anything passing
+// through it.
+double innerRadius(const b2Body& body) {
+    double best = 0;
+    for (const b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+        if (f->IsSensor()) continue;
+        double covered = 0;
+        if (f->GetType() == b2Shape::e_circle) {
+            const auto* c = static_cast<const b2CircleShape*>(f->GetShape());
+            covered = c->m_radius - c->m_p.Length();
+        } else if (f->GetType() == b2Shape::e_polygon) {
+            const auto* p = static_cast<const b2PolygonShape*>(f->GetShape());
+            covered = std::numeric_limits<double>::max();
+            for (int32 i = 0; i < p->m_count; ++i)
+                covered = std::min<double>(covered, b2Dot(p->m_normals[i], p->m_vertices[i]));
+        }
+        best = std::max(best, covered);
+    }
+    return best;
+}
+
+} // namespace
+
 BodyPtr PhysicsWorld::makeBody(ObjectPtr object, double x, double y, double rotation, BodyType type,
                                const std::vector<Fixture>& fixtures) {
     BodyPtr body(new Body(this, std::move(object)));
@@ -245,6 +272,7 @@ BodyPtr PhysicsWorld::makeBody(ObjectPtr object, double x, double y, double rota
             body->body_->CreateFixture(&fd);
         }
     }
+    body->innerRadius_ = innerRadius(*body->body_);
     wakeBodiesUnderSensors(*body->body_);
     body->writeObject();
     index_[body.get()] = bodies_.size();
@@ -322,6 +350,8 @@ void PhysicsWorld::step() {
             body.followObject();
     }
 
+    for (const BodyPtr& body : bodies_)
+        body->sweepIfFast(stepSeconds);
     world_->Step(static_cast<float>(stepSeconds), settings_.velocityIterations, settings_.positionIterations);
 
     for (Body* body : pendingRemoval_)
@@ -499,11 +529,18 @@ bool Body::isAwake() const {
 }
 
 void Body::setBullet(bool bullet) {
+    bullet_ = bullet;
     if (body_) body_->SetBullet(bullet);
 }
 
 bool Body::isBullet() const {
-    return body_ && body_->IsBullet();
+    return body_ && bullet_;
+}
+
+void Body::sweepIfFast(double stepSeconds) {
+    if (!bullet_ || !body_ || body_->GetType() != b2_dynamicBody) return;
+    const double travel = body_->GetLinearVelocity().Length() * stepSeconds;
+    body_->SetBullet(innerRadius_ <= 0 || travel > innerRadius_ / 4);
 }
 
 void Body::setSensor(bool sensor) {

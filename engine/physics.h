@@ -101,6 +101,9 @@ class Body : public std::enable_shared_from_this<Body> {
     void setAwake(bool awake);
     bool isAwake() const;
     // Continuous collision against other moving bodies, so fast pieces do not pass through each other.
+    // Box2D's sweep is only run on the steps where the body moves more than a quarter of its own inner
+    // radius: slower than that nothing can pass through anything, and a pile of resting bullets would
+    // otherwise spend the whole frame sweeping contacts that cannot tunnel.
     void setBullet(bool bullet);
     bool isBullet() const;
     // Every shape of the body becomes a sensor (or solid again): it keeps reporting contacts but lets bodies
@@ -123,11 +126,14 @@ class Body : public std::enable_shared_from_this<Body> {
     Body(PhysicsWorld* world, ObjectPtr object) : object_(std::move(object)), world_(world) {}
     void writeObject();
     void followObject();
+    void sweepIfFast(double stepSeconds);
 
     ObjectPtr object_;
     PhysicsWorld* world_;
     b2Body* body_ = nullptr;
     BodyContactListener contact_;
+    bool bullet_ = false;
+    double innerRadius_ = 0; // metres: the largest circle about the centre that the shapes cover
     // What the body last wrote into its object, to tell the game's own moves from ours.
     double writtenX_ = 0, writtenY_ = 0, writtenRotation_ = 0;
 };

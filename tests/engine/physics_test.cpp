@@ -99,6 +99,19 @@ TEST(Physics, BulletsDoNotPassThroughThinMovingBodies) {
     EXPECT_FALSE(fire(false)); // the scene is hard enough to tunnel without it
 }
 
+TEST(Physics, ABulletThatRestedIsSweptAgainOnceItIsFast) {
+    // Resting bullets skip the sweep; the step in which one is flung must sweep it again.
+    PhysicsWorld world({{0, 0}, scale, 8, 3});
+    BodyPtr plate = world.addBody(600, 300, BodyType::Dynamic, {Fixture::rectangle(4, 300)});
+    BodyPtr pellet = world.addBody(200, 300, BodyType::Dynamic, {Fixture::circle(3)});
+    pellet->setBullet(true);
+    run(world, 30);
+    EXPECT_TRUE(pellet->isBullet());
+    pellet->setLinearVelocity(20000, 0);
+    run(world, 10);
+    EXPECT_LT(pellet->position().x, plate->position().x);
+}
+
 TEST(Physics, SensorContactNamesBothBodiesAfterTheStep) {
     PhysicsWorld world({{0, 9.8}, scale, 8, 3});
     BodyPtr sensor = world.addBody(400, 400, BodyType::Static, {Fixture::circle(80).asSensor()});
