@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -121,9 +122,28 @@ void rawBox2d(benchmark::State& state) {
             body->CreateFixture(&fd);
             bodies.push_back(body);
         }
-        for (int i = 0; i < steps; ++i)
+        // The same rule as the wrapper's: a bullet is swept only on steps where it moves more than a quarter
+        // of its inner radius, so both runs simulate the same scene.
+        std::vector<double> innerRadius;
+        for (b2Body* body : bodies) {
+            const b2Shape* shape = body->GetFixtureList()->GetShape();
+            double inner = shape->m_radius;
+            if (shape->GetType() == b2Shape::e_polygon) {
+                const auto* p = static_cast<const b2PolygonShape*>(shape);
+                inner = std::numeric_limits<double>::max();
+                for (int32 k = 0; k < p->m_count; ++k)
+                    inner = std::min<double>(inner, b2Dot(p->m_normals[k], p->m_vertices[k]));
+            }
+            innerRadius.push_back(inner);
+        }
+        for (int i = 0; i < steps; ++i) {
+            for (size_t k = 0; k < bodies.size(); ++k)
+                bodies[k]->SetBullet(bodies[k]->GetLinearVelocity().Length() *
+                                         engine::PhysicsWorld::stepSeconds >
+                                     innerRadius[k] / 4);
             world.Step(static_cast<float>(engine::PhysicsWorld::stepSeconds), velocityIterations,
                        positionIterations);
+        }
         double sum = 0;
         for (b2Body* body : bodies)
             sum += body->GetPosition().y * s;
