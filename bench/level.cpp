@@ -62,6 +62,26 @@ void riporta(benchmark::State& state, std::vector<double> tempi) {
     state.counters["max_ms"] = tempi.back();
 }
 
+// Drops pieces in bursts of 20 until `quanti` lie in the container, then lets them settle for 3 s. The spawn
+// timer stands so the count stays put, and the overflow watch is held off: the container is kept full while
+// we measure.
+void riempiContenitore(StatoLivello& s, engine::Runtime& rt, std::size_t quanti) {
+    rt.pauseTimer(s.timerCaduta);
+    auto trattieniFine = [&s] {
+        for (const PezzoPtr& p : s.pezzi)
+            p->tFine = 0;
+    };
+    while (s.pezzi.size() < quanti) {
+        creaGruppoPalle(s, std::min<int>(20, static_cast<int>(quanti - s.pezzi.size())), kNormale);
+        rt.advance(400);
+        trattieniFine();
+    }
+    for (int i = 0; i < 30; ++i) {
+        rt.advance(100);
+        trattieniFine();
+    }
+}
+
 // N pieces dropped in bursts and left to settle; the spawn timer stands so the count stays at N. 200 pile up
 // to 600 units above the screen; about 100 fill the container to the top of the screen, where the overflow
 // watch ends a level.
@@ -73,19 +93,7 @@ void BM_fotogrammaContenitorePieno(benchmark::State& state) {
         apriLivello(gioco, 7, 3);
         auto& s = livello();
         auto& rt = gioco.runtime();
-        rt.pauseTimer(s.timerCaduta);
-        const auto quanti = static_cast<std::size_t>(state.range(0));
-        while (s.pezzi.size() < quanti) {
-            creaGruppoPalle(s, std::min<int>(20, static_cast<int>(quanti - s.pezzi.size())), kNormale);
-            rt.advance(400);
-            for (const PezzoPtr& p : s.pezzi)
-                p->tFine = 0; // the container is kept full: no overflow end while we measure
-        }
-        for (int i = 0; i < 30; ++i) {
-            rt.advance(100);
-            for (const PezzoPtr& p : s.pezzi)
-                p->tFine = 0;
-        }
+        riempiContenitore(s, rt, static_cast<std::size_t>(state.range(0)));
         if (s.campoPieno || s.fisica->isPaused()) state.SkipWithError("the level ended while filling up");
         state.counters["pieces"] = static_cast<double>(s.pezzi.size());
         state.counters["bodies"] = static_cast<double>(s.fisica->bodyCount());
@@ -121,18 +129,7 @@ void BM_passoFisicaContenitorePieno(benchmark::State& state) {
         apriLivello(gioco, 7, 3);
         auto& s = livello();
         auto& rt = gioco.runtime();
-        rt.pauseTimer(s.timerCaduta);
-        while (s.pezzi.size() < 200) {
-            creaGruppoPalle(s, std::min<int>(20, 200 - static_cast<int>(s.pezzi.size())), kNormale);
-            rt.advance(400);
-            for (const PezzoPtr& p : s.pezzi)
-                p->tFine = 0;
-        }
-        for (int i = 0; i < 30; ++i) {
-            rt.advance(100);
-            for (const PezzoPtr& p : s.pezzi)
-                p->tFine = 0;
-        }
+        riempiContenitore(s, rt, 200);
         for (auto _ : state) {
             const auto a = std::chrono::steady_clock::now();
             s.fisica->step();
