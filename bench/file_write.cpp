@@ -1,6 +1,6 @@
-// Saving progress: one 1 KB file replaced atomically (temporary file, flush to disk, rename, flush of the
-// folder) beside a plain overwrite in place, and a plain overwrite flushed to disk, which shows where the
-// time goes.
+// Saving progress: one 1 KB file saved through the engine, once keeping its size (overwritten in place) and
+// once changing it (a temporary file renamed over the old one), beside a plain truncating overwrite, with and
+// without a flush to disk, which shows where the time goes.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -27,11 +27,15 @@ struct Folder {
     std::filesystem::path path;
 };
 
-void atomicWrite(benchmark::State& state) {
+void engineWrite(benchmark::State& state, bool sameSize) {
     Folder folder;
     engine::Files files(folder.path);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(files.write("datiapp_Marta.txt", kilobyte));
+    const std::string longer = kilobyte + "x";
+    bool odd = false;
+    for (auto _ : state) {
+        odd = !odd;
+        benchmark::DoNotOptimize(files.write("datiapp_Marta.txt", sameSize || odd ? kilobyte : longer));
+    }
 }
 
 void plainOverwrite(benchmark::State& state, bool flush) {
@@ -47,7 +51,8 @@ void plainOverwrite(benchmark::State& state, bool flush) {
 
 } // namespace
 
-BENCHMARK(atomicWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(engineWrite, sameSize, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(engineWrite, sizeChanges, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(plainOverwrite, inPlace, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(plainOverwrite, inPlaceFlushed, true)->Unit(benchmark::kMicrosecond);
 

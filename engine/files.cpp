@@ -68,6 +68,24 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// A save that keeps the file's size and fits in its first page is one write over the old bytes: a write of
+// bytes already in memory that stays inside one page is copied in one piece, so an interrupted save still
+// leaves the old file, and no inode is made or freed. That costs a few microseconds where a replacement costs a new file and a rename
+// (0.2 ms and more on a disk that discards freed blocks), and a released chain saves once per piece. A file
+// with other names (hard links) is not touched here, since they would change with it.
+bool overwriteInPlace(const fs::path& path, std::string_view bytes) {
+    static const long page = sysconf(_SC_PAGESIZE);
+    if (bytes.empty() || page <= 0 || bytes.size() > static_cast<size_t>(page)) return false;
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info;
+    bool written = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+                   info.st_size == static_cast<off_t>(bytes.size()) &&
+                   pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    written = close(fd) == 0 && written;
+    return written; // a refused or short write falls back to the replacement, which rewrites the file whole
+}
+
 } // namespace
 
 Files::Files(const fs::path& documents) {
@@ -126,6 +144,7 @@ std::optional<std::string> Files::read(std::string_view name, Folder folder) con
 bool Files::write(std::string_view name, std::string_view bytes, Folder folder) const {
     auto path = pathOf(name, folder);
     if (!path) return false;
+    if (overwriteInPlace(*path, bytes)) return true;
     // The temporary file sits in the same folder so that the rename stays on one file system and is atomic:
     // a write that fails, or a game killed half-way, leaves the old file whole. The write does not wait for the
     // disk (no fsync): a released chain saves once per piece within one frame, and a flush costs milliseconds

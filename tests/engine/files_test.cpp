@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -153,3 +154,38 @@ TEST_F(FilesTest, AnUnusableDocumentsFolderFallsBackToATemporaryOne) {
 }
 
 } // namespace
+
+TEST_F(FilesTest, ASaveOfTheSameSizeOverwritesInPlaceAndAnyOtherReplacesTheFile) {
+    engine::Files files(root);
+    const auto inode = [&](const char* name) {
+        struct stat info {};
+        stat((root / name).c_str(), &info);
+        return info.st_ino;
+    };
+    ASSERT_TRUE(files.write("datiapp_1.txt", "stars 1"));
+    const auto first = inode("datiapp_1.txt");
+    ASSERT_TRUE(files.write("datiapp_1.txt", "stars 2"));
+    EXPECT_EQ(files.read("datiapp_1.txt"), "stars 2");
+    EXPECT_EQ(inode("datiapp_1.txt"), first); // the same file, rewritten
+
+    ASSERT_TRUE(files.write("datiapp_1.txt", "stars 10")); // longer: a new file renamed over the old
+    EXPECT_EQ(files.read("datiapp_1.txt"), "stars 10");
+    EXPECT_NE(inode("datiapp_1.txt"), first);
+    ASSERT_TRUE(files.write("datiapp_1.txt", "9"));
+    EXPECT_EQ(files.read("datiapp_1.txt"), "9"); // shorter: no old bytes left behind
+
+    const std::string page(static_cast<size_t>(sysconf(_SC_PAGESIZE)) + 1, 'p'); // past one page: replaced
+    ASSERT_TRUE(files.write("big.txt", page));
+    const auto big = inode("big.txt");
+    ASSERT_TRUE(files.write("big.txt", std::string(page.size(), 'q')));
+    EXPECT_EQ(files.read("big.txt"), std::string(page.size(), 'q'));
+    EXPECT_NE(inode("big.txt"), big);
+
+    // A second name for the file keeps what it held: the save replaces the name it was given.
+    ASSERT_TRUE(files.write("open.txt", "true!"));
+    fs::create_hard_link(root / "open.txt", root / "backup.txt");
+    ASSERT_TRUE(files.write("open.txt", "false"));
+    EXPECT_EQ(files.read("open.txt"), "false");
+    EXPECT_EQ(files.read("backup.txt"), "true!");
+    EXPECT_EQ(namesIn(root), (std::vector<std::string>{"backup.txt", "big.txt", "datiapp_1.txt", "open.txt"}));
+}
