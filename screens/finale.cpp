@@ -165,11 +165,7 @@ class Finale : public Schermata {
     std::string perLingua(const std::string& nome) const { return "image/finale/" + G.lingua + "/" + nome; }
 
     void creaCornice(int w, int l) {
-        const double larghezza = std::max(1190.0, G.displayWidth), altezza = std::max(640.0, G.displayHeight);
-        auto fondo = engine::newRect(schermo_.get(), G.middleX, G.middleY, larghezza, altezza);
-        fondo->setFill(G.coloreSfondoVelmi[w]);
-        schermo_->insert(creaTexture("pallini", "obliquo", 100, 0.5));
-        creaAlone(schermo_.get());
+        creaSfondo(schermo_.get(), G.coloreSfondoVelmi[w], "pallini", 100, 0.5);
         img("image/finale/finale_nuvola.png", G.middleX, 70);
         img("image/finale/finale_boxtitolo.png", G.middleX, 66);
         img("image/livelli/" + G.lingua + "/livelli_titolo_testo000" + std::to_string(w) + ".png", G.middleX,

@@ -93,10 +93,7 @@ void Impostazioni::creaPage() {
     tastiAttivi_ = eliminaPremuto_ = uscita_ = tastiPopUp_ = false;
     slotDaEliminare_ = 0;
     schermo_ = engine::newGroup();
-    auto fondo = engine::newRect(schermo_.get(), G.middleX, G.middleY, 1190, 640);
-    fondo->setFill(G.coloreSfondo);
-    schermo_->insert(creaTexture("impostazioni", "obliquo", 200, 0.5));
-    creaAlone(schermo_.get());
+    creaSfondo(schermo_.get(), G.coloreSfondo, "impostazioni", 200, 0.5);
 
     creaColonne();
 

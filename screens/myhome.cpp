@@ -48,10 +48,7 @@ void Myhome::creaPage() {
     estraiPartitaVeloce();
 
     schermo_ = engine::newGroup();
-    auto fondo = engine::newRect(schermo_.get(), G.middleX, G.middleY, 1190, 640);
-    fondo->setFill(G.coloreSfondo);
-    schermo_->insert(creaTexture("pallini", "obliquo", 100, 0.5));
-    creaAlone(schermo_.get());
+    creaSfondo(schermo_.get(), G.coloreSfondo, "pallini", 100, 0.5);
 
     const std::string L = G.lingua;
     auto logo = aggiungi("image/myhome/" + L + "/myhome_logo.png", G.middleX, 150);

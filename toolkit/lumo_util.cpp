@@ -24,6 +24,13 @@ std::shared_ptr<engine::Image> creaAlone(engine::Group* genitore) {
     return alone;
 }
 
+void creaSfondo(engine::Group* schermo, engine::Color colore, const std::string& trama, double spaziatura,
+                double velocita) {
+    engine::newRect(schermo, G.middleX, G.middleY, 1190, 640)->setFill(colore);
+    schermo->insert(creaTexture(trama, "obliquo", spaziatura, velocita));
+    creaAlone(schermo);
+}
+
 void animaPressione(const engine::ObjectPtr& oggetto, std::optional<std::string> gruppo) {
     ctrans::to(oggetto, {{"xScale", 0.9}, {"yScale", 0.9}},
                {.time = 150, .delay = 1, .transition = "inOutQuad", .group = gruppo});
