@@ -1,6 +1,5 @@
 #include "screens/finale.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
