@@ -1,0 +1,206 @@
+#include "screens/shop/laboratorio.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/numeri.h"
+#include "core/suono.h"
+#include "screens/shop.h"
+#include "toolkit/ctrans.h"
+#include "toolkit/lumo_util.h"
+#include "toolkit/testi.h"
+
+namespace velmi {
+
+namespace shop {
+
+namespace {
+
+using Tocco = engine::TouchEvent;
+const std::string kCartella = "image/shop/";
+
+} // namespace
+
+std::shared_ptr<engine::Image> creaFigura(engine::Group* genitore) {
+    std::vector<std::string> frame;
+    for (int n = 1; n <= kOggetti; ++n)
+        frame.push_back(kCartella + "shop_oggetti" + quattroCifre(n) + ".png");
+    frame.push_back("image/vuoto.png");
+    frame.push_back(kCartella + "shop_slot0002.png");
+    frame.push_back(kCartella + "shop_oggetti0017.png");
+    return engine::newImageFrames(genitore, std::move(frame));
+}
+
+std::shared_ptr<engine::Image> creaCornice(engine::Group* genitore) {
+    return engine::newImageFrames(genitore, {kCartella + "shop_slot0001.png", kCartella + "shop_slot0002.png",
+                                             kCartella + "shop_slot0003.png"});
+}
+
+std::string quattroCifre(int n) {
+    char testo[16];
+    std::snprintf(testo, sizeof testo, "%04d", n);
+    return testo;
+}
+
+engine::TimerId Laboratorio::timer(double ms, std::function<void()> fn) {
+    const auto id = engine::runtime().timer(ms, std::move(fn));
+    timer_.push_back(id);
+    return id;
+}
+
+void Laboratorio::controllo(const std::shared_ptr<engine::Image>& img, std::function<bool()> attivo,
+                            int suono, std::function<void()> azione, std::function<void()> alTocco) {
+    std::weak_ptr<engine::Image> debole = img;
+    img->setTouchListener([this, debole, attivo = std::move(attivo), suono, azione = std::move(azione),
+                           alTocco = std::move(alTocco)](const Tocco& e) {
+        const auto t = debole.lock();
+        if (!t || G.inpausa || !attivo()) return true;
+        if (e.phase == Tocco::Began) {
+            premuto_ = t->id();
+            if (alTocco) alTocco();
+            playAudio(suono);
+            animaPressione(t, "animGroup");
+        } else if (e.phase == Tocco::Ended && premuto_ == t->id()) {
+            premuto_ = 0;
+            azione();
+        }
+        return true;
+    });
+}
+
+void Laboratorio::creaPage() {
+    pagina_ = 1;
+    slotScelto_ = oggettoScelto_ = codiceCompra_ = slotVendita_ = 0;
+    popAperto_ = okDisabilitato_ = uscita_ = false;
+    slotAttivi_ = palleAttive_ = false;
+    premuto_ = 0;
+
+    schermo_ = engine::newGroup();
+    creaSfondo(schermo_.get(), G.coloreSfondo, "pallini", 100, 0.5);
+    // The rectangle under everything takes the touches that reach no control.
+    sfondo_ = schermo_->child(0);
+
+    pagina1_ = engine::newGroup(schermo_.get());
+    pagina2_ = engine::newGroup(schermo_.get());
+    pagina2_->x = kLarghezzaPagina;
+    creaSlot();
+    creaIntro();
+    creaCatalogo();
+    creaIntestazione();
+    creaPopUp();
+    aggiornaPuntiMagia();
+
+    std::weak_ptr<engine::DisplayObject> debole = sfondo_;
+    sfondo_->setTouchListener([this, debole](const Tocco& e) {
+        if (e.phase != Tocco::Began || G.inpausa || popAperto_) return false;
+        if (const auto s = debole.lock()) s->clearTouchListener();
+        chiudiIntro();
+        return true;
+    });
+    // Whatever a touch began on, its end leaves no control pressed.
+    finiTocco_ = engine::runtime().addTouchListener([this](const Tocco& e) {
+        if (e.phase == Tocco::Ended || e.phase == Tocco::Cancelled) premuto_ = 0;
+        return false;
+    });
+}
+
+void Laboratorio::creaIntestazione() {
+    schermo_->insert(creaImg(kCartella + "shop_nuvola.png", G.middleX, 75));
+
+    indietro_ = creaImg("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70);
+    schermo_->insert(indietro_);
+    controllo(
+        indietro_, [this] { return !popAperto_ && !uscita_; }, 3,
+        [this] {
+            if (pagina_ == 2) {
+                passaPagina(1);
+                return;
+            }
+            uscita_ = true;
+            cambioSchermata("myhome");
+        });
+
+    // The label, and the points ending at the label's right as on the story hub.
+    const double xEtichetta = G.rightX - 300;
+    yPunti_ = 70;
+    schermo_->insert(creaImg("image/myhome/" + G.lingua + "/myhome_puntimagia.png", xEtichetta, yPunti_));
+    xPunti_ = xEtichetta + 250;
+}
+
+void Laboratorio::creaIntro() {
+    pagina1_->insert(creaImg(kCartella + "shop_sirenetta.png", G.leftX + 165, 420));
+
+    // The bubble starts right of the mermaid's shoulder and shrinks to stay whole on a narrow screen.
+    const double sinistra = G.leftX + 300, destra = G.rightX - 15;
+    const double scala = std::min(1.0, (destra - sinistra) / 620);
+    fumetto_ = engine::newGroup(pagina1_.get());
+    fumetto_->x = sinistra + 310 * scala;
+    fumetto_->y = 300;
+    fumetto_->xScale = fumetto_->yScale = scala;
+    fumetto_->insert(creaImg(kCartella + "shop_fumettogrande.png", 0, 0));
+    auto titolo = testoSingolaRiga(testi["testo0010"], G.font, 0, -120, G.coloreTesto, "center", 40);
+    if (titolo->width() > 540) titolo->xScale = titolo->yScale = 540 / titolo->width();
+    fumetto_->insert(titolo);
+    fumetto_->insert(
+        testoMultiriga(testi["testo0011"], G.font, 0, -75, 500, G.coloreTesto, "center", "top", 35, 38));
+}
+
+void Laboratorio::chiudiIntro() {
+    playAudio(24);
+    if (fumetto_) fumetto_->removeSelf();
+    fumetto_.reset();
+    for (int i = 1; i <= kSlot; ++i)
+        ctrans::to(slot_[i].gruppo, {{"xScale", 1}, {"yScale", 1}},
+                   {.time = 200, .delay = i * 100.0, .transition = "inOutQuad", .group = "animGroup"});
+    abilitaSlot();
+    abilitaPalle();
+}
+
+void Laboratorio::passaPagina(int p) {
+    playAudio(22);
+    const double x1 = p == 2 ? -kLarghezzaPagina : 0;
+    const ctrans::Params scorri{.time = 500, .transition = "inOutQuad", .group = "animGroup"};
+    ctrans::to(pagina1_, {{"x", x1}}, scorri);
+    ctrans::to(pagina2_, {{"x", x1 + kLarghezzaPagina}}, scorri);
+    pagina_ = p;
+}
+
+void Laboratorio::aggiornaPuntiMagia(int k) {
+    G.puntiMagia += k;
+    if (punti_) punti_->removeSelf();
+    punti_ = creaNumero(std::to_string(G.puntiMagia), "bianchi_fuxia", -1, 27);
+    punti_->x = xPunti_;
+    punti_->y = yPunti_;
+    schermo_->insert(punti_);
+    // An open pop-up stays above the counter.
+    for (auto* p : {&popCompra_, &popVendi_, &popNonAttivo_})
+        if (p->gruppo) p->gruppo->toFront();
+}
+
+void Laboratorio::destroyAll() {
+    ctrans::cancelGroup("animGroup");
+    removeTextureEnter();
+    auto& rt = engine::runtime();
+    for (const auto id : timer_)
+        rt.cancelTimer(id);
+    timer_.clear();
+    if (finiTocco_) rt.removeTouchListener(finiTocco_);
+    finiTocco_ = {};
+    if (sfondo_) sfondo_->clearTouchListener();
+    if (indietro_) indietro_->clearTouchListener();
+    if (schermo_) schermo_->removeSelf();
+    schermo_ = pagina1_ = pagina2_ = fumetto_ = punti_ = nullptr;
+    sfondo_ = nullptr;
+    indietro_ = nullptr;
+    slot_ = {};
+    palle_ = {};
+    popCompra_ = popVendi_ = popNonAttivo_ = {};
+}
+
+} // namespace shop
+
+std::unique_ptr<Schermata> creaShop() {
+    return std::make_unique<shop::Laboratorio>();
+}
+
+} // namespace velmi
