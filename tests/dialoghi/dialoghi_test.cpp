@@ -1,0 +1,291 @@
+// The dialogue screen: every dialogue of every world plays its lines in order with the right pictures, the
+// transformations play by themselves, each dialogue leads where the story goes on, and no touch skips a line
+// or opens the next screen twice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/regole.h"
+#include "screens/gioco/gioco.h"
+#include "tests/dialoghi/dialoghi.h"
+#include "toolkit/stringhe.h"
+#include "toolkit/testi.h"
+
+namespace velmi::test {
+namespace {
+
+using dialoghi::Ritratti;
+using dialoghi::ritrattiDellaRiga;
+
+int conteggio(const std::vector<int>& suoni, int n) {
+    return static_cast<int>(std::count(suoni.begin(), suoni.end(), n));
+}
+
+// What a line shows when no world is Tidora yet: the speaker in full colour, the listener's darker picture
+// (17 higher), nobody on a side numbered 0.
+Scena attesa(const RigaDialogo& r) {
+    Scena s;
+    const bool aSinistra = r.parlante == r.sinistra;
+    s.sinistra = r.sinistra == 0 ? 0 : r.sinistra + (aSinistra ? 0 : 17);
+    s.destra = r.destra == 0 ? 0 : r.destra + (aSinistra ? 17 : 0);
+    s.destraSpecchiata = r.destra != 0;
+    s.targhetta = r.parlante;
+    s.testo = CodificaUTF8(r.testo);
+    s.freccia = true;
+    s.nuvolaADestra = !aSinistra;
+    return s;
+}
+
+void confronta(const Scena& vista, const Scena& attesa) {
+    EXPECT_EQ(vista.sinistra, attesa.sinistra);
+    EXPECT_EQ(vista.destra, attesa.destra);
+    EXPECT_EQ(vista.destraSpecchiata, attesa.destraSpecchiata);
+    EXPECT_EQ(vista.targhetta, attesa.targhetta);
+    EXPECT_EQ(vista.testo, attesa.testo);
+    EXPECT_EQ(vista.freccia, attesa.freccia);
+    EXPECT_EQ(vista.nuvolaADestra, attesa.nuvolaADestra);
+}
+
+struct Dialoghi : ::testing::Test {
+    Dialogo d;
+};
+
+TEST(Ritratti, SpeakerListenerTidoraAndEmptySides) {
+    G = Globali{};
+    G.tidora[3] = true;
+    const Ritratti prima{5, 22};
+    struct Caso {
+        int parlante, sinistra, destra;
+        Ritratti atteso;
+    };
+    const Caso casi[] = {
+        {1, 1, 14, {1, 31}},   // the girl speaks, Granny listens
+        {14, 1, 14, {18, 14}}, // and the other way round
+        {13, 3, 13, {26, 13}}, // a Tidora girl listening: 3 + 6 + 17
+        {3, 3, 13, {9, 30}},   // the same girl speaking, compared by the number in the line
+        {9, 9, 0, {9, 0}},     // nobody on the right
+        {13, 0, 13, {0, 13}},  // nobody on the left
+        {15, 1, 14, prima},    // a speaker on neither side keeps the pictures before
+        {7, 7, 13, {7, 30}},   // a girl already in her Tidora form is not raised again
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::to_string(c.parlante) + " between " + std::to_string(c.sinistra) + " and " +
+                     std::to_string(c.destra));
+        EXPECT_EQ(ritrattiDellaRiga(c.parlante, c.sinistra, c.destra, prima), c.atteso);
+    }
+}
+
+// Every dialogue of every world, tapped through to its end: each line with its pictures and words, each
+// transformation on its own, then the screen the story goes on with.
+TEST_F(Dialoghi, EveryDialogueOfEveryWorldPlaysInOrderAndLeadsOn) {
+    for (int w = 1; w <= kMondi; ++w)
+        for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE("world " + std::to_string(w) + " dialogue " + std::to_string(n));
+            const auto passi = testi.dialogo(w, n);
+            ASSERT_FALSE(passi.empty());
+            const int livello = n == 1 ? 1 : 20;
+            G.punteggio = n == 3 ? 2345 : 0;
+            d.arrivi.clear();
+            d.apri(w, n, livello);
+            for (std::size_t i = 0; i < passi.size(); ++i) {
+                SCOPED_TRACE("step " + std::to_string(i + 1));
+                if (passi[i].tipo == "trans") {
+                    // The transformation was started by the tap before; it ends with the next line by itself.
+                    d.h.advance(520);
+                    const int nuova = passi[i].numero == 2 ? 9 : 16;
+                    EXPECT_EQ(d.scena().sinistra, nuova);
+                    EXPECT_EQ(d.scena().targhetta, nuova);
+                    EXPECT_EQ(d.scena().testo, "");
+                    EXPECT_FALSE(d.scena().freccia);
+                    d.h.advance(500);
+                    continue;
+                }
+                const auto riga = testi.rigaDialogo(w, n, passi[i].numero);
+                ASSERT_TRUE(riga);
+                confronta(d.scena(), attesa(*riga));
+                d.toccaBox();
+                const auto suoni = d.suoni();
+                const bool ultimo = i + 1 == passi.size();
+                EXPECT_EQ(conteggio(suoni, 4), ultimo ? 0 : 1);
+                EXPECT_EQ(conteggio(suoni, 3), ultimo ? 1 : 0);
+            }
+            d.h.advance(kCambio);
+            ASSERT_EQ(d.arrivi.size(), 1u);
+            EXPECT_EQ(d.arrivi[0].schermata, n == 3 ? "finale" : "gioco");
+            EXPECT_EQ(d.arrivi[0].mondo, w);
+            EXPECT_EQ(d.arrivi[0].livello, livello);
+            EXPECT_EQ(d.arrivi[0].punteggio, n == 3 ? 2345 : 0);
+        }
+}
+
+TEST_F(Dialoghi, ATidoraWorldShowsItsGirlTransformed) {
+    G.tidora[3] = true;
+    d.apri(3, 2, 20);
+    // Korvak speaks to Lilla, who is already a Tidora: her darker Tidora picture, his own picture mirrored.
+    Scena s = d.scena();
+    EXPECT_EQ(s.sinistra, 26);
+    EXPECT_EQ(s.destra, 13);
+    EXPECT_TRUE(s.destraSpecchiata);
+    EXPECT_EQ(s.targhetta, 13);
+    d.toccaBox();
+    // Her own line: the Tidora picture in full colour, with the name tag of the line's speaker.
+    s = d.scena();
+    EXPECT_EQ(s.sinistra, 9);
+    EXPECT_EQ(s.destra, 30);
+    EXPECT_EQ(s.targhetta, 3);
+    EXPECT_FALSE(s.nuvolaADestra);
+}
+
+TEST_F(Dialoghi, ATransformationBlinksOutAndInAndGoesOnByItself) {
+    d.apri(3, 3, 20); // three lines, then Lilla turns straight into her Tidora form
+    d.toccaBox();
+    d.toccaBox();
+    ASSERT_EQ(d.scena().sinistra, 20); // Lilla listening to Korvak
+    d.suoni();
+    d.toccaBox(); // the tap that starts the transformation (80 ms)
+
+    // Over 1000 ms the left portrait blinks 1-0-1-0-1-0, turns into picture 9, blinks 0-1-0-1-0-1, and line 4
+    // follows with Lilla as she now is. A touch in the middle of it is ignored.
+    std::vector<int> immagini;
+    int passaggi = 0;
+    double alfa = *d.alfaSinistra();
+    const auto box = *d.h.findImage(kBox);
+    for (int frame = 0; frame < 66; ++frame) {
+        if (frame == 40)
+            d.h.touch(engine::TouchEvent::Began, box["x"], box["y"]);
+        else if (frame == 41)
+            d.h.touch(engine::TouchEvent::Ended, box["x"], box["y"]);
+        else
+            d.h.advance(1000.0 / 60);
+        const int ora = d.scena().sinistra;
+        if (immagini.empty() || immagini.back() != ora) immagini.push_back(ora);
+        const double a = *d.alfaSinistra();
+        passaggi += (alfa < 0.5) != (a < 0.5);
+        alfa = a;
+        if (frame == 58) { // 980 ms: still transforming
+            EXPECT_EQ(d.scena().testo, "");
+            EXPECT_FALSE(d.scena().freccia);
+        }
+    }
+    EXPECT_EQ(immagini, (std::vector<int>{20, 9}));
+    EXPECT_EQ(passaggi, 10);
+    EXPECT_EQ(conteggio(d.suoni(), 4), 1); // the tap that started it, none for the touch during it
+
+    const auto riga4 = testi.rigaDialogo(3, 3, 4);
+    confronta(d.scena(), attesa(*riga4));
+    EXPECT_EQ(*d.alfaSinistra(), 1);
+    d.toccaBox();
+    EXPECT_EQ(d.scena().testo, CodificaUTF8(testi.rigaDialogo(3, 3, 5)->testo));
+}
+
+TEST_F(Dialoghi, FastTapsMoveOneLineEachAndOpenTheNextScreenOnce) {
+    d.apri(1, 1, 1); // five lines
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_EQ(d.scena().testo, CodificaUTF8(testi.rigaDialogo(1, 1, k)->testo));
+        d.toccaBox();
+    }
+    for (int k = 0; k < 6; ++k)
+        d.toccaBox(); // the curtain is falling: nothing more happens
+    d.h.advance(kCambio);
+    EXPECT_EQ(d.arrivi.size(), 1u);
+    const auto suoni = d.suoni();
+    EXPECT_EQ(conteggio(suoni, 3), 1);
+    EXPECT_EQ(conteggio(suoni, 4), 4);
+}
+
+TEST_F(Dialoghi, OnlyATouchThatBeganOnTheBoxMovesOn) {
+    d.apri(1, 3, 20);
+    const auto box = *d.h.findImage(kBox);
+    const double x = box["x"], y = box["y"];
+    const std::string riga1 = d.scena().testo;
+    // A finger put down on the backdrop and lifted over the box.
+    d.h.touch(engine::TouchEvent::Began, x, 100);
+    d.h.touch(engine::TouchEvent::Ended, x, y);
+    EXPECT_EQ(d.scena().testo, riga1);
+    // A finger that slides off and is cancelled by the system.
+    d.h.touch(engine::TouchEvent::Began, x, y);
+    d.h.touch(engine::TouchEvent::Cancelled, x, y);
+    d.h.touch(engine::TouchEvent::Ended, x, y);
+    EXPECT_EQ(d.scena().testo, riga1);
+    EXPECT_TRUE(d.suoni().empty());
+
+    // A finger put down during the transformation and lifted once the next line shows leaves that line.
+    for (int k = 0; k < 4; ++k)
+        d.toccaBox();
+    d.h.touch(engine::TouchEvent::Began, x, y);
+    d.h.advance(1100);
+    const std::string riga5 = CodificaUTF8(testi.rigaDialogo(1, 3, 5)->testo);
+    ASSERT_EQ(d.scena().testo, riga5);
+    d.h.touch(engine::TouchEvent::Ended, x, y);
+    EXPECT_EQ(d.scena().testo, riga5);
+}
+
+TEST_F(Dialoghi, TheExitPopUpHoldsTheBoxAndLetsItGoWhenClosed) {
+    d.apri(2, 1, 1);
+    const std::string riga1 = d.scena().testo;
+    d.h.key(engine::Key::Back);
+    ASSERT_TRUE(G.inpausa);
+    ASSERT_TRUE(d.h.findImage("image/uscita/uscita_popup.png"));
+    // The pop-up's backdrop covers the box; the lock holds a touch that reaches the box all the same. (The
+    // pop-up's question shows beside the line.)
+    d.toccaBox();
+    EXPECT_TRUE(d.scena().testo.starts_with(riga1 + " "));
+    ASSERT_TRUE(d.h.tapImage("image/uscita/uscita_tasti0002.png")); // "no"
+    d.h.advance(50);
+    d.toccaBox(); // the lock lasts 100 ms after the pop-up closes
+    EXPECT_EQ(d.scena().testo, riga1);
+    d.h.advance(100);
+    // Any pop-up's lock holds the box, even one that leaves the box uncovered.
+    G.inpausa = true;
+    d.toccaBox();
+    EXPECT_EQ(d.scena().testo, riga1);
+    G.inpausa = false;
+    d.suoni();
+    d.toccaBox();
+    EXPECT_EQ(d.scena().testo, CodificaUTF8(testi.rigaDialogo(2, 1, 2)->testo));
+    EXPECT_EQ(conteggio(d.suoni(), 4), 1);
+    EXPECT_EQ(schermataAttuale(), "dialoghi");
+}
+
+// The dialogue on the road of the story: a won boss level opens it, and it hands the score to the results,
+// which store the boss's stars; a dialogue before level 1 opens the level itself.
+TEST(DialoghiNellaStoria, BossWonDialogueThenResultsThenLevelOne) {
+    Dialogo d({}, false);
+    G.mondoAttivo = 2;
+    G.livelloAttivo = 20;
+    G.partitaVeloce = false;
+    cambioSchermata("gioco");
+    d.h.advance(kCambio + 600);
+    ASSERT_EQ(schermataAttuale(), "gioco");
+    G.punteggio = 1500;
+    gioco::vaiAlFinale(gioco::livello(), true);
+    d.h.advance(kCambio + 600);
+    ASSERT_EQ(schermataAttuale(), "dialoghi");
+    EXPECT_EQ(G.dialogo, 3);
+    const auto passi = testi.dialogo(2, 3);
+    for (std::size_t i = 0; i < passi.size(); ++i) {
+        if (passi[i].tipo == "trans") {
+            d.h.advance(1100);
+            continue;
+        }
+        EXPECT_EQ(d.scena().testo, CodificaUTF8(testi.rigaDialogo(2, 3, passi[i].numero)->testo));
+        d.toccaBox();
+    }
+    d.h.advance(kCambio);
+    ASSERT_EQ(schermataAttuale(), "finale");
+    EXPECT_EQ(G.livelliStelle[2][20], 1);
+    EXPECT_EQ(G.livelliPunti[2][20], 1500);
+
+    // Dialogue 1 of world 4 opens level 1 of world 4.
+    d.apri(4, 1, 1);
+    for (std::size_t i = 0; i < testi.dialogo(4, 1).size(); ++i)
+        d.toccaBox();
+    d.h.advance(kCambio);
+    EXPECT_EQ(schermataAttuale(), "gioco");
+    EXPECT_EQ(G.mondoAttivo, 4);
+    EXPECT_EQ(G.livelloAttivo, 1);
+}
+
+} // namespace
+} // namespace velmi::test
