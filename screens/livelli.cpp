@@ -1,0 +1,158 @@
+#include "screens/livelli.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/globali.h"
+#include "core/numeri.h"
+#include "toolkit/ctrans.h"
+#include "toolkit/lumo_util.h"
+#include "toolkit/striscia.h"
+
+namespace velmi {
+
+namespace {
+
+using Tocco = engine::TouchEvent;
+const std::string kCartella = "image/livelli/";
+constexpr int kTipoBonus = 9;
+constexpr int kTipoBoss = 10;
+constexpr double kPasso = 100; // between two levels along the strip
+
+class Livelli : public Schermata {
+  public:
+    void creaPage() override;
+    void destroyAll() override;
+
+  private:
+    void creaIcoLivello(int i);
+    void avviaLivello(int i, const engine::ObjectPtr& icona);
+
+    std::shared_ptr<engine::Group> schermo_, striscia_;
+    std::shared_ptr<engine::Rect> sfondo_;
+    Striscia scorrimento_;
+    int mondo_ = 1;
+    bool partito_ = false; // a level has been started: the map waits for its switch
+};
+
+bool giocabile(int w, int i) {
+    return i == 1 || i <= G.livelliFiniti[w] + 1;
+}
+
+bool tidoraDi(int w) {
+    return w <= kMondi - 1 && G.tidora[w];
+}
+
+std::string immagineIcona(int w, int i) {
+    const int tipo = G.livelliTipo[w][i];
+    if (!giocabile(w, i)) {
+        if (tipo == kTipoBonus) return kCartella + "livelli_bloccato0003.png";
+        if (tipo == kTipoBoss) return kCartella + "livelli_finale_bloccato.png";
+        return kCartella + (tidoraDi(w) ? "livelli_bloccato0002.png" : "livelli_bloccato0001.png");
+    }
+    if (tipo == kTipoBonus) return kCartella + "livelli_attivo_bonus.png";
+    if (tipo == kTipoBoss) return kCartella + "livelli_finale_attivo.png";
+    const std::string t = std::to_string(std::clamp(tipo, 1, 6));
+    return kCartella + (G.livelliStelle[w][i] > 0 ? "livelli_attivo_tidora_000" : "livelli_attivo_000") + t +
+           ".png";
+}
+
+void Livelli::creaPage() {
+    // A map opened out of turn (no world chosen) shows, and plays, world 1.
+    if (G.mondoAttivo < 1 || G.mondoAttivo > kMondi) G.mondoAttivo = 1;
+    mondo_ = G.mondoAttivo;
+    partito_ = false;
+
+    schermo_ = engine::newGroup();
+    sfondo_ = engine::newRect(schermo_.get(), G.middleX, G.middleY, 1190, 640);
+    sfondo_->setFill(G.coloreSfondoVelmi[mondo_]);
+    schermo_->insert(creaTexture("pallini", "obliquo", 100, 0.5));
+
+    striscia_ = engine::newGroup(schermo_.get());
+    for (int i = 1; i <= kLivelli; ++i)
+        creaIcoLivello(i);
+    // Level 1 can stand 150 from the left edge and level 20 150 from the right edge.
+    scorrimento_.avvia(striscia_, {.limiteInferiore = -(kLivelli - 1) * kPasso + G.displayWidth - 300,
+                                   .tasto = &G.tastoAttivo,
+                                   .alFermo = {}});
+    sfondo_->setTouchListener([this](const Tocco& e) { return scorrimento_.tocco(e); });
+
+    creaAlone(schermo_.get());
+    auto targa = creaImg(kCartella + "livelli_titolo_box.png", G.middleX, 70);
+    schermo_->insert(targa);
+    schermo_->insert(creaImg(
+        kCartella + G.lingua + "/livelli_titolo_testo000" + std::to_string(mondo_) + ".png", G.middleX, 70));
+
+    auto indietro = creaImg("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70);
+    schermo_->insert(indietro);
+    tastizza(indietro, "mondi", 40, 40);
+    auto shop = creaImg("image/navigazione/navigazione_shop.png", G.rightX - 70, 70);
+    schermo_->insert(shop);
+    tastizza(shop, "shop", 40, 40);
+}
+
+// One level: its picture and, when playable, its stars and (but for the boss) its number, in one group so
+// the press animation moves them together.
+void Livelli::creaIcoLivello(int i) {
+    const int w = mondo_;
+    auto icona = engine::newGroup(striscia_.get());
+    icona->x = G.leftX + 150 + (i - 1) * kPasso;
+    icona->y = i % 2 == 1 ? G.middleY - 50 : G.middleY + 150;
+    icona->insert(creaImg(immagineIcona(w, i), 0, 0));
+    if (!giocabile(w, i)) return; // a lock: no number, no stars, no touch
+
+    if (G.livelliTipo[w][i] != kTipoBoss) {
+        auto numero = creaNumero(std::to_string(i), "bianchi_micro", 0, 17);
+        numero->x = -55;
+        numero->y = -50;
+        icona->insert(numero);
+    }
+    for (int k = 1; k <= 3; ++k) {
+        const char* stella = G.livelliStelle[w][i] >= k ? "livelli_stella0002.png" : "livelli_stella0001.png";
+        icona->insert(creaImg(kCartella + stella, (k - 2) * 35, 60));
+    }
+
+    std::weak_ptr<engine::Group> debole = icona;
+    // The icon never consumes a touch: the background behind it moves the strip with the same touch.
+    icona->setTouchListener([this, i, debole](const Tocco& e) {
+        const auto t = debole.lock();
+        if (t && !G.inpausa && !partito_ && e.phase == Tocco::Ended && scorrimento_.tocca())
+            avviaLivello(i, t);
+        return false;
+    });
+}
+
+void Livelli::avviaLivello(int i, const engine::ObjectPtr& icona) {
+    partito_ = true;
+    G.livelloAttivo = i;
+    animaPressione(icona, "animGroup");
+    if (i == 1) {
+        G.dialogo = 1;
+        cambioSchermata("dialoghi");
+    } else if (i == kLivelli) {
+        G.dialogo = 2;
+        cambioSchermata("dialoghi");
+    } else {
+        cambioSchermata(G.livelliTipo[mondo_][i] == kTipoBonus ? "minigame" : "gioco");
+    }
+}
+
+void Livelli::destroyAll() {
+    ctrans::cancelGroup("animGroup");
+    ctrans::cancelGroup("animGroupMove");
+    removeTextureEnter();
+    scorrimento_.ferma();
+    if (sfondo_) sfondo_->clearTouchListener();
+    if (schermo_) schermo_->removeSelf();
+    schermo_.reset();
+    striscia_.reset();
+    sfondo_.reset();
+}
+
+} // namespace
+
+std::unique_ptr<Schermata> creaLivelli() {
+    return std::make_unique<Livelli>();
+}
+
+} // namespace velmi
