@@ -53,7 +53,7 @@ void Laboratorio::creaCatalogo() {
     const double scala = std::min(1.0, (G.displayWidth - 30) / (5 * passo + larghezzaTag));
     auto catalogo = engine::newGroup(pagina2_.get());
     catalogo->x = G.middleX;
-    catalogo->y = 390;
+    catalogo->y = 380;
     catalogo->xScale = catalogo->yScale = scala;
 
     constexpr int righe[] = {6, 4, 6};
@@ -77,8 +77,9 @@ void Laboratorio::creaCatalogo() {
                 p.gruppo->insert(prezzo);
             }
             const int o = oggetto;
+            // The object and its tag answer and press together.
             controllo(
-                p.figura, [this] { return palleAttive_ && !popAperto_; }, 3,
+                p.gruppo, [this] { return palleAttive_ && !popAperto_; }, 3,
                 [this, o] {
                     if (inVendita(o))
                         apriPopCompra(o);

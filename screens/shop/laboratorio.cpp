@@ -48,11 +48,11 @@ engine::TimerId Laboratorio::timer(double ms, std::function<void()> fn) {
     return id;
 }
 
-void Laboratorio::controllo(const std::shared_ptr<engine::Image>& img, std::function<bool()> attivo,
-                            int suono, std::function<void()> azione, std::function<void()> alTocco) {
-    std::weak_ptr<engine::Image> debole = img;
-    img->setTouchListener([this, debole, attivo = std::move(attivo), suono, azione = std::move(azione),
-                           alTocco = std::move(alTocco)](const Tocco& e) {
+void Laboratorio::controllo(const engine::ObjectPtr& oggetto, std::function<bool()> attivo, int suono,
+                            std::function<void()> azione, std::function<void()> alTocco) {
+    std::weak_ptr<engine::DisplayObject> debole = oggetto;
+    oggetto->setTouchListener([this, debole, attivo = std::move(attivo), suono, azione = std::move(azione),
+                               alTocco = std::move(alTocco)](const Tocco& e) {
         const auto t = debole.lock();
         if (!t || G.inpausa || !attivo()) return true;
         if (e.phase == Tocco::Began) {

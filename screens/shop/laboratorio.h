@@ -94,7 +94,7 @@ class Laboratorio : public Schermata {
 
     // A control clicks (sound `suono`), presses and calls `alTocco` when a touch begins on it while `attivo`
     // holds, and calls `azione` when that same touch ends on it while `attivo` still holds.
-    void controllo(const std::shared_ptr<engine::Image>& img, std::function<bool()> attivo, int suono,
+    void controllo(const engine::ObjectPtr& oggetto, std::function<bool()> attivo, int suono,
                    std::function<void()> azione, std::function<void()> alTocco = {});
     engine::TimerId timer(double ms, std::function<void()> fn);
 

@@ -128,10 +128,23 @@ class Laboratorio : public ::testing::Test {
                 return o["image"];
         return "";
     }
+    // Catalogue object n: its picture, and the group of picture and price tag that answers touches.
+    nlohmann::json voceCatalogo(int n) {
+        std::vector<nlohmann::json> voci;
+        for (const auto& o : g().objects())
+            if (o["touch"].get<bool>() && o["kind"] == "group") voci.push_back(o);
+        // Made in number order.
+        std::sort(voci.begin(), voci.end(), [](const auto& a, const auto& b) { return a["id"] < b["id"]; });
+        EXPECT_EQ(voci.size(), 16u);
+        return voci.at(n - 1);
+    }
     nlohmann::json oggetto(int n) {
-        const auto o = controlli("image/shop/shop_oggetti");
-        EXPECT_EQ(o.size(), 16u);
-        return o.at(n - 1);
+        const int gruppo = voceCatalogo(n)["id"];
+        for (const auto& o : g().objects())
+            if (o["parent"] == gruppo && o["image"].get<std::string>().starts_with("image/shop/shop_oggetti"))
+                return o;
+        ADD_FAILURE() << "no picture for object " << n;
+        return {};
     }
     void tocca(const nlohmann::json& o) { g().tap(o["x"], o["y"]); }
     void toccaSlot(int i) { tocca(slot(i)); }

@@ -260,6 +260,8 @@ TEST_F(Laboratorio, AnObjectNotOnSale) {
     EXPECT_FALSE(popUpAperto());
     EXPECT_EQ(G.puntiMagia, 500);
     EXPECT_EQ(G.oggettiShop[1], 0);
+    g().advance(400);
+    EXPECT_NEAR(oggetto(16)["width"].get<double>(), 120 * 0.7, 1) << "a pressed object keeps its size";
 }
 
 // While a pop-up is open nothing beneath reacts; after it closes the slots and the catalogue wait 50 ms, so
