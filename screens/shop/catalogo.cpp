@@ -60,33 +60,31 @@ void Laboratorio::creaCatalogo() {
     int oggetto = 1;
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < righe[r]; ++c, ++oggetto) {
-            Palla& p = palle_[oggetto];
-            p.gruppo = engine::newGroup(catalogo.get());
-            p.gruppo->x = (c - (righe[r] - 1) / 2.0) * passo;
-            p.gruppo->y = (r - 1) * altezzaRiga;
+            auto voce = engine::newGroup(catalogo.get());
+            voce->x = (c - (righe[r] - 1) / 2.0) * passo;
+            voce->y = (r - 1) * altezzaRiga;
             const bool vendita = inVendita(oggetto);
-            p.figura = creaFigura(p.gruppo.get());
-            p.figura->setFrame(vendita ? oggetto : kFrameNonInVendita);
-            p.figura->xScale = p.figura->yScale = 0.7;
+            auto figura = creaFigura(voce.get());
+            figura->setFrame(vendita ? oggetto : kFrameNonInVendita);
+            figura->xScale = figura->yScale = 0.7;
             if (vendita) {
                 auto tag = creaImg("image/shop/shop_etichettaoggetti.png", 0, sottoTag);
                 tag->xScale = 1.5;
-                p.gruppo->insert(tag);
+                voce->insert(tag);
                 auto prezzo = creaNumero(std::to_string(G.prezziOggetti[oggetto]), "bianchi_micro", 0, 15);
                 prezzo->y = sottoTag;
-                p.gruppo->insert(prezzo);
+                voce->insert(prezzo);
             }
             const int o = oggetto;
             // The object and its tag answer and press together.
             controllo(
-                p.gruppo, [this] { return palleAttive_ && !popAperto_; }, 3,
+                voce, [this] { return palleAttive_ && !popAperto_; }, 3,
                 [this, o] {
                     if (inVendita(o))
                         apriPopCompra(o);
                     else
                         apriPopNonAttivo();
-                },
-                [this, o] { oggettoScelto_ = o; });
+                });
         }
     }
 }

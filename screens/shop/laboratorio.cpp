@@ -70,7 +70,7 @@ void Laboratorio::controllo(const engine::ObjectPtr& oggetto, std::function<bool
 
 void Laboratorio::creaPage() {
     pagina_ = 1;
-    slotScelto_ = oggettoScelto_ = codiceCompra_ = slotVendita_ = 0;
+    slotScelto_ = codiceCompra_ = slotVendita_ = 0;
     popAperto_ = okDisabilitato_ = uscita_ = false;
     slotAttivi_ = palleAttive_ = false;
     premuto_ = 0;
@@ -193,7 +193,6 @@ void Laboratorio::destroyAll() {
     sfondo_ = nullptr;
     indietro_ = nullptr;
     slot_ = {};
-    palle_ = {};
     popCompra_ = popVendi_ = popNonAttivo_ = {};
 }
 

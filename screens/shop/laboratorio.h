@@ -39,11 +39,6 @@ struct Slot {
     std::shared_ptr<engine::Image> cornice, figura;
 };
 
-struct Palla {
-    std::shared_ptr<engine::Group> gruppo;
-    std::shared_ptr<engine::Image> figura;
-};
-
 struct PopUp {
     std::shared_ptr<engine::Group> gruppo;
     std::shared_ptr<engine::Group> testi; // title, text and price, rebuilt on every opening
@@ -103,11 +98,10 @@ class Laboratorio : public Schermata {
     std::shared_ptr<engine::Image> indietro_;
     double xPunti_ = 0, yPunti_ = 0;
     Uno<Slot, kSlot> slot_;
-    Uno<Palla, kOggetti> palle_;
     PopUp popCompra_, popVendi_, popNonAttivo_;
 
     int pagina_ = 1;
-    int slotScelto_ = 0, oggettoScelto_ = 0;
+    int slotScelto_ = 0; // the slot touched last, which a bought object fills
     bool popAperto_ = false;
     int codiceCompra_ = 0; // what the open buy pop-up buys
     int slotVendita_ = 0;  // the slot the open sell pop-up empties
