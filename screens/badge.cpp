@@ -155,7 +155,7 @@ void Galleria::openPopUp() {
 
     testi_->removeAll();
     const double xTesto = -240;
-    auto titolo = testoSingolaRiga(testi.numerato("testo_badge_titolo_", k), G.font, xTesto, -95,
+    auto titolo = testoSingolaRiga(testi.numerato("testo_badge_titolo_", k), G.font, xTesto, -60,
                                    {193, 62, 139}, "left", 46);
     // A long title shrinks to the width of the text column, keeping its left edge.
     if (titolo->width() > kLarghezzaTesto) {
@@ -163,7 +163,7 @@ void Galleria::openPopUp() {
         titolo->x = xTesto + kLarghezzaTesto / 2;
     }
     testi_->insert(titolo);
-    testi_->insert(testoMultiriga(testi.numerato("testo_badge_testo_", k), G.font, xTesto, -40,
+    testi_->insert(testoMultiriga(testi.numerato("testo_badge_testo_", k), G.font, xTesto, -5,
                                   kLarghezzaTesto, G.coloreTesto, "left", "top", 38, 38));
 }
 

@@ -78,10 +78,14 @@ void Livelli::creaPage() {
     sfondo_->setTouchListener([this](const Tocco& e) { return scorrimento_.tocco(e); });
 
     creaAlone(schermo_.get());
-    auto targa = creaImg(kCartella + "livelli_titolo_box.png", G.middleX, 70);
-    schermo_->insert(targa);
-    schermo_->insert(creaImg(
-        kCartella + G.lingua + "/livelli_titolo_testo000" + std::to_string(mondo_) + ".png", G.middleX, 70));
+    // The title plate keeps clear of the two buttons on a narrow screen.
+    auto titolo = engine::newGroup(schermo_.get());
+    titolo->x = G.middleX;
+    titolo->y = 70;
+    titolo->xScale = titolo->yScale = std::min(1.0, (G.displayWidth - 300) / 580);
+    titolo->insert(creaImg(kCartella + "livelli_titolo_box.png", 0, 0));
+    titolo->insert(
+        creaImg(kCartella + G.lingua + "/livelli_titolo_testo000" + std::to_string(mondo_) + ".png", 0, 0));
 
     auto indietro = creaImg("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70);
     schermo_->insert(indietro);
