@@ -124,7 +124,8 @@ void fermaFrame(StatoMinigame& s) {
     s.ascoltoFrame = 0;
 }
 
-void rimuoviOggetto(StatoMinigame& s, const OggettoPtr& o) {
+void rimuoviOggetto(StatoMinigame& s, OggettoPtr o) {
+    // Held by value: the caller's pointer may be the list's own element, which the erase destroys.
     std::erase(s.oggetti, o);
     // Removing the picture takes its body with it.
     if (o->immagine) o->immagine->removeSelf();

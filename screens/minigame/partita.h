@@ -80,7 +80,7 @@ void setVelocity(StatoMinigame& s, double vx);
 void seguiCesto(StatoMinigame& s);
 // Whether (x, y) lies in the basket's zone: under 200 across and 300 up or down from its centre.
 bool nellaZona(const StatoMinigame& s, double x, double y);
-void rimuoviOggetto(StatoMinigame& s, const OggettoPtr& o);
+void rimuoviOggetto(StatoMinigame& s, OggettoPtr o);
 void esplosioneCancella(StatoMinigame& s, double x, double y);
 
 // punteggio.cpp: the release, the points, the clock and the end.
