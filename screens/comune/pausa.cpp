@@ -73,6 +73,11 @@ void rimuovi(std::shared_ptr<engine::Group>& gruppo) {
     gruppo.reset();
 }
 
+// A panel on show. One left over from a run whose stage is gone counts as closed.
+bool vivo(const std::shared_ptr<engine::Group>& gruppo) {
+    return gruppo && !gruppo->isRemoved();
+}
+
 void mostraInterruttore(engine::Image& interruttore, bool acceso) {
     interruttore.setFrame(acceso ? 1 : 2);
 }
@@ -159,7 +164,7 @@ void PopUpPausa::chiudiConferma() {
 void PopUpPausa::mostraConferma(Conferma tipo) {
     chiudiConferma();
     auto& p = *p_;
-    if (!p.pausa) return;
+    if (!vivo(p.pausa)) return;
     p.conferma = engine::newGroup(p.pausa.get());
     p.tipoConferma = tipo;
     auto& c = *p.conferma;
@@ -198,7 +203,7 @@ void PopUpPausa::apriHelp() {
 void PopUpPausa::apriPagina(int n) {
     if (n < 1 || n > regole_.pagine) n = 1;
     regole_.sospendi();
-    if (!p_->help) creaHelp();
+    if (!vivo(p_->help)) creaHelp();
     mostraPagina(n);
 }
 
@@ -281,15 +286,15 @@ void PopUpPausa::rimuoviTutto() {
 }
 
 bool PopUpPausa::pausaAperta() const {
-    return p_->pausa != nullptr;
+    return vivo(p_->pausa);
 }
 
 bool PopUpPausa::helpAperto() const {
-    return p_->help != nullptr;
+    return vivo(p_->help);
 }
 
 PopUpPausa::Conferma PopUpPausa::conferma() const {
-    return p_->tipoConferma;
+    return vivo(p_->conferma) ? p_->tipoConferma : kNessuna;
 }
 
 int PopUpPausa::pagina() const {
