@@ -318,6 +318,29 @@ TEST_F(Laboratorio, ADoubleTapBuysOnce) {
     EXPECT_EQ(salvato().puntiMagia, 250);
 }
 
+// A catalogue object tapped while the page still slides back after a purchase opens its pop-up, but the
+// slot it would fill is taken: OK buys nothing and the slot keeps its object.
+TEST_F(Laboratorio, AFilledSlotIsNeverOverwritten) {
+    entraESfoglia();
+    toccaSlot(1);
+    g().advance(600);
+    toccaOggetto(11);
+    ASSERT_TRUE(g().tapImage(kOk));
+    g().advance(60);
+    ASSERT_EQ(G.oggettiShop[1], 11);
+    // A quick tap: the page keeps moving under the finger.
+    const auto o = oggetto(15);
+    g().touch(engine::TouchEvent::Began, o["x"], o["y"]);
+    g().touch(engine::TouchEvent::Ended, o["x"], o["y"]);
+    ASSERT_TRUE(popUpAperto());
+    ASSERT_TRUE(g().tapImage(kOk));
+    g().advance(600);
+    EXPECT_EQ(G.oggettiShop, (Uno<int, kSlot>{{11, 0, -1, -1, -1, -1}}));
+    EXPECT_EQ(G.puntiMagia, 250);
+    EXPECT_EQ(figuraSlot(1), figuraOggetto(11));
+    EXPECT_EQ(salvato().oggettiShop, (std::vector<int>{11, 0, -1, -1, -1, -1}));
+}
+
 // Buying the last of the sixteen counts the collection badge, and every later purchase counts again.
 TEST_F(Laboratorio, TheWholeCollectionCountsItsBadge) {
     conProgresso([] {
