@@ -1,0 +1,272 @@
+// A world's video pack on the way to its level map: the online check, the download from a content server
+// on 127.0.0.1 with its percentage on the world, the unpack into the documents folder, and every way it can
+// fail (offline, a 404, a pack that is not sound), each of which must write nothing, give input back and
+// still open the level map.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "screens/mondi/pacchetto.h"
+#include "tests/mondi/mondi.h"
+#include "tests/mondi/server.h"
+
+namespace velmi::test::mondi {
+namespace {
+
+const fs::path kPacchetti = fs::path(VELMI_TEST_CONTENT_DIR) / "velmi_brinelle";
+
+std::string leggi(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void scrivi(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// One regular-file entry of a plain tar archive, under any name the test wants (".." included).
+std::string voceTar(const std::string& nome, const std::string& dati) {
+    std::string testa(512, '\0');
+    auto campo = [&](std::size_t at, const std::string& v) { testa.replace(at, v.size(), v); };
+    char ottale[16];
+    campo(0, nome);
+    campo(100, "0000644");
+    campo(108, "0000000");
+    campo(116, "0000000");
+    std::snprintf(ottale, sizeof ottale, "%011o", static_cast<unsigned>(dati.size()));
+    campo(124, ottale);
+    campo(136, "00000000000");
+    campo(148, "        ");
+    testa[156] = '0';
+    campo(257, "ustar");
+    campo(263, "00");
+    unsigned somma = 0;
+    for (unsigned char c : testa)
+        somma += c;
+    std::snprintf(ottale, sizeof ottale, "%06o", somma);
+    campo(148, std::string(ottale) + '\0' + ' ');
+    std::string corpo = dati;
+    corpo.resize((dati.size() + 511) / 512 * 512, '\0');
+    return testa + corpo;
+}
+
+class Pacchetti : public Mappa {
+  protected:
+    void SetUp() override {
+        if (!fs::exists(fs::path(VELMI_BINARY_DIR) / "velmi-content-server") ||
+            !fs::exists(kPacchetti / "video1.tar"))
+            GTEST_SKIP() << "the content server and the packs are built with the game's assets";
+    }
+    void TearDown() override {
+        if (!radice.empty()) fs::remove_all(radice);
+    }
+
+    // A content root of our own, holding these packs.
+    fs::path radiceCon(const std::vector<std::pair<std::string, std::string>>& pacchetti) {
+        radice = fs::temp_directory_path() / ("velmi-mondi-" + std::to_string(::getpid()));
+        fs::remove_all(radice);
+        fs::create_directories(radice / "velmi_brinelle");
+        for (const auto& [nome, bytes] : pacchetti)
+            scrivi(radice / "velmi_brinelle" / nome, bytes);
+        return radice;
+    }
+
+    fs::path temporanea() const { return engine::files().temporaryFolder(); }
+    bool inDocumenti(const std::string& nome) const { return fs::exists(h.documents() / nome); }
+
+    // Taps world 1 (in the middle at offset 0) and waits for the level map.
+    void tappaEAspettaLivelli() {
+        h.tap(G.middleX, kYMondo);
+        EXPECT_EQ(G.mondoAttivo, 1);
+        ASSERT_TRUE(aspetta([&] { return !arrivi.empty(); }));
+        EXPECT_EQ(arrivi, std::vector<std::string>{"livelli"});
+        EXPECT_FALSE(G.inpausa);
+    }
+
+    fs::path radice;
+};
+
+TEST(PercentualeScaricata, WholePercentHalvesUpNeverPastAHundredNothingWithoutASize) {
+    using velmi::mondi::percentualeScaricata;
+    struct Caso {
+        std::uint64_t ricevuti;
+        std::optional<std::uint64_t> attesi;
+        std::optional<int> p;
+    };
+    const Caso casi[] = {
+        {0, 844800, 0},      {1, 200, 1},           {199, 200, 100},         {422400, 844800, 50},
+        {844800, 844800, 100}, {900, 800, 100},     {100, std::nullopt, std::nullopt},
+        {100, 0, std::nullopt},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(percentualeScaricata(c.ricevuti, c.attesi), c.p) << c.ricevuti;
+}
+
+TEST_F(Pacchetti, OfflineOpensTheLevelMapWithoutADownload) {
+    indirizzoServer("http://127.0.0.1:1");
+    semina({0, 0, 0, 0, 0, 0, 0});
+    G.online = true;
+    apri();
+    h.tap(G.middleX, kYMondo);
+    // Nothing shows while the check waits: the world stays as it was.
+    EXPECT_TRUE(visibile(immagineMondo(1)));
+    EXPECT_FALSE(G.inpausa);
+    tappaEAspettaLivelli();
+    EXPECT_FALSE(G.online);
+    EXPECT_FALSE(fs::exists(temporanea() / "video1.tar"));
+}
+
+TEST_F(Pacchetti, PackOnTheDeviceIsNotFetchedAgain) {
+    ServerContenuti server(kPacchetti.parent_path());
+    ASSERT_FALSE(server.base().empty());
+    indirizzoServer(server.base());
+    semina({0, 0, 0, 0, 0, 0, 0});
+    scrivi(h.documents() / "video1_small.mp4", "a video already here");
+    apri();
+    tappaEAspettaLivelli();
+    EXPECT_TRUE(G.online);
+    EXPECT_FALSE(fs::exists(temporanea() / "video1.tar"));
+    EXPECT_FALSE(inDocumenti("video1.mp4"));
+}
+
+TEST_F(Pacchetti, DownloadUnpacksBothVideosBeforeTheLevelMapAndTheVideoButtonThenPlays) {
+    ServerContenuti server(kPacchetti.parent_path());
+    ASSERT_FALSE(server.base().empty());
+    indirizzoServer(server.base());
+    semina({20, 0, 0, 0, 0, 0, 0}); // Tidora: the video button shows
+    apri();
+    // Before the pack, the button plays nothing.
+    ASSERT_TRUE(h.tapImage(kVideo));
+    EXPECT_TRUE(h.state()["events"]["videos"].empty());
+
+    // The level map, when it opens, finds both videos in place.
+    bool videiAlArrivo = false;
+    allArrivoLivelli = [&] { videiAlArrivo = inDocumenti("video1.mp4") && inDocumenti("video1_small.mp4"); };
+    h.tap(G.middleX, kYMondo);
+    ASSERT_TRUE(aspetta([&] { return G.inpausa; })) << "the download takes the input lock";
+    EXPECT_FALSE(visibile(immagineMondo(1)));
+    EXPECT_TRUE(visibile(kCartella + "en/menu_loading.png"));
+    ASSERT_TRUE(aspetta([&] { return !arrivi.empty(); }));
+    EXPECT_TRUE(videiAlArrivo);
+    EXPECT_FALSE(G.inpausa);
+    EXPECT_TRUE(G.online);
+    // The video is the pack's entry byte for byte (its size depends on the encoder that made the pack).
+    const std::string video1 = leggi(h.documents() / "video1.mp4");
+    EXPECT_GT(video1.size(), 1000u);
+    EXPECT_NE(leggi(kPacchetti / "video1.tar").find(video1), std::string::npos);
+    EXPECT_FALSE(fs::exists(h.documents() / ".unpacking"));
+    // The pack stays in the temporary folder.
+    EXPECT_EQ(leggi(temporanea() / "video1.tar"), leggi(kPacchetti / "video1.tar"));
+
+    // Back on the map the world's video plays; a second tap goes straight to the level map.
+    allArrivoLivelli = nullptr;
+    apri();
+    ASSERT_TRUE(h.tapImage(kVideo));
+    const auto video = h.state()["events"]["videos"];
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_NE(video[0].dump().find("video1.mp4"), std::string::npos);
+    h.advance(20000); // the story card runs to its end
+    fs::remove(temporanea() / "video1.tar");
+    tappaEAspettaLivelli();
+    EXPECT_FALSE(fs::exists(temporanea() / "video1.tar"));
+}
+
+TEST_F(Pacchetti, APackThatFailsWritesNothingAndStillOpensTheLevelMap) {
+    const std::string buono = leggi(kPacchetti / "video1.tar");
+    const struct Caso {
+        const char* cosa;
+        std::vector<std::pair<std::string, std::string>> pacchetti;
+    } casi[] = {
+        {"missing on the server (404)", {}},
+        {"cut off half way", {{"video1.tar", buono.substr(0, buono.size() / 2)}}},
+        {"an error page saved as the pack", {{"video1.tar", "<html><body>503 Service Unavailable</body></html>"}}},
+        {"an entry climbing out of the folder",
+         {{"video1.tar", voceTar("video1_small.mp4", "small") + voceTar("../video1.mp4", "outside") +
+                             std::string(1024, '\0')}}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.cosa);
+        ServerContenuti server(radiceCon(c.pacchetti));
+        ASSERT_FALSE(server.base().empty());
+        indirizzoServer(server.base());
+        semina({0, 0, 0, 0, 0, 0, 0});
+        const auto prima = std::distance(fs::directory_iterator(h.documents()), fs::directory_iterator());
+        apri();
+        arrivi.clear();
+        tappaEAspettaLivelli();
+        EXPECT_TRUE(G.online);
+        EXPECT_FALSE(inDocumenti("video1.mp4"));
+        EXPECT_FALSE(inDocumenti("video1_small.mp4"));
+        EXPECT_FALSE(fs::exists(h.documents() / ".unpacking"));
+        EXPECT_FALSE(fs::exists(h.documents().parent_path() / "video1.mp4"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(h.documents()), fs::directory_iterator()), prima);
+        fs::remove(temporanea() / "video1.tar");
+    }
+    // A pack of zero bytes, said to be zero bytes long.
+    ServerLento vuoto("", 0, true);
+    vuoto.continua();
+    indirizzoServer(vuoto.base());
+    apri();
+    tappaEAspettaLivelli();
+    EXPECT_FALSE(inDocumenti("video1_small.mp4"));
+    EXPECT_FALSE(fs::exists(h.documents() / ".unpacking"));
+}
+
+// The download half way: the world shows the loading picture with the percentage, and the map holds still.
+TEST_F(Pacchetti, HalfWayTheWorldShowsItsPercentageAndNothingElseReacts) {
+    const std::string buono = leggi(kPacchetti / "video1.tar");
+    for (const bool lunghezza : {true, false}) {
+        SCOPED_TRACE(lunghezza ? "with a size" : "without a size");
+        ServerLento server(buono, buono.size() * 37 / 100 + 10, lunghezza);
+        ASSERT_FALSE(server.base().empty());
+        indirizzoServer(server.base());
+        semina({10, 0, 0, 0, 0, 0, 0});
+        apri();
+        h.tap(G.middleX, kYMondo);
+        ASSERT_TRUE(aspetta([&] { return G.inpausa; }));
+        // 37 % once the first part is in; without a size nothing honest can be said, so it stays at 0.
+        const std::vector<std::string> attese =
+            lunghezza ? std::vector<std::string>{cifra("bianchi", '3'), cifra("bianchi", '7')}
+                      : std::vector<std::string>{cifra("bianchi", '0')};
+        auto mostrate = [&] {
+            std::vector<std::pair<double, std::string>> v;
+            for (const auto& o : h.objects()) {
+                const std::string img = o["image"];
+                if (img.starts_with("image/numeri/bianchi/") && o["visible"].get<bool>() &&
+                    std::abs(o["y"].get<double>() - (G.middleY + 20)) < 1 &&
+                    std::abs(o["x"].get<double>() - G.middleX) < 100)
+                    v.push_back({o["x"], img});
+            }
+            std::sort(v.begin(), v.end());
+            std::vector<std::string> nomi;
+            for (const auto& [x, n] : v)
+                nomi.push_back(n);
+            return nomi;
+        };
+        EXPECT_TRUE(aspetta([&] { return mostrate() == attese; }, 5000));
+        EXPECT_EQ(mostrate(), attese);
+        EXPECT_FALSE(visibile(immagineMondo(1)));
+
+        // Neither the strip, the buttons nor another tap do anything meanwhile.
+        trascina(900, 300, 30);
+        h.advance(700);
+        EXPECT_DOUBLE_EQ(offset(), 0);
+        ASSERT_TRUE(h.tapImage(kIndietro));
+        h.advance(1500);
+        EXPECT_TRUE(arrivi.empty());
+
+        server.continua();
+        ASSERT_TRUE(aspetta([&] { return !arrivi.empty(); }));
+        EXPECT_EQ(arrivi, std::vector<std::string>{"livelli"});
+        EXPECT_TRUE(inDocumenti("video1_small.mp4"));
+        EXPECT_FALSE(G.inpausa);
+        fs::remove(h.documents() / "video1_small.mp4");
+        fs::remove(h.documents() / "video1.mp4");
+    }
+}
+
+} // namespace
+} // namespace velmi::test::mondi
