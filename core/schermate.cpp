@@ -63,10 +63,6 @@ void registraSchermata(const std::string& nome, FabbricaSchermata fabbrica) {
     registro()[nome] = std::move(fabbrica);
 }
 
-bool schermataRegistrata(const std::string& nome) {
-    return registro().count(nome) > 0;
-}
-
 const std::string& schermataAttuale() {
     return nav.nomeAttuale;
 }

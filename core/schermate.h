@@ -28,9 +28,6 @@ void registraSchermata(const std::string& nome, FabbricaSchermata fabbrica);
 // built. The old screen stays live until then; the switch sets no input lock.
 void cambioSchermata(const std::string& nome);
 
-// Whether a screen module is registered under that name (screens still to be written are not).
-bool schermataRegistrata(const std::string& nome);
-
 // The name of the screen on show ("" before the first one).
 const std::string& schermataAttuale();
 

@@ -84,12 +84,6 @@ std::string prossimaSchermata(bool layoutBonus) {
 
 namespace {
 
-// Where a button of this screen leads, or the story hub while that screen of the game is still to be written,
-// so that the player is never left on the results.
-std::string seEsiste(const std::string& schermata) {
-    return schermataRegistrata(schermata) ? schermata : "myhome";
-}
-
 class Finale : public Schermata {
   public:
     void creaPage() override {
@@ -241,8 +235,8 @@ class Finale : public Schermata {
     void armaTasti() {
         for (auto& t : tasti_)
             t->isVisible = true;
-        if (tasti_.size() > 0) tastizza(tasti_[0], seEsiste("livelli"));
-        if (tasti_.size() > 1) tastizza(tasti_[1], seEsiste(schermataRipeti()));
+        if (tasti_.size() > 0) tastizza(tasti_[0], "livelli");
+        if (tasti_.size() > 1) tastizza(tasti_[1], schermataRipeti());
         if (tasti_.size() > 2) armaAvanti(tasti_[2]);
     }
 
@@ -257,7 +251,7 @@ class Finale : public Schermata {
                 animaPressione(t, "animGroup");
             } else if (e.phase == engine::TouchEvent::Ended) {
                 t->clearTouchListener(); // Next moves the player on once
-                cambioSchermata(seEsiste(prossimaSchermata(bonus)));
+                cambioSchermata(prossimaSchermata(bonus));
             }
             return true;
         });

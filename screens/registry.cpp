@@ -1,11 +1,18 @@
 #include "screens/registry.h"
 
 #include "core/schermate.h"
+#include "screens/badge.h"
+#include "screens/dialoghi.h"
 #include "screens/finale.h"
 #include "screens/gioco/gioco.h"
 #include "screens/home.h"
 #include "screens/impostazioni.h"
+#include "screens/livelli.h"
+#include "screens/minigame.h"
+#include "screens/mondi.h"
 #include "screens/myhome.h"
+#include "screens/shop.h"
+#include "screens/theend.h"
 
 namespace velmi {
 
@@ -13,8 +20,15 @@ void registraSchermate() {
     registraSchermata("home", creaHome);
     registraSchermata("myhome", creaMyhome);
     registraSchermata("impostazioni", creaImpostazioni);
+    registraSchermata("mondi", creaMondi);
+    registraSchermata("livelli", creaLivelli);
+    registraSchermata("badge", creaBadge);
+    registraSchermata("shop", creaShop);
+    registraSchermata("dialoghi", creaDialoghi);
     registraSchermata("gioco", creaGioco);
+    registraSchermata("minigame", creaMinigame);
     registraSchermata("finale", creaFinale);
+    registraSchermata("theend", creaTheend);
 }
 
 } // namespace velmi

@@ -161,10 +161,8 @@ void vaiAlFinale(StatoLivello& s, bool) {
     G.inpausa = false;
     if (G.punteggio >= 1000) {
         if (G.livelloAttivo == 20) {
-            G.dialogo = 3;
-            // The closing dialogue then opens the results; until the dialogue screen exists, the results
-            // open straight away.
-            cambioSchermata(schermataRegistrata("dialoghi") ? "dialoghi" : "finale");
+            G.dialogo = 3; // the closing dialogue, which then opens the results
+            cambioSchermata("dialoghi");
         } else {
             cambioSchermata("finale");
         }
