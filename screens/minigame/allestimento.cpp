@@ -146,7 +146,8 @@ void rimuoviTutto(StatoMinigame& s) {
     }
     cancellaTimer(s.timerTempo);
     cancellaTimer(s.timerCaduta);
-    cancellaTimer(s.timerSolido);
+    for (engine::TimerId& id : s.timerSolido)
+        cancellaTimer(id);
     if (engine::hasRuntime()) {
         auto& rt = engine::runtime();
         if (s.ascoltoTilt != 0) rt.removeAccelerometerListener(s.ascoltoTilt);

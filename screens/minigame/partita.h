@@ -40,6 +40,7 @@ struct StatoMinigame {
     std::vector<OggettoPtr> oggetti; // oldest first
     double tilt = 0;                 // the last y gravity reading of the device held in landscape
     bool finito = false;             // the time is up
+    bool sospeso = false;            // paused by a pop-up, also once its yes has cleared G.inpausa
     int paginaHelp = 1;
 
     std::unique_ptr<engine::PhysicsWorld> fisica;
@@ -52,7 +53,9 @@ struct StatoMinigame {
     std::shared_ptr<engine::Image> boxTempo, boxPunti, tastoPausa, iconaMondo;
     std::shared_ptr<engine::Group> orologio, numeroPunti;
 
-    engine::TimerId timerTempo = 0, timerCaduta = 0, timerSolido = 0;
+    engine::TimerId timerTempo = 0, timerCaduta = 0;
+    // One per release still to make the basket solid again, oldest first.
+    std::vector<engine::TimerId> timerSolido;
     engine::ListenerId ascoltoFrame = 0, ascoltoTocco = 0, ascoltoTilt = 0, ascoltoSistema = 0,
                        dopoFisica = 0;
 };

@@ -51,6 +51,7 @@ void armaTastoPausa(StatoMinigame& s) {
 
 void sospendiGioco(StatoMinigame& s) {
     G.inpausa = true;
+    s.sospeso = true;
     if (s.fisica) s.fisica->pause();
     if (engine::hasRuntime()) {
         auto& rt = engine::runtime();
@@ -63,6 +64,7 @@ void sospendiGioco(StatoMinigame& s) {
 
 void riprendiGioco(StatoMinigame& s) {
     G.inpausa = false;
+    s.sospeso = false;
     if (s.finito || !s.schermo) return;
     if (s.fisica) s.fisica->resume();
     auto& rt = engine::runtime();
@@ -112,7 +114,8 @@ void apriPaginaHelp(StatoMinigame&, int n) {
 }
 
 void apriPopUpPausa(StatoMinigame& s) {
-    if (G.inpausa || s.finito || !s.schermo) return;
+    // Also after a yes, when the pop-up waits for the screen switch with G.inpausa already cleared.
+    if (G.inpausa || s.sospeso || s.finito || !s.schermo) return;
     creaPopUpPausa(s);
 }
 

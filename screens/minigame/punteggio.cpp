@@ -48,7 +48,7 @@ int puntiBolle(int n) {
 }
 
 void toccoSchermo(StatoMinigame& s, const engine::TouchEvent& e) {
-    if (e.phase != engine::TouchEvent::Began || G.inpausa || s.finito) return;
+    if (e.phase != engine::TouchEvent::Began || G.inpausa || s.sospeso || s.finito) return;
     if (e.x - G.leftX <= kAngoloPausa) return;
     svuotaCesto(s);
 }
@@ -56,14 +56,13 @@ void toccoSchermo(StatoMinigame& s, const engine::TouchEvent& e) {
 int svuotaCesto(StatoMinigame& s) {
     if (!s.cesto) return 0;
     playAudio(16);
-    // What the basket holds falls out; it holds again 2000 ms after the last release.
+    // What the basket holds falls out; it holds again 2000 ms after this release, even when a later one
+    // is still letting things through.
     s.cesto->setSensor(true);
-    auto& rt = engine::runtime();
-    if (s.timerSolido != 0) rt.cancelTimer(s.timerSolido);
-    s.timerSolido = rt.timer(kMsCestoAperto, [&s] {
-        s.timerSolido = 0;
+    s.timerSolido.push_back(engine::runtime().timer(kMsCestoAperto, [&s] {
+        if (!s.timerSolido.empty()) s.timerSolido.erase(s.timerSolido.begin());
         if (s.cesto) s.cesto->setSensor(false);
-    });
+    }));
     scuotiConchiglia(s);
 
     // A bubble scores once, at the first release that finds it in the zone.

@@ -190,11 +190,14 @@ TEST_F(Minigioco, EmptyingTheBasketScoresItsBubblesAndLetsEverythingFall) {
     EXPECT_EQ(s().punti, 60);
     EXPECT_LT((*h.findImage("image/numeri/bianchi_fuxia/numero_0006.png"))["y"].get<double>(), yPunti - 20);
 
-    // All four fall out and below the screen; the basket holds again two seconds after the last release,
-    // when the shell has done wobbling.
-    h.advance(1900);
+    // The basket holds again two seconds after the first release, although the second one let go only
+    // 1.5 s before; all four have fallen out and below the screen by then. The shell does its wobble for
+    // the second release to the end.
+    h.advance(1400);
     EXPECT_TRUE(s().cesto->isSensor());
     h.advance(200);
+    EXPECT_FALSE(s().cesto->isSensor());
+    h.advance(400);
     EXPECT_FALSE(s().cesto->isSensor());
     EXPECT_TRUE(s().oggetti.empty());
     EXPECT_FALSE(h.findImage("image/numeri/bianchi_fuxia/numero_0006.png"));

@@ -122,7 +122,17 @@ TEST_F(Pausa, YesStartsAFreshGameOrLeavesForTheStoryHub) {
         ASSERT_TRUE(h.tapImage(c.tasto));
         ASSERT_TRUE(h.tapImage(kSi));
         EXPECT_FALSE(G.inpausa);
-        h.advance(1400);
+        // The game stays stopped under the pop-up until the switch: a touch does not empty the basket and
+        // a suspension does not build the pop-up again.
+        suoni();
+        svuota();
+        EXPECT_FALSE(s().cesto->isSensor());
+        EXPECT_EQ(suoni(), std::vector<int>{});
+        EXPECT_EQ(confermaAperta(), c.tasto == kEsci ? 1 : 2);
+        h.system(engine::SystemEvent::Suspend);
+        h.advance(100);
+        EXPECT_EQ(confermaAperta(), c.tasto == kEsci ? 1 : 2);
+        h.advance(1300);
         EXPECT_EQ(schermataAttuale(), c.arrivo);
         // The abandoned game's score is written out, and not used.
         if (std::string(c.arrivo) == "myhome") {
