@@ -22,7 +22,9 @@ PopUpPausa::Regole regoleMinigame() {
     r.riprendi = [] { riprendiGioco(partita()); };
     r.ricomincia = [] { restartLivello(partita()); };
     r.coloreDomanda = engine::Color{0, 0, 0};
-    // Help pages 1 to 3 read the texts numbered 14 to 16, with no picture; the title stands larger, lower.
+    // Help pages 1 to 3 read the texts numbered 14 to 16, with no picture; the title stands larger, lower,
+    // on the white of the box under its blue band, so it is drawn in the accent magenta instead of white.
+    r.coloreTitolo = engine::Color{193, 62, 139};
     r.pagine = kPagineHelp;
     r.primaChiave = 14;
     r.yTitolo = -160;
