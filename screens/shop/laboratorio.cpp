@@ -49,17 +49,19 @@ engine::TimerId Laboratorio::timer(double ms, std::function<void()> fn) {
 }
 
 void Laboratorio::controllo(const engine::ObjectPtr& oggetto, std::function<bool()> attivo, int suono,
-                            std::function<void()> azione, std::function<void()> alTocco) {
-    std::weak_ptr<engine::DisplayObject> debole = oggetto;
-    oggetto->setTouchListener([this, debole, attivo = std::move(attivo), suono, azione = std::move(azione),
-                               alTocco = std::move(alTocco)](const Tocco& e) {
+                            std::function<void()> azione, std::function<void()> alTocco,
+                            engine::ObjectPtr daPremere) {
+    // Both weak: the listener lives in the object, and the object may live in what presses.
+    std::weak_ptr<engine::DisplayObject> debole = oggetto, premere = daPremere ? daPremere : oggetto;
+    oggetto->setTouchListener([this, debole, premere, attivo = std::move(attivo), suono,
+                               azione = std::move(azione), alTocco = std::move(alTocco)](const Tocco& e) {
         const auto t = debole.lock();
         if (!t || G.inpausa || !attivo()) return true;
         if (e.phase == Tocco::Began) {
             premuto_ = t->id();
             if (alTocco) alTocco();
             playAudio(suono);
-            animaPressione(t, "animGroup");
+            if (const auto p = premere.lock()) animaPressione(p, "animGroup");
         } else if (e.phase == Tocco::Ended && premuto_ == t->id()) {
             premuto_ = 0;
             azione();

@@ -89,8 +89,10 @@ class Laboratorio : public Schermata {
 
     // A control clicks (sound `suono`), presses and calls `alTocco` when a touch begins on it while `attivo`
     // holds, and calls `azione` when that same touch ends on it while `attivo` still holds.
+    // `daPremere` is what the press animation shrinks, when not the touched object itself.
     void controllo(const engine::ObjectPtr& oggetto, std::function<bool()> attivo, int suono,
-                   std::function<void()> azione, std::function<void()> alTocco = {});
+                   std::function<void()> azione, std::function<void()> alTocco = {},
+                   engine::ObjectPtr daPremere = nullptr);
     engine::TimerId timer(double ms, std::function<void()> fn);
 
     std::shared_ptr<engine::Group> schermo_, pagina1_, pagina2_, fumetto_, punti_;

@@ -42,7 +42,9 @@ void Laboratorio::creaSlot() {
                 else
                     apriPopVendi(i);
             },
-            [this, i] { slotScelto_ = i; });
+            [this, i] { slotScelto_ = i; },
+            // The frame and the object in it press together.
+            s.gruppo);
     }
 }
 

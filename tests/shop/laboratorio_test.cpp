@@ -359,6 +359,27 @@ TEST_F(Laboratorio, TheWholeCollectionCountsItsBadge) {
     }
 }
 
+// A touched slot presses as one: the object shrinks with its frame and both come back to full size.
+TEST_F(Laboratorio, ASlotPressesWithTheObjectInIt) {
+    conProgresso([] { G.oggettiShop = Uno<int, kSlot>{{12, 0, -1, -1, -1, -1}}; });
+    entraESfoglia();
+    // The catalogue shows object 12 too: the one in the slot is the larger.
+    const auto larghezzaOggetto = [&] {
+        double w = 0;
+        for (const auto& o : g().findImages(figuraOggetto(12)))
+            w = std::max(w, o["width"].get<double>());
+        return w;
+    };
+    const double intero = larghezzaOggetto();
+    g().touch(engine::TouchEvent::Began, slot(1)["x"], slot(1)["y"]);
+    g().advance(150);
+    EXPECT_NEAR(slot(1)["width"].get<double>(), 140 * 0.9, 2);
+    EXPECT_NEAR(larghezzaOggetto(), intero * 0.9, 2);
+    g().advance(400);
+    EXPECT_NEAR(slot(1)["width"].get<double>(), 140, 0.5);
+    EXPECT_NEAR(larghezzaOggetto(), intero, 0.5);
+}
+
 TEST_F(Laboratorio, BackOnTheCataloguePageReturnsToTheSlots) {
     entraESfoglia();
     toccaSlot(1);
