@@ -29,7 +29,8 @@ constexpr double kXIcona = 160, kYIcona = -200;
 constexpr double kXBambole = -300, kYBambole = 10;
 constexpr double kYTitolo = 185;
 constexpr double kXVideo = -310, kYVideo = 215;
-constexpr double kXNumeroLoading = 40, kYNumeroLoading = 20; // on the slot of the loading picture
+// On the plate of the loading picture: the figures end where "100" stands centred on it.
+constexpr double kXNumeroLoading = 27, kYNumeroLoading = 12;
 constexpr double kYMedaglione = -50, kRaggioAnello = 180, kYBoxUltimo = 240;
 
 // A touch counts as a tap on a world when it ends below the buttons and close to where it began.
@@ -75,7 +76,9 @@ class Mondi : public Schermata {
                         double x, double y);
 
     bool toccoMondo(Voce& v, const Tocco& e);
+    bool toccoFondo(const Tocco& e);
     void tapMondo(Voce& v, const Tocco& e);
+    void sblocca();
 
     void mostraDownload(int n);
     void aggiornaNumeroPerc(int p);
@@ -88,6 +91,7 @@ class Mondi : public Schermata {
     bool tap_ = false; // the strip's tap flag, this screen's own
     Uno<Voce, kMondi> voci_;
     mondi::Pacchetto pacchetto_;
+    int scaricato_ = 0; // the world whose pack is downloading
     bool uscendo_ = false;
 };
 
@@ -108,6 +112,7 @@ void Mondi::aggiungiNumero(engine::Group& g, int valore, const std::string& set,
 void Mondi::creaPage() {
     G.partitaVeloce = false; // the story map ends a quick game
     uscendo_ = false;
+    scaricato_ = 0;
 
     schermo_ = engine::newGroup();
     schermo_->toBack(); // under core's pop-up, curtain and bubble layers
@@ -120,7 +125,7 @@ void Mondi::creaPage() {
     striscia_.avvia(nastro_, {.limiteInferiore = minimo,
                               .tasto = &tap_,
                               .alFermo = [this, minimo] { mondi::aggancia(nastro_, minimo); }});
-    fondo_->setTouchListener([this](const Tocco& e) { return striscia_.tocco(e); });
+    fondo_->setTouchListener([this](const Tocco& e) { return toccoFondo(e); });
     for (int i = 1; i <= kMondi; ++i)
         creaMondo(i);
 
@@ -235,7 +240,7 @@ void Mondi::creaVideo(Voce& v) {
 }
 
 bool Mondi::toccoMondo(Voce& v, const Tocco& e) {
-    if (G.inpausa || uscendo_) return false;
+    if (G.inpausa || uscendo_ || pacchetto_.scaricando()) return false;
     if (e.phase == Tocco::Began) {
         v.xInizio = e.x;
     } else if (e.phase == Tocco::Ended) {
@@ -249,13 +254,23 @@ bool Mondi::toccoMondo(Voce& v, const Tocco& e) {
     return false;
 }
 
+// Every touch ends on the background after the entries under the finger have seen it: a touch that began on
+// a world and ended off it must leave no start behind for the next touch to end on.
+bool Mondi::toccoFondo(const Tocco& e) {
+    const bool consumato = striscia_.tocco(e);
+    if (e.phase == Tocco::Ended || e.phase == Tocco::Cancelled)
+        for (int i = 1; i <= kMondi; ++i)
+            voci_[i].xInizio.reset();
+    return consumato;
+}
+
 void Mondi::tapMondo(Voce& v, const Tocco& e) {
     const int i = v.mondo;
     if (!G.mondiAttivi[i]) {
         if (i == kMondi)
-            mondi::apriPopBloccatoUltimo(*schermo_);
+            mondi::apriPopBloccatoUltimo(*schermo_, [this] { sblocca(); });
         else
-            mondi::apriPopBloccato(*schermo_, (i - 1) * 20);
+            mondi::apriPopBloccato(*schermo_, (i - 1) * 20, [this] { sblocca(); });
         return;
     }
     if (v.video) {
@@ -267,13 +282,23 @@ void Mondi::tapMondo(Voce& v, const Tocco& e) {
     pacchetto_.scaricaPacchetto(i);
 }
 
+// Input comes back 100 ms after a pop-up closes, unless a pack has begun to download meanwhile (its check was
+// sent before the pop-up opened): that lock is the download's, and only its end gives it back.
+void Mondi::sblocca() {
+    engine::runtime().timer(100, [this] {
+        if (!pacchetto_.scaricando()) G.inpausa = false;
+    });
+}
+
 void Mondi::mostraDownload(int n) {
+    scaricato_ = n;
     if (voci_[n].img) voci_[n].img->isVisible = false;
     aggiornaNumeroPerc(0);
 }
 
 void Mondi::aggiornaNumeroPerc(int p) {
-    Voce& v = voci_[G.mondoAttivo];
+    if (scaricato_ < 1 || scaricato_ >= kMondi) return;
+    Voce& v = voci_[scaricato_];
     if (!v.numero_loading) return;
     const double x = v.numero_loading->x, y = v.numero_loading->y;
     v.numero_loading->removeSelf();

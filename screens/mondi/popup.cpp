@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/globali.h"
-#include "engine/runtime.h"
 #include "toolkit/lumo_util.h"
 #include "toolkit/testi.h"
 
@@ -15,17 +14,18 @@ namespace {
 constexpr double kLarghezzaTesto = 600;
 constexpr double kCorpo = 35;
 
-std::shared_ptr<engine::Group> apriPop(engine::Group& schermo) {
+std::shared_ptr<engine::Group> apriPop(engine::Group& schermo, std::function<void()> chiuso) {
     G.inpausa = true;
     auto pop = engine::newGroup(&schermo);
     auto fondo = creaImg("image/mondi/mondi_pop.png", G.middleX, G.middleY);
     pop->insert(fondo);
     std::weak_ptr<engine::Group> debole = pop;
-    fondo->setTouchListener([debole](const engine::TouchEvent& e) {
+    fondo->setTouchListener([debole, chiuso = std::move(chiuso)](const engine::TouchEvent& e) {
         if (e.phase != engine::TouchEvent::Ended) return true;
         if (auto p = debole.lock(); p && !p->isRemoved()) {
+            const auto allaChiusura = chiuso; // the listener goes with the pop-up
             p->removeSelf();
-            sblocca();
+            if (allaChiusura) allaChiusura();
         }
         return true;
     });
@@ -39,20 +39,16 @@ void aggiungiTesto(engine::Group& pop, const std::string& chiave, double y) {
 
 } // namespace
 
-void apriPopBloccato(engine::Group& schermo, int stelle) {
-    auto pop = apriPop(schermo);
+void apriPopBloccato(engine::Group& schermo, int stelle, std::function<void()> chiuso) {
+    auto pop = apriPop(schermo, std::move(chiuso));
     aggiungiTesto(*pop, "testo0047", G.middleY - 120);
     pop->insert(creaImg("image/mondi/mondi_" + std::to_string(stelle) + "stella.png", G.middleX, G.middleY - 15));
     aggiungiTesto(*pop, "testo0048", G.middleY + 105);
 }
 
-void apriPopBloccatoUltimo(engine::Group& schermo) {
-    auto pop = apriPop(schermo);
+void apriPopBloccatoUltimo(engine::Group& schermo, std::function<void()> chiuso) {
+    auto pop = apriPop(schermo, std::move(chiuso));
     aggiungiTesto(*pop, "testo0049", G.middleY);
-}
-
-void sblocca() {
-    engine::runtime().timer(100, [] { G.inpausa = false; });
 }
 
 } // namespace velmi::mondi

@@ -200,6 +200,31 @@ TEST_F(MappaSenzaRete, OnlyAShortTouchBelowTheButtonsTapsAWorld) {
     }
 }
 
+// A touch that began on a world and ended off it leaves nothing behind: the next touch, begun off every world,
+// is no tap when it ends on the world, even where the first one began.
+TEST_F(MappaSenzaRete, ATouchBegunOffTheWorldIsNoTapWhereAnEarlierOneBegan) {
+    semina({0, 0, 0, 0, 0, 0, 0});
+    apri();
+    G.mondoAttivo = 0;
+    const double x = G.middleX, suMondo = 300, fuori = 620; // below the title, beside world 1's video place
+    auto scorri = [&](double y0, double y1) {
+        h.touch(Fase::Began, x, y0);
+        for (double y = y0; std::abs(y - y1) > 1e-9;) {
+            y += y1 > y0 ? std::min(10.0, y1 - y) : std::max(-10.0, y1 - y);
+            h.touch(Fase::Moved, x, y);
+        }
+        h.touch(Fase::Ended, x, y1);
+    };
+    scorri(suMondo, fuori);
+    scorri(fuori, suMondo);
+    h.advance(1500);
+    EXPECT_EQ(G.mondoAttivo, 0);
+    EXPECT_TRUE(arrivi.empty());
+    // A touch that both begins and ends on it still taps it.
+    scorri(suMondo, suMondo + 40);
+    EXPECT_EQ(G.mondoAttivo, 1);
+}
+
 TEST_F(MappaSenzaRete, LockPopUpsTellWhatOpensTheWorldAndHoldInputUntilTapped) {
     semina({10, 0, 0, 0, 0, 0, 0});
     struct Caso {
@@ -228,7 +253,9 @@ TEST_F(MappaSenzaRete, LockPopUpsTellWhatOpensTheWorldAndHoldInputUntilTapped) {
             EXPECT_TRUE(visibile(kCartella + c.stelle));
         }
         for (const char* altra : {"mondi_20stella.png", "mondi_40stella.png", "mondi_100stella.png"}) {
-            if (c.stelle != altra) EXPECT_FALSE(visibile(kCartella + altra));
+            if (c.stelle != altra) {
+                EXPECT_FALSE(visibile(kCartella + altra));
+            }
         }
         // Each text stands in full, in the text blue, on the pop-up (the first word begins it).
         for (const auto& chiave : c.chiavi) {

@@ -236,7 +236,7 @@ TEST_F(Pacchetti, HalfWayTheWorldShowsItsPercentageAndNothingElseReacts) {
             for (const auto& o : h.objects()) {
                 const std::string img = o["image"];
                 if (img.starts_with("image/numeri/bianchi/") && o["visible"].get<bool>() &&
-                    std::abs(o["y"].get<double>() - (G.middleY + 20)) < 1 &&
+                    std::abs(o["y"].get<double>() - (G.middleY + 12)) < 1 &&
                     std::abs(o["x"].get<double>() - G.middleX) < 100)
                     v.push_back({o["x"], img});
             }
@@ -266,6 +266,44 @@ TEST_F(Pacchetti, HalfWayTheWorldShowsItsPercentageAndNothingElseReacts) {
         fs::remove(h.documents() / "video1_small.mp4");
         fs::remove(h.documents() / "video1.mp4");
     }
+}
+
+// A world tapped, then a locked world's pop-up opened while the online check still waits: the download that
+// the answer starts keeps the input lock after the pop-up is closed, and the map opens on the world tapped.
+TEST_F(Pacchetti, APopUpClosedDuringTheDownloadLeavesItsLockInPlace) {
+    const std::string buono = leggi(kPacchetti / "video1.tar");
+    ServerLento server(buono, buono.size() / 2, true, /*tieniOnline=*/true);
+    ASSERT_FALSE(server.base().empty());
+    indirizzoServer(server.base());
+    semina({10, 0, 0, 0, 0, 0, 0}); // world 2 locked, its sad characters at the right edge
+    apri();
+    h.tap(G.middleX, kYMondo);
+    EXPECT_EQ(G.mondoAttivo, 1);
+    h.tap(xMondo(2) - 300, 330);
+    ASSERT_TRUE(visibile(kPop));
+    server.rispondiOnline();
+    ASSERT_TRUE(aspetta([&] { return !visibile(immagineMondo(1)); })) << "the download starts";
+
+    h.tap(G.middleX, G.middleY + 150); // closes the pop-up
+    EXPECT_FALSE(visibile(kPop));
+    h.advance(300);
+    EXPECT_TRUE(G.inpausa) << "the download still holds the lock";
+    // Neither the locked world, the strip nor the back button answer.
+    h.tap(xMondo(2) - 300, 330);
+    EXPECT_FALSE(visibile(kPop));
+    trascina(900, 300, 30);
+    h.advance(700);
+    EXPECT_DOUBLE_EQ(offset(), 0);
+    ASSERT_TRUE(h.tapImage(kIndietro));
+    h.advance(1500);
+    EXPECT_TRUE(arrivi.empty());
+
+    server.continua();
+    ASSERT_TRUE(aspetta([&] { return !arrivi.empty(); }));
+    EXPECT_EQ(arrivi, std::vector<std::string>{"livelli"});
+    EXPECT_EQ(G.mondoAttivo, 1);
+    EXPECT_TRUE(inDocumenti("video1_small.mp4"));
+    EXPECT_FALSE(G.inpausa);
 }
 
 } // namespace

@@ -64,13 +64,13 @@ class ServerContenuti {
     std::string base_;
 };
 
-// Answers every request on one thread: the online page at once; any other path with `corpo`, its first
-// `primi` bytes first and the rest once the test calls continua(). With `lunghezza` false the answer names
-// no size and ends when the connection closes.
+// Answers every request on one thread: the online page at once (or, with `tieniOnline`, once the test calls
+// rispondiOnline()); any other path with `corpo`, its first `primi` bytes first and the rest once the test
+// calls continua(). With `lunghezza` false the answer names no size and ends when the connection closes.
 class ServerLento {
   public:
-    ServerLento(std::string corpo, std::size_t primi, bool lunghezza)
-        : corpo_(std::move(corpo)), primi_(primi), lunghezza_(lunghezza) {
+    ServerLento(std::string corpo, std::size_t primi, bool lunghezza, bool tieniOnline = false)
+        : corpo_(std::move(corpo)), primi_(primi), lunghezza_(lunghezza), onlineVia_(!tieniOnline) {
         ascolto_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -84,6 +84,7 @@ class ServerLento {
         filo_ = std::thread([this] { servi(); });
     }
     ~ServerLento() {
+        rispondiOnline();
         continua();
         fine_ = true;
         ::shutdown(ascolto_, SHUT_RDWR);
@@ -94,6 +95,11 @@ class ServerLento {
     void continua() {
         std::lock_guard l(m_);
         via_ = true;
+        cv_.notify_all();
+    }
+    void rispondiOnline() {
+        std::lock_guard l(m_);
+        onlineVia_ = true;
         cv_.notify_all();
     }
 
@@ -118,6 +124,9 @@ class ServerLento {
                 richiesta.append(buf, static_cast<std::size_t>(k));
             }
             if (richiesta.find("online.html") != std::string::npos) {
+                std::unique_lock l(m_);
+                cv_.wait(l, [this] { return onlineVia_; });
+                l.unlock();
                 manda(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
             } else {
                 std::string testa = "HTTP/1.1 200 OK\r\nContent-Type: application/x-tar\r\nConnection: close\r\n";
@@ -141,6 +150,7 @@ class ServerLento {
     std::mutex m_;
     std::condition_variable cv_;
     bool via_ = false;
+    bool onlineVia_ = true;
     std::atomic<bool> fine_ = false;
 };
 
