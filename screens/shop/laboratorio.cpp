@@ -18,6 +18,8 @@ namespace {
 
 using Tocco = engine::TouchEvent;
 const std::string kCartella = "image/shop/";
+// The counter's digits, and the room between the label and the first of them.
+constexpr double kPassoPunti = 27, kStaccoEtichetta = 12;
 
 } // namespace
 
@@ -122,11 +124,11 @@ void Laboratorio::creaIntestazione() {
             cambioSchermata("myhome");
         });
 
-    // The label, and the points ending at the label's right as on the story hub.
-    const double xEtichetta = G.rightX - 300;
+    // The points end at a fixed place near the right edge; the label stands just before their first digit.
+    xPunti_ = G.rightX - 50;
     yPunti_ = 70;
-    schermo_->insert(creaImg("image/myhome/" + G.lingua + "/myhome_puntimagia.png", xEtichetta, yPunti_));
-    xPunti_ = xEtichetta + 250;
+    etichettaPunti_ = creaImg("image/myhome/" + G.lingua + "/myhome_puntimagia.png", 0, yPunti_);
+    schermo_->insert(etichettaPunti_);
 }
 
 void Laboratorio::creaIntro() {
@@ -170,10 +172,15 @@ void Laboratorio::passaPagina(int p) {
 void Laboratorio::aggiornaPuntiMagia(int k) {
     G.puntiMagia += k;
     if (punti_) punti_->removeSelf();
-    punti_ = creaNumero(std::to_string(G.puntiMagia), "bianchi_fuxia", -1, 27);
+    const std::string cifre = std::to_string(G.puntiMagia);
+    punti_ = creaNumero(cifre, "bianchi_fuxia", -1, kPassoPunti);
     punti_->x = xPunti_;
     punti_->y = yPunti_;
     schermo_->insert(punti_);
+    // However many digits, the label keeps the same small gap before the first one.
+    if (etichettaPunti_)
+        etichettaPunti_->x = xPunti_ - static_cast<double>(cifre.size()) * kPassoPunti - kStaccoEtichetta -
+                             etichettaPunti_->width() / 2;
     // An open pop-up stays above the counter.
     for (auto* p : {&popCompra_, &popVendi_, &popNonAttivo_})
         if (p->gruppo) p->gruppo->toFront();
@@ -193,7 +200,7 @@ void Laboratorio::destroyAll() {
     if (schermo_) schermo_->removeSelf();
     schermo_ = pagina1_ = pagina2_ = fumetto_ = punti_ = nullptr;
     sfondo_ = nullptr;
-    indietro_ = nullptr;
+    indietro_ = etichettaPunti_ = nullptr;
     slot_ = {};
     popCompra_ = popVendi_ = popNonAttivo_ = {};
 }

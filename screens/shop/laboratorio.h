@@ -97,8 +97,8 @@ class Laboratorio : public Schermata {
 
     std::shared_ptr<engine::Group> schermo_, pagina1_, pagina2_, fumetto_, punti_;
     std::shared_ptr<engine::DisplayObject> sfondo_;
-    std::shared_ptr<engine::Image> indietro_;
-    double xPunti_ = 0, yPunti_ = 0;
+    std::shared_ptr<engine::Image> indietro_, etichettaPunti_;
+    double xPunti_ = 0, yPunti_ = 0; // where the counter ends
     Uno<Slot, kSlot> slot_;
     PopUp popCompra_, popVendi_, popNonAttivo_;
 

@@ -1,5 +1,7 @@
 #include "tests/shop/laboratorio.h"
 
+#include <optional>
+
 #include "core/regole.h"
 
 namespace velmi::test {
@@ -357,6 +359,50 @@ TEST_F(Laboratorio, TheWholeCollectionCountsItsBadge) {
         g().advance(600);
         EXPECT_EQ(contatore(salvato(), kCollezione), prima + volta);
     }
+}
+
+// The counter ends at one place and the label stands before its first digit, however many digits there
+// are; a purchase that takes a digit away moves the label along.
+TEST_F(Laboratorio, TheCounterNeverRunsIntoItsLabel) {
+    const auto etichetta = [&] { return g().findImage("image/myhome/en/myhome_puntimagia.png").value(); };
+    // The left edge of the counter's first digit, and the right edge of its last.
+    const auto bordiCifre = [&] {
+        double sinistra = 1e9, destra = -1e9;
+        for (const auto& o : g().objects())
+            if (o["visible"].get<bool>() &&
+                o["image"].get<std::string>().starts_with("image/numeri/bianchi_fuxia/")) {
+                sinistra = std::min(sinistra, o["x"].get<double>() - o["width"].get<double>() / 2);
+                destra = std::max(destra, o["x"].get<double>() + o["width"].get<double>() / 2);
+            }
+        return std::pair{sinistra, destra};
+    };
+    std::optional<double> fine;
+    for (const int punti : {5, 1250, 12345, 987654}) {
+        conProgresso([&] { G.puntiMagia = punti; });
+        entra();
+        EXPECT_EQ(numero("bianchi_fuxia"), std::to_string(punti));
+        const auto [sinistra, destra] = bordiCifre();
+        const auto e = etichetta();
+        const double fineEtichetta = e["x"].get<double>() + e["width"].get<double>() / 2;
+        EXPECT_LE(fineEtichetta, sinistra) << punti;
+        EXPECT_GT(fineEtichetta, sinistra - 20) << punti << ": the label stays close";
+        if (fine) {
+            EXPECT_NEAR(destra, *fine, 0.5) << punti << ": the counter ends where it always ends";
+        }
+        fine = destra;
+        vaiA(g(), kIndietro, "myhome");
+    }
+
+    conProgresso([] { G.puntiMagia = 1000; });
+    entraESfoglia();
+    toccaSlot(1);
+    g().advance(600);
+    toccaOggetto(11); // 250
+    ASSERT_TRUE(g().tapImage(kOk));
+    g().advance(600);
+    EXPECT_EQ(numero("bianchi_fuxia"), "750");
+    const auto e = etichetta();
+    EXPECT_NEAR(e["x"].get<double>() + e["width"].get<double>() / 2, bordiCifre().first, 20);
 }
 
 // A touched slot presses as one: the object shrinks with its frame and both come back to full size.
