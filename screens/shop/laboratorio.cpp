@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "core/numeri.h"
 #include "core/suono.h"
@@ -170,7 +171,10 @@ void Laboratorio::passaPagina(int p) {
 }
 
 void Laboratorio::aggiornaPuntiMagia(int k) {
-    G.puntiMagia += k;
+    // Kept within 0 and the largest int, as the game's own counter keeps it: past it the save would not
+    // read back.
+    const long long somma = static_cast<long long>(G.puntiMagia) + k;
+    G.puntiMagia = static_cast<int>(std::clamp<long long>(somma, 0, std::numeric_limits<int>::max()));
     if (punti_) punti_->removeSelf();
     const std::string cifre = std::to_string(G.puntiMagia);
     punti_ = creaNumero(cifre, "bianchi_fuxia", -1, kPassoPunti);

@@ -1,5 +1,6 @@
 #include "tests/shop/laboratorio.h"
 
+#include <limits>
 #include <optional>
 
 #include "core/regole.h"
@@ -403,6 +404,24 @@ TEST_F(Laboratorio, TheCounterNeverRunsIntoItsLabel) {
     EXPECT_EQ(numero("bianchi_fuxia"), "750");
     const auto e = etichetta();
     EXPECT_NEAR(e["x"].get<double>() + e["width"].get<double>() / 2, bordiCifre().first, 20);
+}
+
+// Points at the very top of what a save holds: a sale keeps them there instead of running past, and the
+// profile reads back after a restart.
+TEST_F(Laboratorio, ASaleAtTheLargestPointsKeepsTheSaveReadable) {
+    constexpr int kMassimo = std::numeric_limits<int>::max();
+    conProgresso([] {
+        G.puntiMagia = kMassimo - 10;
+        G.oggettiShop = Uno<int, kSlot>{{16, 0, -1, -1, -1, -1}};
+    });
+    entraESfoglia();
+    toccaSlot(1);
+    ASSERT_TRUE(g().tapImage(kOk));
+    EXPECT_EQ(G.puntiMagia, kMassimo);
+    EXPECT_EQ(numero("bianchi_fuxia"), std::to_string(kMassimo));
+    riavvia();
+    EXPECT_EQ(G.puntiMagia, kMassimo);
+    EXPECT_EQ(G.oggettiShop[1], 0) << "the sale was kept";
 }
 
 // A touched slot presses as one: the object shrinks with its frame and both come back to full size.
