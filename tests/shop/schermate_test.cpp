@@ -9,10 +9,10 @@ TEST_F(Laboratorio, Screenshots) {
     const auto cartella = std::filesystem::path(VELMI_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(cartella);
     // Some of everything: an object in a slot, an empty and a locked one, objects on sale and locked ones,
-    // four-digit points.
+    // points that pay for object 8 but not for slot 4.
     conProgresso([] {
         G.oggettiShop = Uno<int, kSlot>{{8, 0, 14, -1, -1, -1}};
-        G.puntiMagia = 1250;
+        G.puntiMagia = 700;
         G.livelliStelle[1][8] = G.livelliStelle[3][16] = G.livelliStelle[4][8] = 1;
     });
     for (const std::string lingua : {"it", "en", "ru", "tr"}) {
