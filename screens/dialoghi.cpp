@@ -53,13 +53,12 @@ std::string targhetta(int n) {
     return "image/dialogo/" + G.lingua + "/dialogo_testo" + to5Num(n, 4) + ".png";
 }
 
-// The layout: portraits standing on the bottom edge, the text box low in the middle, the cloud with the
-// speaker's name above the box on the speaker's half.
-constexpr double kYRitratti = 640 - 250; // 500 high
-constexpr double kMezzoRitratto = 180;   // 360 wide
+// The layout: portraits standing on the bottom edge against the visible sides, the text box low in the
+// middle, the cloud with the speaker's name over the speaker's head, where on a narrow screen it still
+// leaves the face free.
 constexpr double kYBox = 522;
 constexpr double kXFreccia = 272, kYFreccia = 62; // from the box's centre
-constexpr double kXNuvola = 190, kYNuvola = 340;  // from the middle, on the speaker's side
+constexpr double kXNuvola = 190, kYNuvola = 90;   // from the visible edge on the speaker's side
 constexpr double kLarghezzaTesto = 500, kSizeTesto = 35;
 constexpr double kBlink = 100, kMezzaTrasformazione = 500;
 
@@ -94,7 +93,6 @@ class Dialoghi : public Schermata {
     int mondo_ = 1, numero_ = 1;
     int passo_ = 1;
     bool reagisce_ = false;
-    bool premuto_ = false; // a touch began on the box while it reacted
 };
 
 // Removes a display object after cancelling the tweens that still move it, so none runs on a removed object.
@@ -120,13 +118,12 @@ void Dialoghi::creaPage() {
     ritratti_ = {};
     passo_ = 1;
     reagisce_ = true;
-    premuto_ = false;
 
     schermo_ = engine::newGroup();
     schermo_->toBack(); // under core's pop-up, curtain and bubble layers
     img("image/dialogo/dialogo_sfondi0001.jpg", G.middleX, G.middleY);
     creaAlone(schermo_.get());
-    nuvola_ = img("image/dialogo/dialogo_nuvola.png", G.middleX - kXNuvola, kYNuvola);
+    nuvola_ = img("image/dialogo/dialogo_nuvola.png", G.leftX + kXNuvola, kYNuvola);
     box_ = img("image/dialogo/dialogo_box0001.png", G.middleX, kYBox);
     freccia_ = img("image/dialogo/dialogo_continua.png", G.middleX + kXFreccia, kYBox + kYFreccia);
     box_->setTouchListener([this](const Tocco& e) {
@@ -152,13 +149,14 @@ void Dialoghi::destroyAll() {
     reagisce_ = false;
 }
 
+// Down in 150 ms, straight back up in the next 150 ms, and again.
 void Dialoghi::bobFreccia() {
     const engine::ObjectPtr f = freccia_;
     const double y = freccia_->y;
     ctrans::to(f, {{"y", y + 10}}, {.time = 150, .transition = "inOutQuad", .group = "animGroup"});
     ctrans::to(
         f, {{"y", y}},
-        {.time = 150, .delay = 300, .transition = "inOutQuad", .group = "animGroup", .onComplete = [this] {
+        {.time = 150, .delay = 150, .transition = "inOutQuad", .group = "animGroup", .onComplete = [this] {
              bobFreccia();
          }});
 }
@@ -184,13 +182,16 @@ void Dialoghi::togliTestoETarghetta() {
 }
 
 void Dialoghi::nuvolaVerso(bool destra) {
-    nuvola_->x = G.middleX + (destra ? kXNuvola : -kXNuvola);
+    nuvola_->x = destra ? G.rightX - kXNuvola : G.leftX + kXNuvola;
 }
 
+// A portrait stands on the bottom edge with its outer side on the edge of the visible display.
 std::shared_ptr<engine::Image> Dialoghi::creaRitratto(int immagine, bool destra) {
     if (immagine == 0) return nullptr;
-    auto r =
-        img(ritratto(immagine), destra ? G.rightX - kMezzoRitratto : G.leftX + kMezzoRitratto, kYRitratti);
+    auto r = img(ritratto(immagine), 0, 0);
+    const double mezzo = r->width() / 2;
+    r->x = destra ? G.rightX - mezzo : G.leftX + mezzo;
+    r->y = 640 - r->height() / 2;
     if (destra) r->xScale = -1; // the portraits face right
     return r;
 }
@@ -230,7 +231,6 @@ void Dialoghi::inPrimoPiano() {
 void Dialoghi::mostraTrasformazione(int numero) {
     freccia_->isVisible = false;
     reagisce_ = false;
-    premuto_ = false;
     trasforma(numero == 2 ? kLillaTidora : kLuceTidora);
 }
 
@@ -269,18 +269,9 @@ void Dialoghi::avanza() {
     reagisce_ = true;
 }
 
+// A finger lifted over the box moves the story on, wherever it was put down, like every button of the game.
 void Dialoghi::toccaBox(const Tocco& e) {
-    if (!reagisce_ || G.inpausa) {
-        premuto_ = false;
-        return;
-    }
-    if (e.phase == Tocco::Began) {
-        premuto_ = true;
-        return;
-    }
-    if (e.phase == Tocco::Cancelled) premuto_ = false;
-    if (e.phase != Tocco::Ended || !premuto_) return;
-    premuto_ = false;
+    if (e.phase != Tocco::Ended || !reagisce_ || G.inpausa) return;
     if (passo_ < static_cast<int>(passi_.size())) {
         playAudio(4);
         ++passo_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/regole.h"
 #include "screens/gioco/gioco.h"
@@ -194,31 +195,49 @@ TEST_F(Dialoghi, FastTapsMoveOneLineEachAndOpenTheNextScreenOnce) {
     EXPECT_EQ(conteggio(suoni, 4), 4);
 }
 
-TEST_F(Dialoghi, OnlyATouchThatBeganOnTheBoxMovesOn) {
+// The box acts when a finger is lifted over it, wherever the finger came down, as every button of the game
+// does; a finger that is put down on it and lifted elsewhere, or cancelled, leaves the line.
+TEST_F(Dialoghi, AFingerLiftedOverTheBoxMovesOnWhereverItCameDown) {
     d.apri(1, 3, 20);
     const auto box = *d.h.findImage(kBox);
     const double x = box["x"], y = box["y"];
     const std::string riga1 = d.scena().testo;
-    // A finger put down on the backdrop and lifted over the box.
-    d.h.touch(engine::TouchEvent::Began, x, 100);
-    d.h.touch(engine::TouchEvent::Ended, x, y);
-    EXPECT_EQ(d.scena().testo, riga1);
-    // A finger that slides off and is cancelled by the system.
+    // Put down on the box, lifted over the backdrop.
+    d.h.touch(engine::TouchEvent::Began, x, y);
+    d.h.touch(engine::TouchEvent::Ended, x, 100);
+    // Put down on the box and cancelled by the system.
     d.h.touch(engine::TouchEvent::Began, x, y);
     d.h.touch(engine::TouchEvent::Cancelled, x, y);
-    d.h.touch(engine::TouchEvent::Ended, x, y);
     EXPECT_EQ(d.scena().testo, riga1);
     EXPECT_TRUE(d.suoni().empty());
 
-    // A finger put down during the transformation and lifted once the next line shows leaves that line.
-    for (int k = 0; k < 4; ++k)
-        d.toccaBox();
-    d.h.touch(engine::TouchEvent::Began, x, y);
-    d.h.advance(1100);
-    const std::string riga5 = CodificaUTF8(testi.rigaDialogo(1, 3, 5)->testo);
-    ASSERT_EQ(d.scena().testo, riga5);
+    // Put down on the backdrop, slid onto the box and lifted there.
+    d.h.touch(engine::TouchEvent::Began, x, 100);
+    d.h.touch(engine::TouchEvent::Moved, x, y);
     d.h.touch(engine::TouchEvent::Ended, x, y);
-    EXPECT_EQ(d.scena().testo, riga5);
+    EXPECT_EQ(d.scena().testo, CodificaUTF8(testi.rigaDialogo(1, 3, 2)->testo));
+    EXPECT_EQ(d.suoni(), std::vector<int>{4});
+}
+
+// The arrow bobs without a rest: 10 units down in 150 ms and straight back up in the next 150 ms.
+TEST_F(Dialoghi, TheArrowBobsDownAndUpEvery300Ms) {
+    d.apri(1, 1, 1);
+    double alto = 1e9, basso = -1e9;
+    std::vector<double> discese; // when the arrow passes the middle of its way down
+    double prima = (*d.h.findImage(kFreccia))["y"];
+    for (int frame = 0; frame < 120; ++frame) {
+        d.h.advance(1000.0 / 60);
+        const double y = (*d.h.findImage(kFreccia))["y"];
+        alto = std::min(alto, y);
+        basso = std::max(basso, y);
+        if (frame > 0 && prima < alto + 5 && y >= alto + 5 && basso - alto > 9)
+            discese.push_back(d.h.runtime().now());
+        prima = y;
+    }
+    EXPECT_NEAR(basso - alto, 10, 0.5);
+    ASSERT_GE(discese.size(), 4u);
+    for (std::size_t i = 1; i < discese.size(); ++i)
+        EXPECT_NEAR(discese[i] - discese[i - 1], 300, 1000.0 / 60 + 0.5);
 }
 
 TEST_F(Dialoghi, TheExitPopUpHoldsTheBoxAndLetsItGoWhenClosed) {
@@ -232,8 +251,10 @@ TEST_F(Dialoghi, TheExitPopUpHoldsTheBoxAndLetsItGoWhenClosed) {
     d.toccaBox();
     EXPECT_TRUE(d.scena().testo.starts_with(riga1 + " "));
     ASSERT_TRUE(d.h.tapImage("image/uscita/uscita_tasti0002.png")); // "no"
-    d.h.advance(50);
-    d.toccaBox(); // the lock lasts 100 ms after the pop-up closes
+    d.h.advance(50); // the lock lasts 100 ms after the pop-up closes
+    const auto box = *d.h.findImage(kBox);
+    d.h.touch(engine::TouchEvent::Began, box["x"], box["y"]);
+    d.h.touch(engine::TouchEvent::Ended, box["x"], box["y"]);
     EXPECT_EQ(d.scena().testo, riga1);
     d.h.advance(100);
     // Any pop-up's lock holds the box, even one that leaves the box uncovered.

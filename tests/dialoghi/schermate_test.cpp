@@ -46,10 +46,18 @@ PiuLunga rigaPiuLunga() {
     return p;
 }
 
-// Everything of the dialogue lies on the visible screen, and the words inside the box.
+// Everything of the dialogue lies on the visible screen, the words inside the box, and the name cloud keeps
+// off the faces: it stays above the top fifth of every portrait, where the heads begin.
 void controllaScena(Dialogo& d) {
     const auto& m = d.h.runtime().metrics();
     const auto box = riquadro(*d.h.findImage(kBox));
+    const auto nuvola = riquadro(*d.h.findImage("image/dialogo/dialogo_nuvola.png"));
+    for (const auto& o : d.h.objects())
+        if (o["visible"].get<bool>() &&
+            o["image"].get<std::string>().starts_with("image/dialogo/dialogo_personaggi")) {
+            const auto r = riquadro(o);
+            EXPECT_LE(nuvola.basso, r.alto + (r.basso - r.alto) / 5) << o["image"];
+        }
     for (const auto& o : d.h.objects()) {
         if (!o["visible"].get<bool>()) continue;
         const std::string img = o["image"];
