@@ -25,7 +25,6 @@ constexpr double kSalitaBanda = 4;    // units a frame
 constexpr double kGiroRaggi = 0.2;    // degrees a frame
 constexpr double kSopraBande = -1000; // a band whose centre is above this goes to the back of the row
 constexpr double kYTesto = 225, kLarghezzaTesto = 500, kSizeTesto = 40;
-constexpr double kMezzaAltezzaGruppo = 215;         // the group portrait is 430 high
 constexpr double kXFreccia = 290, kYFreccia = -118; // from the box's resting centre
 constexpr double kYBoxFermo = 180;
 
@@ -48,8 +47,7 @@ class Theend : public Schermata {
     ctrans::Tween dissolvenzaTesto_;
     engine::ListenerId frame_ = 0;
     int numeroTesto_ = 1;
-    bool attiva_ = false;  // the arrow has begun to fade in
-    bool premuto_ = false; // a touch began on the arrow
+    bool attiva_ = false; // the arrow has begun to fade in
 };
 
 std::shared_ptr<engine::Image> Theend::img(const std::string& percorso, double x, double y) {
@@ -61,7 +59,7 @@ std::shared_ptr<engine::Image> Theend::img(const std::string& percorso, double x
 void Theend::creaPage() {
     aggiornaBadge(kBadgeFine, 1);
     numeroTesto_ = 1;
-    attiva_ = premuto_ = false;
+    attiva_ = false;
 
     schermo_ = engine::newGroup();
     schermo_->toBack(); // under core's pop-up, curtain and bubble layers
@@ -86,8 +84,10 @@ void Theend::creaPage() {
     gruppo_ = engine::newGroup(schermo_.get());
     gruppo_->x = G.middleX;
     gruppo_->y = 640;
-    gruppo_->insert(creaImg("image/finale/finale_velmi.png", 0, -kMezzaAltezzaGruppo));
-    bianco_ = creaImg("image/finale/finale_velmibianco.png", 0, -kMezzaAltezzaGruppo);
+    auto ritratto = creaImg("image/finale/finale_velmi.png", 0, 0);
+    ritratto->y = -ritratto->height() / 2;
+    gruppo_->insert(ritratto);
+    bianco_ = creaImg("image/finale/finale_velmibianco.png", 0, ritratto->y);
     gruppo_->insert(bianco_);
     gruppo_->xScale = gruppo_->yScale = 0.01;
 
@@ -159,19 +159,15 @@ void Theend::mostraTesto(double alpha) {
     if (freccia_) freccia_->toFront();
 }
 
+// The arrow presses when a finger comes down on it and acts when a finger is lifted over it, wherever that
+// finger was put down, like every button of the game.
 void Theend::toccaFreccia(const Tocco& e) {
-    if (!attiva_ || G.inpausa) {
-        premuto_ = false;
-        return;
-    }
+    if (!attiva_ || G.inpausa) return;
     if (e.phase == Tocco::Began) {
-        premuto_ = true;
         animaPressione(freccia_, "animGroup");
         return;
     }
-    if (e.phase == Tocco::Cancelled) premuto_ = false;
-    if (e.phase != Tocco::Ended || !premuto_) return;
-    premuto_ = false;
+    if (e.phase != Tocco::Ended) return;
     if (numeroTesto_ < kTesti) {
         playAudio(4);
         ++numeroTesto_;

@@ -120,8 +120,8 @@ TEST_F(Fine, TheEntranceComesInItsOrderAndTime) {
 
 TEST_F(Fine, ThreeTextsAtTheArrowThenTheStoryHub) {
     apri();
-    // Not before it fades in.
-    finoA(3150);
+    // Not before it fades in (the tap lifts about 100 ms after it comes down).
+    finoA(3050);
     toccaFreccia();
     EXPECT_EQ(testo(), finale(1));
     EXPECT_TRUE(suoni().empty());
@@ -162,6 +162,28 @@ TEST_F(Fine, ATextReplacedWhileFadingInShowsTheNextAtOnce) {
     EXPECT_EQ(alfaTesto(), 1);
     finoA(3600);
     EXPECT_EQ(alfaTesto(), 1);
+}
+
+// The arrow presses under a finger that comes down on it and acts for a finger lifted over it, wherever that
+// finger came down.
+TEST_F(Fine, AFingerLiftedOverTheArrowMovesOnWhereverItCameDown) {
+    apri();
+    finoA(3600);
+    const double x = valore(kFreccia, "x"), y = valore(kFreccia, "y");
+    // Put down on the arrow, lifted beside it: pressed, nothing more.
+    h.touch(engine::TouchEvent::Began, x, y);
+    h.advance(100);
+    EXPECT_LT(valore(kFreccia, "xScale"), 1);
+    h.touch(engine::TouchEvent::Ended, G.middleX, 400);
+    h.advance(300);
+    EXPECT_EQ(testo(), finale(1));
+    EXPECT_TRUE(suoni().empty());
+    // Put down beside it and lifted over it: the next text.
+    h.touch(engine::TouchEvent::Began, G.middleX, 400);
+    h.touch(engine::TouchEvent::Moved, x, y);
+    h.touch(engine::TouchEvent::Ended, x, y);
+    EXPECT_EQ(testo(), finale(2));
+    EXPECT_EQ(suoni(), std::vector<int>{4});
 }
 
 TEST_F(Fine, TheArrowWaitsWhileAPopUpHoldsTheLock) {
