@@ -59,7 +59,8 @@ class Mondi : public Schermata {
     Mondi()
         : pacchetto_({.download = [this](int n) { mostraDownload(n); },
                       .percento = [this](int p) { aggiornaNumeroPerc(p); },
-                      .livelli = [this] { vaiAiLivelli(); }}) {}
+                      .livelli = [this] { vaiAiLivelli(); },
+                      .uscita = [this] { return inUscita(); }}) {}
 
     void creaPage() override;
     void destroyAll() override;
@@ -83,10 +84,12 @@ class Mondi : public Schermata {
     void mostraDownload(int n);
     void aggiornaNumeroPerc(int p);
     void vaiAiLivelli();
+    bool inUscita() const;
 
     std::shared_ptr<engine::Group> schermo_;
     std::shared_ptr<engine::Rect> fondo_;
     std::shared_ptr<engine::Group> nastro_;
+    std::shared_ptr<engine::Image> indietro_, shop_;
     Striscia striscia_;
     bool tap_ = false; // the strip's tap flag, this screen's own
     Uno<Voce, kMondi> voci_;
@@ -130,10 +133,10 @@ void Mondi::creaPage() {
         creaMondo(i);
 
     creaAlone(schermo_.get());
-    auto indietro = aggiungi(*schermo_, "image/navigazione/navigazione_indietro.png", G.leftX + 70, 70);
-    tastizza(indietro, "myhome", 40, 40);
-    auto shop = aggiungi(*schermo_, "image/navigazione/navigazione_shop.png", G.rightX - 70, 70);
-    tastizza(shop, "shop", 40, 40);
+    indietro_ = aggiungi(*schermo_, "image/navigazione/navigazione_indietro.png", G.leftX + 70, 70);
+    tastizza(indietro_, "myhome", 40, 40);
+    shop_ = aggiungi(*schermo_, "image/navigazione/navigazione_shop.png", G.rightX - 70, 70);
+    tastizza(shop_, "shop", 40, 40);
 }
 
 void Mondi::creaMondo(int i) {
@@ -240,7 +243,7 @@ void Mondi::creaVideo(Voce& v) {
 }
 
 bool Mondi::toccoMondo(Voce& v, const Tocco& e) {
-    if (G.inpausa || uscendo_ || pacchetto_.scaricando()) return false;
+    if (G.inpausa || inUscita() || pacchetto_.scaricando()) return false;
     if (e.phase == Tocco::Began) {
         v.xInizio = e.x;
     } else if (e.phase == Tocco::Ended) {
@@ -308,9 +311,18 @@ void Mondi::aggiornaNumeroPerc(int p) {
     v.gruppo->insert(v.numero_loading);
 }
 
+// The switch takes 1300 ms and the screen stays live meanwhile, so whichever way out is taken first is the one
+// taken: the level map waits for no button, and a button pressed first leaves nothing for an online answer to
+// open. A button stops listening once it fires.
+bool Mondi::inUscita() const {
+    return uscendo_ || (indietro_ && !indietro_->hasTouchListener()) || (shop_ && !shop_->hasTouchListener());
+}
+
 void Mondi::vaiAiLivelli() {
-    if (uscendo_) return;
+    if (inUscita()) return;
     uscendo_ = true;
+    if (indietro_) indietro_->clearTouchListener();
+    if (shop_) shop_->clearTouchListener();
     cambioSchermata("livelli");
 }
 
@@ -327,6 +339,8 @@ void Mondi::destroyAll() {
     schermo_.reset();
     fondo_.reset();
     nastro_.reset();
+    indietro_.reset();
+    shop_.reset();
 }
 
 } // namespace

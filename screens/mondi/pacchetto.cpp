@@ -60,6 +60,7 @@ void Pacchetto::annulla() {
 void Pacchetto::rispostaOnline(const engine::HttpResponse& r) {
     controllo_ = 0;
     G.online = !r.isError; // any answer, a 404 too, means the server is reachable
+    if (ascolto_.uscita && ascolto_.uscita()) return;
     const int n = mondo_;
     if (pacchettoPresente(n) || !G.online || n < 1 || n >= kMondi) {
         fine();

@@ -306,5 +306,54 @@ TEST_F(Pacchetti, APopUpClosedDuringTheDownloadLeavesItsLockInPlace) {
     EXPECT_FALSE(G.inpausa);
 }
 
+// The switch takes 1300 ms and the map stays live meanwhile: whichever way out comes first is the one taken.
+// Back pressed while the online check waits leads to the story hub, and the late answer opens nothing; once
+// the answer has opened the level map, the buttons do nothing.
+TEST_F(Pacchetti, TheFirstWayOutWinsBetweenABackButtonAndTheOnlineAnswer) {
+    const std::string buono = leggi(kPacchetti / "video1.tar");
+    for (const bool primaIndietro : {true, false}) {
+        SCOPED_TRACE(primaIndietro ? "back first" : "answer first");
+        ServerLento server(buono, buono.size(), true, /*tieniOnline=*/true);
+        ASSERT_FALSE(server.base().empty());
+        indirizzoServer(server.base());
+        semina({10, 0, 0, 0, 0, 0, 0});
+        // Back first: no pack here, and still no download. Answer first: the pack is here, the map leaves.
+        if (!primaIndietro) scrivi(h.documents() / "video1_small.mp4", "a video already here");
+        apri();
+        std::vector<int> suoni;
+        auto ascolta = [&] {
+            const auto stato = h.state();
+            for (const auto& n : stato["events"]["sounds"])
+                suoni.push_back(n.get<int>());
+        };
+        auto cambi = [&] { return std::count(suoni.begin(), suoni.end(), 17); }; // the switch's bubbles
+        h.tap(G.middleX, kYMondo);
+        if (primaIndietro) {
+            ASSERT_TRUE(h.tapImage(kIndietro));
+            server.rispondiOnline();
+            // The answer arrives within the switch.
+            ASSERT_TRUE(aspetta([&] { return G.online; }, 1000));
+        } else {
+            server.rispondiOnline();
+            ASSERT_TRUE(aspetta([&] {
+                ascolta();
+                return cambi() > 0;
+            }, 1000));
+            ASSERT_TRUE(h.tapImage(kIndietro));
+            ASSERT_TRUE(h.tapImage(kShop));
+        }
+        EXPECT_FALSE(G.inpausa);
+        EXPECT_TRUE(visibile(immagineMondo(1))) << "no download starts";
+        h.advance(1500);
+        ascolta();
+        EXPECT_EQ(cambi(), 1);
+        EXPECT_EQ(arrivi, std::vector<std::string>{primaIndietro ? "myhome" : "livelli"});
+        h.advance(1500);
+        EXPECT_EQ(arrivi.size(), 1u);
+        EXPECT_FALSE(fs::exists(temporanea() / "video1.tar"));
+        arrivi.clear();
+    }
+}
+
 } // namespace
 } // namespace velmi::test::mondi
