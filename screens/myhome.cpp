@@ -24,7 +24,7 @@ class Myhome : public Schermata {
 
   private:
     std::shared_ptr<engine::Image> aggiungi(const std::string& percorso, double x, double y);
-    void aggiungiTotale(int valore, double xDestro, double y);
+    void aggiungiTotale(engine::Image& etichetta, int valore, double xDestro, double y);
 
     std::shared_ptr<engine::Group> schermo_;
 };
@@ -35,12 +35,17 @@ std::shared_ptr<engine::Image> Myhome::aggiungi(const std::string& percorso, dou
     return img;
 }
 
-// Right-aligned on its anchor, so a longer number grows to the left.
-void Myhome::aggiungiTotale(int valore, double xDestro, double y) {
-    auto numero = creaNumero(std::to_string(valore), "bianchi_fuxia", -1, 27);
+// Right-aligned on its anchor, so a longer number grows to the left; a number long enough to reach its label
+// pushes the label left, so the two never run into each other.
+void Myhome::aggiungiTotale(engine::Image& etichetta, int valore, double xDestro, double y) {
+    constexpr double kPasso = 27, kStacco = 12;
+    const std::string cifre = std::to_string(valore);
+    auto numero = creaNumero(cifre, "bianchi_fuxia", -1, kPasso);
     numero->x = xDestro;
     numero->y = y;
     schermo_->insert(numero);
+    const double primaCifra = xDestro - static_cast<double>(cifre.size()) * kPasso;
+    etichetta.x = std::min(etichetta.x, primaCifra - kStacco - etichetta.width() / 2);
 }
 
 void Myhome::creaPage() {
@@ -60,10 +65,10 @@ void Myhome::creaPage() {
 
     // The two totals under the plate, each label with its number ending at the label's right.
     const double yTotali = 300;
-    aggiungi("image/myhome/" + L + "/myhome_puntistella.png", G.middleX - 250, yTotali);
-    aggiungiTotale(G.puntiStella, G.middleX - 250 + 250, yTotali);
-    aggiungi("image/myhome/" + L + "/myhome_puntimagia.png", G.middleX + 150, yTotali);
-    aggiungiTotale(G.puntiMagia, G.middleX + 150 + 250, yTotali);
+    aggiungiTotale(*aggiungi("image/myhome/" + L + "/myhome_puntistella.png", G.middleX - 250, yTotali),
+                   G.puntiStella, G.middleX - 250 + 250, yTotali);
+    aggiungiTotale(*aggiungi("image/myhome/" + L + "/myhome_puntimagia.png", G.middleX + 150, yTotali),
+                   G.puntiMagia, G.middleX + 150 + 250, yTotali);
 
     tastizza(aggiungi("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70), "home", 40, 40);
 

@@ -5,6 +5,7 @@
 
 #include "core/globali.h"
 #include "core/regole.h"
+#include "core/schermate.h"
 #include "screens/myhome.h"
 #include "tests/menus/menus.h"
 
@@ -40,6 +41,34 @@ TEST_F(Myhome, ShowsTheProfileAndMarksAQuickGame) {
     ASSERT_EQ(cinque.size(), 1u);
     EXPECT_EQ(g.findImages("image/numeri/bianchi_fuxia/numero_0000.png").size(),
               3u); // "00" of 500 and the 0 stars
+}
+
+// However many digits the magic points have, they never run into their label: a label a long number would
+// reach moves left just enough, one a short number leaves room for stays where it is.
+TEST(MyhomeTotali, ALongNumberPushesItsLabelLeft) {
+    for (const char* lingua : {"en", "ru"}) {
+        GameHarness g{opzioni(lingua)};
+        creaPrimoProfiloDaHome(g, "Ada");
+        vaiA(g, kPlay, "myhome");
+        const std::string percorso = std::string("image/myhome/") + lingua + "/myhome_puntimagia.png";
+        const double xIniziale = g.findImage(percorso).value()["x"];
+        for (const int punti : {500, 99999, 1234567}) {
+            SCOPED_TRACE(std::string(lingua) + " " + std::to_string(punti));
+            G.puntiMagia = punti;
+            cambioSchermata("myhome");
+            g.advance(kCambio);
+            const auto e = g.findImage(percorso).value();
+            const double fineEtichetta = e["x"].get<double>() + e["width"].get<double>() / 2;
+            // The magic total is the right-hand one of the two: its digits lie right of the screen's middle.
+            double primaCifra = 1e9;
+            for (const auto& o : g.objects())
+                if (o["image"].get<std::string>().starts_with("image/numeri/bianchi_fuxia/") &&
+                    o["x"].get<double>() > G.middleX)
+                    primaCifra = std::min(primaCifra, o["x"].get<double>() - o["width"].get<double>() / 2);
+            EXPECT_LT(fineEtichetta, primaCifra);
+            if (punti == 500) EXPECT_EQ(e["x"].get<double>(), xIniziale);
+        }
+    }
 }
 
 TEST_F(Myhome, StoryButtonLogsItsEventAndOpensTheWorldMap) {
