@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,57 @@ TEST(DialoghiNellaStoria, BossWonDialogueThenResultsThenLevelOne) {
     // Dialogue 1 of world 4 opens level 1 of world 4.
     d.apri(4, 1, 1);
     for (std::size_t i = 0; i < testi.dialogo(4, 1).size(); ++i)
+        d.toccaBox();
+    d.h.advance(kCambio);
+    EXPECT_EQ(schermataAttuale(), "gioco");
+    EXPECT_EQ(G.mondoAttivo, 4);
+    EXPECT_EQ(G.livelloAttivo, 1);
+}
+
+// Where level 1 stands on the level map: its icon is the leftmost open level picture.
+std::optional<nlohmann::json> iconaLivello1(GameHarness& h) {
+    std::optional<nlohmann::json> prima;
+    for (const auto& o : h.objects())
+        if (o["image"].get<std::string>().starts_with("image/livelli/livelli_attivo") &&
+            (!prima || o["x"].get<double>() < (*prima)["x"].get<double>()))
+            prima = o;
+    return prima;
+}
+
+// The opening dialogue on the road from the level map: a flick that ends on level 1 starts nothing, a slow
+// drag that ends there counts as a tap and opens the world's opening dialogue, which then opens the level.
+TEST(DialoghiNellaStoria, TheLevelMapOpensTheOpeningDialogueThenTheLevel) {
+    Dialogo d({}, false);
+    G.mondoAttivo = 4;
+    cambioSchermata("livelli");
+    d.h.advance(kCambio + 600);
+    ASSERT_EQ(schermataAttuale(), "livelli");
+
+    // A flick: one move step of 20 px, lifted over the icon (the strip already stands at its right bound).
+    auto icona = *iconaLivello1(d.h);
+    double x = icona["x"], y = icona["y"];
+    d.h.touch(engine::TouchEvent::Began, x, y);
+    d.h.touch(engine::TouchEvent::Moved, x + 20, y);
+    d.h.touch(engine::TouchEvent::Ended, x + 20, y);
+    d.h.advance(kCambio + 600);
+    ASSERT_EQ(schermataAttuale(), "livelli");
+
+    // A slow drag of 3 px steps, lifted over the icon.
+    icona = *iconaLivello1(d.h);
+    x = icona["x"];
+    y = icona["y"];
+    d.h.touch(engine::TouchEvent::Began, x, y);
+    for (int k = 1; k <= 4; ++k) {
+        d.h.advance(1000.0 / 60);
+        d.h.touch(engine::TouchEvent::Moved, x + 3 * k, y);
+    }
+    d.h.touch(engine::TouchEvent::Ended, x + 12, y);
+    d.h.advance(kCambio + 600);
+    ASSERT_EQ(schermataAttuale(), "dialoghi");
+    EXPECT_EQ(G.dialogo, 1);
+    const auto passi = testi.dialogo(4, 1);
+    EXPECT_EQ(d.scena().testo, CodificaUTF8(testi.rigaDialogo(4, 1, passi[0].numero)->testo));
+    for (std::size_t i = 0; i < passi.size(); ++i)
         d.toccaBox();
     d.h.advance(kCambio);
     EXPECT_EQ(schermataAttuale(), "gioco");

@@ -244,5 +244,44 @@ TEST_F(Fine, EveryVisitCountsTheEndingsBadgeAndSavesIt) {
     EXPECT_EQ(G.badgeDati[29], prima + 2);
 }
 
+// The ending on the road of the story: the results of the won boss of world 7, their second stage, Next, and
+// the ending with its three texts, then the story hub.
+TEST(FineNellaStoria, TheBossOfTheLastWorldLeadsThroughTheEndingToTheStoryHub) {
+    GameHarness h;
+    h.advance(100);
+    G.partitaVeloce = false;
+    G.mondoAttivo = 7;
+    G.livelloAttivo = 20;
+    G.punteggio = 1500;
+    cambioSchermata("finale");
+    h.advance(3000);
+    ASSERT_EQ(schermataAttuale(), "finale");
+    h.tap(G.middleX, 320); // the boss-won results show their buttons at the first touch
+    h.advance(500);
+    ASSERT_TRUE(h.tapImage("image/finale/finale_tast0003.png"));
+    const int prima = G.badgeDati[29];
+    h.advance(1400);
+    ASSERT_EQ(schermataAttuale(), "theend");
+    EXPECT_EQ(G.badgeDati[29], prima + 1);
+
+    const auto parole = [&h] {
+        std::string s;
+        for (const auto& o : h.objects())
+            if (o["kind"] == "text" && o["visible"].get<bool>() && !o["text"].get<std::string>().empty())
+                s += (s.empty() ? "" : " ") + o["text"].get<std::string>();
+        return s;
+    };
+    h.advance(3600);
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(parole(), CodificaUTF8(testi.numerato("testo_finale_", k)));
+        ASSERT_TRUE(h.tapImage(kFreccia));
+        h.advance(400);
+    }
+    h.advance(1400);
+    EXPECT_EQ(schermataAttuale(), "myhome");
+    EXPECT_EQ(h.contractErrors(), 0);
+}
+
 } // namespace
 } // namespace velmi::test
