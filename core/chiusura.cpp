@@ -12,6 +12,10 @@ namespace velmi {
 
 namespace {
 
+// The question on show. A level that ends under it clears the input lock, and the next screen is built under
+// it: it stays until answered, and the back key never stacks a second one.
+std::weak_ptr<engine::Group> aperto;
+
 void chiudi(const std::shared_ptr<engine::Group>& popUp, bool esci) {
     ctrans::cancelGroup("animGroup");
     popUp->removeSelf();
@@ -39,9 +43,11 @@ void tastoPopUp(const std::shared_ptr<engine::Group>& popUp, const std::string& 
 
 void apriPopUpChiusura() {
     if (G.inpausa) return;
+    if (const auto popUp = aperto.lock(); popUp && !popUp->isRemoved()) return;
     G.inpausa = true;
 
     auto popUp = engine::newGroup(&stratoPopUp());
+    aperto = popUp;
     auto sfondo = creaImg("image/PopUpChiusura_sfondo.png", G.middleX, G.middleY);
     popUp->insert(sfondo);
     // The backdrop keeps the screen underneath from being touched while the question is open.

@@ -245,6 +245,20 @@ TEST(PopUpChiusura, BackDoesNothingWhileAnotherPopUpHoldsTheLock) {
     EXPECT_EQ(gioco.state()["globals"]["inpausa"], true);
 }
 
+// A level that ends under the question clears the lock and switches screens: the question stays until
+// answered, and back does not stack a second one on it.
+TEST(PopUpChiusura, AQuestionLeftOpenWithoutTheLockIsNeverStacked) {
+    GameHarness gioco;
+    gioco.key(engine::Key::Back);
+    G.inpausa = false;
+    gioco.key(engine::Key::Back);
+    EXPECT_EQ(gioco.findImages(kNo).size(), 1u);
+    ASSERT_TRUE(gioco.tapImage(kNo));
+    gioco.advance(110);
+    gioco.key(engine::Key::Back);
+    EXPECT_EQ(gioco.findImages(kNo).size(), 1u);
+}
+
 TEST(PopUpChiusura, YesQuits) {
     GameHarness gioco;
     gioco.key(engine::Key::Back);
