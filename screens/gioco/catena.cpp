@@ -180,7 +180,7 @@ void svuotaCatena(StatoLivello& s) {
 }
 
 bool toccoCampo(StatoLivello& s, const engine::TouchEvent& e) {
-    if (G.inpausa || !s.campo) return false;
+    if (G.inpausa || s.pausaAperta || !s.campo) return false;
     switch (e.phase) {
     case engine::TouchEvent::Began:
         inizio(s, e.x, e.y);

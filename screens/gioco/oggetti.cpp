@@ -74,7 +74,7 @@ void disarma(StatoLivello& s) {
 // The vignette over the whole screen catches the tap of an armed object. It never consumes the touch: the
 // field and any button under the finger get it too.
 bool toccoArmato(StatoLivello& s, const engine::TouchEvent& e) {
-    if (e.phase != engine::TouchEvent::Ended || G.inpausa || s.finito) return false;
+    if (e.phase != engine::TouchEvent::Ended || G.inpausa || s.pausaAperta || s.finito) return false;
     if (suUnTasto(s, e.x, e.y)) return false;
     const int oggetto = s.oggettoArmato;
     disarma(s);
@@ -177,7 +177,7 @@ void disegnaSlot(StatoLivello& s) {
 }
 
 void usaOggetto(StatoLivello& s, int slot, int oggetto) {
-    if (G.inpausa || s.finito || !slotValido(slot)) return;
+    if (G.inpausa || s.pausaAperta || s.finito || !slotValido(slot)) return;
     if (oggetto < 1 || oggetto > kOggetti || G.oggettiShop[slot] != oggetto) return;
     playAudio(10);
     G.oggettiShop[slot] = 0;

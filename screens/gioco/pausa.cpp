@@ -135,8 +135,9 @@ void chiudiHelp(StatoLivello&) {
 }
 
 void apriPopUpPausa(StatoLivello& s) {
-    // Nothing to pause once the level has ended or is gone; a pop-up already up holds inpausa.
-    if (G.inpausa || s.finito || !s.schermo) return;
+    // Nothing to pause once the level has ended or is gone; a pop-up already up holds inpausa, or, once a
+    // yes has given the lock back for the switch, stays up until the switch.
+    if (G.inpausa || s.pausaAperta || s.finito || !s.schermo) return;
     creaPopUpPausa(s);
 }
 

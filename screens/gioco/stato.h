@@ -102,7 +102,9 @@ struct StatoLivello {
 
     // Pause and help.
     int paginaHelp = 1;
-    bool pausaAperta = false;
+    bool pausaAperta = false; // the level stands still under the pause pop-up or help, even after a yes
+                              // has cleared inpausa for the switch: the field, the slots and an armed
+                              // object ignore the player
 
     // Objects and slots: the armed object (0 none) and the slot it came from.
     int oggettoArmato = 0;

@@ -152,6 +152,18 @@ TEST_F(Pausa, YesLeavesForTheStoryHubOrStartsTheLevelAfresh) {
         EXPECT_FALSE(G.inpausa);
         // A second tap on yes while the switch runs starts nothing more.
         lv.h.tap(G.middleX - 110, G.middleY + 300);
+        // Until the switch the level stays stopped under its pop-up: a chain drawn there clears nothing, and
+        // a suspension builds no second pop-up.
+        const int punti = G.punteggio;
+        const double x0 = (s().a + s().b) / 2 - 80;
+        const auto tre = {lv.metti(3, kNormale, x0, 500), lv.metti(3, kNormale, x0 + 80, 500),
+                          lv.metti(3, kNormale, x0 + 160, 500)};
+        lv.trascina({{x0, 500}, {x0 + 80, 500}, {x0 + 160, 500}});
+        EXPECT_EQ(G.punteggio, punti);
+        for (const auto& p : tre)
+            EXPECT_NE(std::find(s().pezzi.begin(), s().pezzi.end(), p), s().pezzi.end());
+        lv.h.system(engine::SystemEvent::Suspend);
+        EXPECT_FALSE(G.inpausa);
         lv.h.advance(1400);
         EXPECT_EQ(schermataAttuale(), c.arrivo);
         if (std::string(c.arrivo) == "myhome") {
