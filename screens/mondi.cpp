@@ -9,9 +9,9 @@
 #include "core/regole.h"
 #include "core/servizi.h"
 #include "engine/runtime.h"
+#include "screens/mondi/aggancio.h"
 #include "screens/mondi/pacchetto.h"
 #include "screens/mondi/popup.h"
-#include "screens/mondi/aggancio.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
 #include "toolkit/striscia.h"
@@ -47,11 +47,11 @@ std::string n4(int n) {
 struct Voce {
     int mondo = 0;
     std::shared_ptr<engine::Group> gruppo;
-    std::shared_ptr<engine::Image> img;             // the world picture, hidden while the pack downloads
-    std::shared_ptr<engine::Image> sfondo_loading;  // the loading picture under it
-    std::shared_ptr<engine::Group> numero_loading;  // the download percentage on the loading picture
-    std::shared_ptr<engine::Image> video;           // the video button of a Tidora world
-    std::optional<double> xInizio;                  // where a touch on this entry began
+    std::shared_ptr<engine::Image> img;            // the world picture, hidden while the pack downloads
+    std::shared_ptr<engine::Image> sfondo_loading; // the loading picture under it
+    std::shared_ptr<engine::Group> numero_loading; // the download percentage on the loading picture
+    std::shared_ptr<engine::Image> video;          // the video button of a Tidora world
+    std::optional<double> xInizio;                 // where a touch on this entry began
 };
 
 class Mondi : public Schermata {
@@ -98,14 +98,15 @@ class Mondi : public Schermata {
     bool uscendo_ = false;
 };
 
-std::shared_ptr<engine::Image> Mondi::aggiungi(engine::Group& g, const std::string& nome, double x, double y) {
+std::shared_ptr<engine::Image> Mondi::aggiungi(engine::Group& g, const std::string& nome, double x,
+                                               double y) {
     auto img = creaImg(nome, x, y);
     g.insert(img);
     return img;
 }
 
-void Mondi::aggiungiNumero(engine::Group& g, int valore, const std::string& set, int allineamento, double passo,
-                           double x, double y) {
+void Mondi::aggiungiNumero(engine::Group& g, int valore, const std::string& set, int allineamento,
+                           double passo, double x, double y) {
     auto numero = creaNumero(std::to_string(valore), set, allineamento, passo);
     numero->x = x;
     numero->y = y;
@@ -125,9 +126,9 @@ void Mondi::creaPage() {
 
     nastro_ = engine::newGroup(schermo_.get());
     const double minimo = -(kMondi - 1) * kPassoMondi;
-    striscia_.avvia(nastro_, {.limiteInferiore = minimo,
-                              .tasto = &tap_,
-                              .alFermo = [this, minimo] { mondi::aggancia(nastro_, minimo); }});
+    striscia_.avvia(nastro_, {.limiteInferiore = minimo, .tasto = &tap_, .alFermo = [this, minimo] {
+                                  mondi::aggancia(nastro_, minimo);
+                              }});
     fondo_->setTouchListener([this](const Tocco& e) { return toccoFondo(e); });
     for (int i = 1; i <= kMondi; ++i)
         creaMondo(i);
@@ -167,7 +168,8 @@ void Mondi::creaMondoAperto(Voce& v) {
     v.numero_loading->y = kYNumeroLoading;
     g.insert(v.numero_loading);
     v.img = aggiungi(g, kCartella + "mondi_image_" + n4(n) + ".png", 0, kYImmagine);
-    aggiungi(g, kCartella + (tidora ? "mondi_ico_mondi_tidora.png" : "mondi_ico_mondi.png"), kXIcona, kYIcona);
+    aggiungi(g, kCartella + (tidora ? "mondi_ico_mondi_tidora.png" : "mondi_ico_mondi.png"), kXIcona,
+             kYIcona);
     aggiungi(g, kCartella + (tidora ? "mondi_bambole_on_tidora_" : "mondi_bambole_on_") + n4(n) + ".png",
              kXBambole, kYBambole);
     if (tidora)
@@ -190,13 +192,14 @@ void Mondi::creaContaStelle(Voce& v) {
     constexpr double kStella = 56, kBarra = 26, kPassoRaccolte = 27, kPassoNecessarie = 20, kSpazio = 6;
     const std::string raccolte = std::to_string(calcolaMancanti(v.mondo));
     const std::string necessarie = std::to_string((v.mondo - 1) * 20);
-    const double larghezza = kStella + kSpazio + raccolte.size() * kPassoRaccolte + kSpazio + kBarra + kSpazio +
-                             necessarie.size() * kPassoNecessarie;
+    const double larghezza = kStella + kSpazio + raccolte.size() * kPassoRaccolte + kSpazio + kBarra +
+                             kSpazio + necessarie.size() * kPassoNecessarie;
     auto& g = *v.gruppo;
     double x = -larghezza / 2;
     aggiungi(g, kCartella + "mondi_stella.png", x + kStella / 2, kYTitolo);
     x += kStella + kSpazio;
-    aggiungiNumero(g, std::stoi(raccolte), "bianchi_blu", 1, kPassoRaccolte, x + kPassoRaccolte / 2, kYTitolo);
+    aggiungiNumero(g, std::stoi(raccolte), "bianchi_blu", 1, kPassoRaccolte, x + kPassoRaccolte / 2,
+                   kYTitolo);
     x += raccolte.size() * kPassoRaccolte + kSpazio;
     aggiungi(g, kCartella + "mondi_barra.png", x + kBarra / 2, kYTitolo);
     x += kBarra + kSpazio;
@@ -212,10 +215,12 @@ void Mondi::creaUltimo(Voce& v) {
              kYMedaglione);
     constexpr double kRad = M_PI / 180;
     for (int j = 1; j <= kMondi - 1; ++j) {
-        // Badge j from up and to the right, clockwise (y grows downward); the link after it leads to the next,
-        // and badge 6 links back to badge 1.
+        // Badge j from up and to the right, clockwise (y grows downward); the link after it leads to the
+        // next, and badge 6 links back to badge 1.
         const double a = (-60 + (j - 1) * 60) * kRad;
-        aggiungi(g, kCartella + (G.tidora[j] ? "mondi_icone_ultimo_on_" : "mondi_icone_ultimo_off_") + n4(j) + ".png",
+        aggiungi(g,
+                 kCartella + (G.tidora[j] ? "mondi_icone_ultimo_on_" : "mondi_icone_ultimo_off_") + n4(j) +
+                     ".png",
                  kRaggioAnello * std::cos(a), kYMedaglione + kRaggioAnello * std::sin(a));
         const int dopo = j % (kMondi - 1) + 1;
         const double b = (-30 + (j - 1) * 60) * kRad;
@@ -311,9 +316,9 @@ void Mondi::aggiornaNumeroPerc(int p) {
     v.gruppo->insert(v.numero_loading);
 }
 
-// The switch takes 1300 ms and the screen stays live meanwhile, so whichever way out is taken first is the one
-// taken: the level map waits for no button, and a button pressed first leaves nothing for an online answer to
-// open. A button stops listening once it fires.
+// The switch takes 1300 ms and the screen stays live meanwhile, so whichever way out is taken first is the
+// one taken: the level map waits for no button, and a button pressed first leaves nothing for an online
+// answer to open. A button stops listening once it fires.
 bool Mondi::inUscita() const {
     return uscendo_ || (indietro_ && !indietro_->hasTouchListener()) || (shop_ && !shop_->hasTouchListener());
 }

@@ -71,9 +71,9 @@ void Pacchetto::rispostaOnline(const engine::HttpResponse& r) {
     G.inpausa = true;
     engine::HttpOptions opzioni;
     opzioni.timeoutMs = kTempoMassimoDownload;
-    download_ = engine::http().download(indirizzoServer() + percorsoPacchettoVideo(n), nomeArchivio(n),
-                                        engine::Folder::Temporary,
-                                        [this](const engine::DownloadEvent& e) { eventoDownload(e); }, opzioni);
+    download_ = engine::http().download(
+        indirizzoServer() + percorsoPacchettoVideo(n), nomeArchivio(n), engine::Folder::Temporary,
+        [this](const engine::DownloadEvent& e) { eventoDownload(e); }, opzioni);
 }
 
 void Pacchetto::eventoDownload(const engine::DownloadEvent& e) {
@@ -104,14 +104,15 @@ void Pacchetto::scompatta() {
     // whole pack in place. A pack it refuses (an error page, a truncated file, a hostile path) writes nothing
     // and reports nothing, and ends like a failed download.
     bool finito = false;
-    engine::unpackTar(nomeArchivio(n), engine::Folder::Temporary, engine::Folder::Documents, [&finito, n, this] {
-        if (finito) return;
-        finito = true;
-        auto& f = engine::files();
-        f.excludeFromBackup(videoGrande(n));
-        f.excludeFromBackup(videoPiccolo(n));
-        fine();
-    });
+    engine::unpackTar(nomeArchivio(n), engine::Folder::Temporary, engine::Folder::Documents,
+                      [&finito, n, this] {
+                          if (finito) return;
+                          finito = true;
+                          auto& f = engine::files();
+                          f.excludeFromBackup(videoGrande(n));
+                          f.excludeFromBackup(videoPiccolo(n));
+                          fine();
+                      });
     if (!finito) fine();
 }
 

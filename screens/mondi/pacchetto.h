@@ -24,10 +24,10 @@ bool pacchettoPresente(int mondo);
 class Pacchetto {
   public:
     struct Ascolto {
-        std::function<void(int mondo)> download;     // the download of this world starts
-        std::function<void(int percento)> percento;  // a new figure for the entry being downloaded
-        std::function<void()> livelli;               // time to open the level map
-        std::function<bool()> uscita;                // the screen is on its way elsewhere: answers open nothing
+        std::function<void(int mondo)> download;    // the download of this world starts
+        std::function<void(int percento)> percento; // a new figure for the entry being downloaded
+        std::function<void()> livelli;              // time to open the level map
+        std::function<bool()> uscita; // the screen is on its way elsewhere: answers open nothing
     };
 
     explicit Pacchetto(Ascolto ascolto) : ascolto_(std::move(ascolto)) {}

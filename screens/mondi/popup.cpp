@@ -42,7 +42,8 @@ void aggiungiTesto(engine::Group& pop, const std::string& chiave, double y) {
 void apriPopBloccato(engine::Group& schermo, int stelle, std::function<void()> chiuso) {
     auto pop = apriPop(schermo, std::move(chiuso));
     aggiungiTesto(*pop, "testo0047", G.middleY - 120);
-    pop->insert(creaImg("image/mondi/mondi_" + std::to_string(stelle) + "stella.png", G.middleX, G.middleY - 15));
+    pop->insert(
+        creaImg("image/mondi/mondi_" + std::to_string(stelle) + "stella.png", G.middleX, G.middleY - 15));
     aggiungiTesto(*pop, "testo0048", G.middleY + 105);
 }
 

@@ -61,8 +61,8 @@ TEST_F(MappaSenzaRete, WorldsShowTheirStateFromTheStars) {
     std::sort(conta.begin(), conta.end());
     ASSERT_EQ(conta.size(), 6u);
     const std::vector<std::string> attese = {kCartella + "mondi_stella.png", cifra("bianchi_blu", '3'),
-                                              cifra("bianchi_blu", '0'),      kCartella + "mondi_barra.png",
-                                              cifra("blu_micro", '4'),        cifra("blu_micro", '0')};
+                                             cifra("bianchi_blu", '0'),      kCartella + "mondi_barra.png",
+                                             cifra("blu_micro", '4'),        cifra("blu_micro", '0')};
     for (std::size_t k = 0; k < attese.size(); ++k)
         EXPECT_EQ(conta[k].second, attese[k]) << k;
     EXPECT_NEAR((conta.front().first + conta.back().first) / 2, xMondo(3), 15);
@@ -71,8 +71,8 @@ TEST_F(MappaSenzaRete, WorldsShowTheirStateFromTheStars) {
 TEST_F(MappaSenzaRete, LastWorldRingLightsTidoraWorldsAndLinksBetweenOpenNeighbours) {
     struct Caso {
         Stelle stelle;
-        std::vector<bool> accesi;  // badge j lit
-        std::vector<bool> legami;  // the link after badge j shown (after 6: back to 1)
+        std::vector<bool> accesi; // badge j lit
+        std::vector<bool> legami; // the link after badge j shown (after 6: back to 1)
         bool aperto;
     };
     const Caso casi[] = {
@@ -200,8 +200,8 @@ TEST_F(MappaSenzaRete, OnlyAShortTouchBelowTheButtonsTapsAWorld) {
     }
 }
 
-// A touch that began on a world and ended off it leaves nothing behind: the next touch, begun off every world,
-// is no tap when it ends on the world, even where the first one began.
+// A touch that began on a world and ended off it leaves nothing behind: the next touch, begun off every
+// world, is no tap when it ends on the world, even where the first one began.
 TEST_F(MappaSenzaRete, ATouchBegunOffTheWorldIsNoTapWhereAnEarlierOneBegan) {
     semina({0, 0, 0, 0, 0, 0, 0});
     apri();
@@ -263,7 +263,8 @@ TEST_F(MappaSenzaRete, LockPopUpsTellWhatOpensTheWorldAndHoldInputUntilTapped) {
             const std::string primaParola = testo.substr(0, testo.find(' '));
             bool trovato = false;
             for (const auto& o : h.objects())
-                if (o["kind"] == "text" && o["text"].get<std::string>().starts_with(primaParola)) trovato = true;
+                if (o["kind"] == "text" && o["text"].get<std::string>().starts_with(primaParola))
+                    trovato = true;
             EXPECT_TRUE(trovato) << chiave;
         }
 

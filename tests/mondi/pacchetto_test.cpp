@@ -97,8 +97,13 @@ TEST(PercentualeScaricata, WholePercentHalvesUpNeverPastAHundredNothingWithoutAS
         std::optional<int> p;
     };
     const Caso casi[] = {
-        {0, 844800, 0},      {1, 200, 1},           {199, 200, 100},         {422400, 844800, 50},
-        {844800, 844800, 100}, {900, 800, 100},     {100, std::nullopt, std::nullopt},
+        {0, 844800, 0},
+        {1, 200, 1},
+        {199, 200, 100},
+        {422400, 844800, 50},
+        {844800, 844800, 100},
+        {900, 800, 100},
+        {100, std::nullopt, std::nullopt},
         {100, 0, std::nullopt},
     };
     for (const auto& c : casi)
@@ -182,7 +187,8 @@ TEST_F(Pacchetti, APackThatFailsWritesNothingAndStillOpensTheLevelMap) {
     } casi[] = {
         {"missing on the server (404)", {}},
         {"cut off half way", {{"video1.tar", buono.substr(0, buono.size() / 2)}}},
-        {"an error page saved as the pack", {{"video1.tar", "<html><body>503 Service Unavailable</body></html>"}}},
+        {"an error page saved as the pack",
+         {{"video1.tar", "<html><body>503 Service Unavailable</body></html>"}}},
         {"an entry climbing out of the folder",
          {{"video1.tar", voceTar("video1_small.mp4", "small") + voceTar("../video1.mp4", "outside") +
                              std::string(1024, '\0')}}},
@@ -335,10 +341,12 @@ TEST_F(Pacchetti, TheFirstWayOutWinsBetweenABackButtonAndTheOnlineAnswer) {
             ASSERT_TRUE(aspetta([&] { return G.online; }, 1000));
         } else {
             server.rispondiOnline();
-            ASSERT_TRUE(aspetta([&] {
-                ascolta();
-                return cambi() > 0;
-            }, 1000));
+            ASSERT_TRUE(aspetta(
+                [&] {
+                    ascolta();
+                    return cambi() > 0;
+                },
+                1000));
             ASSERT_TRUE(h.tapImage(kIndietro));
             ASSERT_TRUE(h.tapImage(kShop));
         }

@@ -78,7 +78,8 @@ class MappaFoto : public Mappa, public ::testing::WithParamInterface<Foto> {
         for (const auto& o : h.objects()) {
             const std::string img = o["image"];
             const bool mappa = img.starts_with(kCartella) || img.starts_with("image/numeri/");
-            if (!mappa || !o["visible"].get<bool>() || std::abs(o["x"].get<double>() - G.middleX) > 350) continue;
+            if (!mappa || !o["visible"].get<bool>() || std::abs(o["x"].get<double>() - G.middleX) > 350)
+                continue;
             ++viste;
             EXPECT_TRUE(scatola(o).dentro(schermo)) << cosa << ": " << img << " at " << scatola(o);
         }
@@ -102,7 +103,8 @@ class MappaFoto : public Mappa, public ::testing::WithParamInterface<Foto> {
             if (o["kind"] != "text" || !o["visible"].get<bool>()) continue;
             ++righe;
             const Scatola t = scatola(o);
-            EXPECT_TRUE(t.dentro(riquadro, 40)) << cosa << ": \"" << o["text"].get<std::string>() << "\" " << t;
+            EXPECT_TRUE(t.dentro(riquadro, 40))
+                << cosa << ": \"" << o["text"].get<std::string>() << "\" " << t;
             if (figura) {
                 EXPECT_TRUE(t.y1 <= figura->y0 || t.y0 >= figura->y1)
                     << cosa << ": \"" << o["text"].get<std::string>() << "\" over the stars";
@@ -157,7 +159,8 @@ TEST_P(MappaFoto, WorldsPopUpsWorldSevenAndADownload) {
     h.advance(1500);
     h.tap(G.middleX, kYMondo);
     ASSERT_TRUE(aspetta([&] { return h.findImages(cifra("bianchi", '7')).size() == 1; }, 5000));
-    std::optional<nlohmann::json> loading; // world 1's, in the middle (each open world has one under its picture)
+    std::optional<nlohmann::json>
+        loading; // world 1's, in the middle (each open world has one under its picture)
     for (const auto& o : h.findImages(kCartella + GetParam().lingua + "/menu_loading.png"))
         if (std::abs(o["x"].get<double>() - G.middleX) < 1) loading = o;
     ASSERT_TRUE(loading);
@@ -166,7 +169,8 @@ TEST_P(MappaFoto, WorldsPopUpsWorldSevenAndADownload) {
     for (const char c : {'3', '7'}) {
         const auto cifraVista = h.findImage(cifra("bianchi", c));
         ASSERT_TRUE(cifraVista) << c;
-        EXPECT_TRUE(scatola(*cifraVista).dentro(sotto, 20)) << c << " at " << scatola(*cifraVista) << " in " << sotto;
+        EXPECT_TRUE(scatola(*cifraVista).dentro(sotto, 20))
+            << c << " at " << scatola(*cifraVista) << " in " << sotto;
     }
     inVista("download");
     foto("download");

@@ -36,8 +36,10 @@ class ServerContenuti {
         posix_spawn_file_actions_init(&azioni);
         posix_spawn_file_actions_adddup2(&azioni, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&azioni, out[0]);
-        const char* argv[] = {bin.c_str(), "--root", radice.c_str(), "--port", "0", "--host", "127.0.0.1", nullptr};
-        if (posix_spawn(&pid_, bin.c_str(), &azioni, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+        const char* argv[] = {bin.c_str(), "--root", radice.c_str(), "--port",
+                              "0",         "--host", "127.0.0.1",    nullptr};
+        if (posix_spawn(&pid_, bin.c_str(), &azioni, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid_ = -1;
         posix_spawn_file_actions_destroy(&azioni);
         ::close(out[1]);
         uscita_ = ::fdopen(out[0], "r");
@@ -50,7 +52,8 @@ class ServerContenuti {
     }
     ~ServerContenuti() {
         if (pid_ > 0) {
-            // The server would wait out the keep-alive of the game's open connection: nothing of it needs keeping.
+            // The server would wait out the keep-alive of the game's open connection: nothing of it needs
+            // keeping.
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
@@ -129,7 +132,8 @@ class ServerLento {
                 l.unlock();
                 manda(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
             } else {
-                std::string testa = "HTTP/1.1 200 OK\r\nContent-Type: application/x-tar\r\nConnection: close\r\n";
+                std::string testa =
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/x-tar\r\nConnection: close\r\n";
                 if (lunghezza_) testa += "Content-Length: " + std::to_string(corpo_.size()) + "\r\n";
                 manda(fd, testa + "\r\n" + corpo_.substr(0, primi_));
                 std::unique_lock l(m_);
