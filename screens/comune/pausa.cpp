@@ -20,6 +20,7 @@ constexpr const char* kTastoNo = "image/gioco/gioco_pausa_tasti_conf0002.png";
 // Where the pop-up's rows stand, from the centre of the visible display.
 constexpr double kYBox = -40, kYTitolo = -170, kYInterruttori = -70, kYTasti = 50;
 constexpr double kPassoTasti = 120;
+constexpr double kSpazioMusica = 120, kSpazioEffetti = 130; // room for the labels of the two switches
 constexpr double kLatoTasto = 110, kLatoPuntatore = 26, kAltezzaBoxConferma = 160;
 
 std::shared_ptr<engine::Image> aggiungi(engine::Group& gruppo, const std::string& percorso, double x,
@@ -120,9 +121,15 @@ void PopUpPausa::apri() {
     aggiungi(g, "image/gioco/gioco_pausa_testo.png", mx, my + kYTitolo);
 
     const double yRiga = my + kYInterruttori;
-    g.insert(testoSingolaRiga(testi["testo0003"], G.font, mx - 150, yRiga + 5, G.coloreTesto, "right", 40));
+    // A label longer than the room before its switch (the box's edge, or the music switch) shrinks to fit.
+    const auto etichetta = [&](const char* chiave, double xDestro, double spazio) {
+        auto t = testoSingolaRiga(testi[chiave], G.font, xDestro, yRiga + 5, G.coloreTesto, "right", 40);
+        if (t->width() > spazio) t->xScale = t->yScale = spazio / t->width();
+        g.insert(t);
+    };
+    etichetta("testo0003", mx - 150, kSpazioMusica);
     creaInterruttore(g, mx - 80, yRiga, G.audioMusica);
-    g.insert(testoSingolaRiga(testi["testo0004"], G.font, mx + 130, yRiga + 5, G.coloreTesto, "right", 40));
+    etichetta("testo0004", mx + 130, kSpazioEffetti);
     creaInterruttore(g, mx + 200, yRiga, G.audioEffetti);
 
     const struct {

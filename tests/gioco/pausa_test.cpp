@@ -178,6 +178,26 @@ TEST_F(Pausa, YesLeavesForTheStoryHubOrStartsTheLevelAfresh) {
     }
 }
 
+// In every language the two labels stand clear of the box's edge and of the music switch.
+TEST(PausaLingue, TheSwitchLabelsFitTheirRoom) {
+    for (const char* lingua : {"it", "en", "ru", "tr"}) {
+        SCOPED_TRACE(lingua);
+        HarnessOptions o;
+        o.lang = lingua;
+        Livello lv(1, 2, o);
+        ASSERT_TRUE(lv.h.tapImage(kTastoPausa));
+        const auto sinistra = [](const nlohmann::json& x) {
+            return x["x"].get<double>() - x["width"].get<double>() / 2; // sizes come scaled
+        };
+        const auto box = lv.h.findImage(kBoxPausa).value();
+        const auto musica = lv.h.findText(testi["testo0003"]).value();
+        const auto effetti = lv.h.findText(testi["testo0004"]).value();
+        const auto interruttore = lv.h.findImages("image/gioco/gioco_pausa_tasti_piccoli0001.png").at(0);
+        EXPECT_GT(sinistra(musica), sinistra(box) + 30); // the box's scalloped rim is some 10 units wide
+        EXPECT_GT(sinistra(effetti), interruttore["x"].get<double>() + interruttore["width"].get<double>() / 2);
+    }
+}
+
 TEST_F(Pausa, TheSwitchesShowAndStoreTheSoundSettings) {
     G.audioEffetti = false;
     apri();
