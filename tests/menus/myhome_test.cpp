@@ -66,7 +66,9 @@ TEST(MyhomeTotali, ALongNumberPushesItsLabelLeft) {
                     o["x"].get<double>() > G.middleX)
                     primaCifra = std::min(primaCifra, o["x"].get<double>() - o["width"].get<double>() / 2);
             EXPECT_LT(fineEtichetta, primaCifra);
-            if (punti == 500) EXPECT_EQ(e["x"].get<double>(), xIniziale);
+            if (punti == 500) {
+                EXPECT_EQ(e["x"].get<double>(), xIniziale);
+            }
         }
     }
 }
