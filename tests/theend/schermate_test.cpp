@@ -1,0 +1,73 @@
+// The ending's layout in every language on a wide and a narrow screen, for each closing text once the entrance
+// is over: the box, its heading and arrow stay on screen and every line of each text keeps inside the box's
+// sides. (No pictures here: drawing the turning rays in several headless runs of one process can crash the
+// software renderer.)
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/globali.h"
+#include "core/schermate.h"
+#include "tests/harness/game_harness.h"
+
+namespace velmi::test {
+namespace {
+
+struct Riquadro {
+    double sinistra, destra, alto, basso;
+};
+
+Riquadro riquadro(const nlohmann::json& o) {
+    const double x = o["x"], y = o["y"], w = o["width"], h = o["height"];
+    return {x - w / 2, x + w / 2, y - h / 2, y + h / 2};
+}
+
+void controllaFine(GameHarness& h) {
+    const auto& m = h.runtime().metrics();
+    const auto box = riquadro(*h.findImage("image/finale/finale_box.png"));
+    for (const std::string img :
+         {std::string("image/finale/finale_box.png"), "image/finale/" + G.lingua + "/finale_testi0001.png",
+          std::string("image/dialogo/dialogo_continua.png")}) {
+        const auto r = riquadro(*h.findImage(img));
+        EXPECT_GE(r.sinistra, m.leftX - 0.5) << img;
+        EXPECT_LE(r.destra, m.rightX + 0.5) << img;
+        EXPECT_GE(r.alto, -0.5) << img;
+    }
+    for (const auto& o : h.objects())
+        if (o["kind"] == "text" && o["visible"].get<bool>() && !o["text"].get<std::string>().empty()) {
+            // The box's cloud edge is wavy: the words keep 30 units from its sides.
+            const auto r = riquadro(o);
+            EXPECT_GE(r.sinistra, box.sinistra + 30) << o["text"];
+            EXPECT_LE(r.destra, box.destra - 30) << o["text"];
+        }
+}
+
+TEST(Schermate, TheEndingInEveryLanguageOnWideAndNarrowScreens) {
+    for (const char* lingua : {"it", "en", "ru", "tr"})
+        for (const auto& [w, hh] : {std::pair{1280, 720}, {1024, 768}}) {
+            const std::string nome =
+                std::string("theend_") + lingua + "_" + std::to_string(w) + "x" + std::to_string(hh);
+            SCOPED_TRACE(nome);
+            HarnessOptions o;
+            o.lang = lingua;
+            o.width = w;
+            o.height = hh;
+            GameHarness h(o);
+            h.advance(100);
+            cambioSchermata("theend");
+            h.advance(1400 + 3600); // the switch, then the whole entrance
+            ASSERT_EQ(schermataAttuale(), "theend");
+            for (int k = 1; k <= 3; ++k) {
+                SCOPED_TRACE(k);
+                controllaFine(h);
+                if (k < 3) {
+                    ASSERT_TRUE(h.tapImage("image/dialogo/dialogo_continua.png"));
+                    h.advance(400);
+                }
+            }
+            EXPECT_EQ(h.contractErrors(), 0);
+        }
+}
+
+} // namespace
+} // namespace velmi::test
