@@ -13,6 +13,8 @@
 namespace velmi::test {
 namespace {
 
+constexpr double kBolle = 1500; // the last bubbles of the switch drift off the picture
+
 struct Riquadro {
     double sinistra, destra, alto, basso;
 };
@@ -95,6 +97,7 @@ TEST(Schermate, DialoguesInEveryLanguageOnWideAndNarrowScreens) {
             for (int mondo = 1; mondo <= kMondi; ++mondo) {
                 SCOPED_TRACE(mondo);
                 d.apri(mondo, 1, 1);
+                d.h.advance(kBolle);
                 controllaScena(d);
                 EXPECT_TRUE(d.h.screenshot(cartella / (nome + "_mondo" + std::to_string(mondo) + ".png")));
             }
@@ -109,6 +112,7 @@ TEST(Schermate, DialoguesInEveryLanguageOnWideAndNarrowScreens) {
 
             const PiuLunga p = rigaPiuLunga();
             d.apri(p.mondo, p.dialogo, 1);
+            d.h.advance(kBolle);
             const auto passi = testi.dialogo(p.mondo, p.dialogo);
             for (int k = 1; k < p.passo; ++k) {
                 if (passi[static_cast<std::size_t>(k - 1)].tipo == "trans")
