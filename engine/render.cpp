@@ -31,15 +31,42 @@ void DrawList::vertex(const Affine& m, double lx, double ly, SDL_Color c, float 
     vertices.push_back({{static_cast<float>(px), static_cast<float>(py)}, c, {u, v}});
 }
 
+namespace {
+
+// SDL's software renderer maps the texture across a rotated triangle in 32-bit sums that overflow once the
+// triangle's area in pixels times the texture's larger side passes about 2^28; it then reads outside the
+// texture and can crash. Upright quads take a plain blit and are safe. This keeps a good margin.
+constexpr double kMaxTriangleLoad = 1 << 26;
+
+// How many rows and columns a quad is cut into so that none of its triangles passes that load.
+int cellsFor(SDL_Texture* texture, const Affine& m, double width, double height) {
+    if (!texture || (m.b == 0 && m.c == 0)) return 1;
+    const double triangleArea = std::abs(m.a * m.d - m.b * m.c) * std::abs(width * height) / 2;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const double load = triangleArea * std::max(tw, th);
+    return load <= kMaxTriangleLoad ? 1 : static_cast<int>(std::ceil(std::sqrt(load / kMaxTriangleLoad)));
+}
+
+} // namespace
+
 void DrawList::quad(SDL_Texture* texture, const Affine& m, double x0, double y0, double x1, double y1,
                     SDL_Color c) {
-    const int base = begin(texture, 4, 6);
-    vertex(m, x0, y0, c, 0, 0);
-    vertex(m, x1, y0, c, 1, 0);
-    vertex(m, x1, y1, c, 1, 1);
-    vertex(m, x0, y1, c, 0, 1);
-    for (int k : {0, 1, 2, 0, 2, 3})
-        indices.push_back(base + k);
+    const int n = cellsFor(texture, m, x1 - x0, y1 - y0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double u0 = double(i) / n, u1 = double(i + 1) / n, v0 = double(j) / n,
+                         v1 = double(j + 1) / n;
+            const double ax = x0 + (x1 - x0) * u0, bx = x0 + (x1 - x0) * u1;
+            const double ay = y0 + (y1 - y0) * v0, by = y0 + (y1 - y0) * v1;
+            const int base = begin(texture, 4, 6);
+            vertex(m, ax, ay, c, float(u0), float(v0));
+            vertex(m, bx, ay, c, float(u1), float(v0));
+            vertex(m, bx, by, c, float(u1), float(v1));
+            vertex(m, ax, by, c, float(u0), float(v1));
+            for (int k : {0, 1, 2, 0, 2, 3})
+                indices.push_back(base + k);
+        }
 }
 
 void DrawList::submit(SDL_Renderer* renderer) const {

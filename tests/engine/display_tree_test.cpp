@@ -93,6 +93,23 @@ TEST_F(DisplayTree, ARemovedObjectStaysValidButLeavesTheTreeWithItsChildren) {
     EXPECT_FALSE(sibling->isRemoved());
 }
 
+// A large picture turning half off screen, like the ending's rays: the software renderer used to read outside
+// the texture for rotated triangles this big, and crash.
+struct LargeRotatedPicture : HeadlessRuntime {
+    void prepareAssets() override { writePng(assets / "image/big.png", 720, 720, {250, 200, 40}); }
+};
+
+TEST_F(LargeRotatedPicture, DrawsAtEveryAngle) {
+    auto big = engine::newImage(nullptr, "image/big.png");
+    big->x = 595, big->y = 640;
+    big->xScale = big->yScale = 2;
+    for (double angle = 0; angle < 360; angle += 2.5) {
+        big->rotation = angle;
+        const Color c = pixel(595, 500);
+        ASSERT_TRUE(near(c, {250, 200, 40})) << angle;
+    }
+}
+
 TEST(PropertyNames, ResolveToTheirProperty) {
     const std::pair<const char*, std::optional<engine::Property>> cases[] = {
         {"x", engine::Property::X},
