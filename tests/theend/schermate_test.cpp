@@ -1,9 +1,10 @@
-// The ending's layout in every language on a wide and a narrow screen, for each closing text once the entrance
-// is over: the box, its heading and arrow stay on screen and every line of each text keeps inside the box's
-// sides. (No pictures here: drawing the turning rays in several headless runs of one process can crash the
-// software renderer.)
+// The ending's layout in every language on a wide and a narrow screen, for each closing text once the
+// entrance is over: the box, its heading and arrow stay on screen and every line of each text keeps inside
+// the box's sides, in three lines at the most. The pictures are written beside the build as
+// screenshots/theend_<language>_<size>_<text>.png.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/globali.h"
@@ -25,7 +26,7 @@ Riquadro riquadro(const nlohmann::json& o) {
 void controllaFine(GameHarness& h) {
     const auto& m = h.runtime().metrics();
     const auto box = riquadro(*h.findImage("image/finale/finale_box.png"));
-    for (const std::string img :
+    for (const std::string& img :
          {std::string("image/finale/finale_box.png"), "image/finale/" + G.lingua + "/finale_testi0001.png",
           std::string("image/dialogo/dialogo_continua.png")}) {
         const auto r = riquadro(*h.findImage(img));
@@ -33,13 +34,17 @@ void controllaFine(GameHarness& h) {
         EXPECT_LE(r.destra, m.rightX + 0.5) << img;
         EXPECT_GE(r.alto, -0.5) << img;
     }
+    int righe = 0;
     for (const auto& o : h.objects())
         if (o["kind"] == "text" && o["visible"].get<bool>() && !o["text"].get<std::string>().empty()) {
+            ++righe;
             // The box's cloud edge is wavy: the words keep 30 units from its sides.
             const auto r = riquadro(o);
             EXPECT_GE(r.sinistra, box.sinistra + 30) << o["text"];
             EXPECT_LE(r.destra, box.destra - 30) << o["text"];
         }
+    // Three lines at the most: a fourth would reach down into the group portrait.
+    EXPECT_LE(righe, 3);
 }
 
 TEST(Schermate, TheEndingInEveryLanguageOnWideAndNarrowScreens) {
@@ -60,6 +65,8 @@ TEST(Schermate, TheEndingInEveryLanguageOnWideAndNarrowScreens) {
             for (int k = 1; k <= 3; ++k) {
                 SCOPED_TRACE(k);
                 controllaFine(h);
+                EXPECT_TRUE(h.screenshot(std::filesystem::path(VELMI_BINARY_DIR) / "screenshots" /
+                                         (nome + "_" + std::to_string(k) + ".png")));
                 if (k < 3) {
                     ASSERT_TRUE(h.tapImage("image/dialogo/dialogo_continua.png"));
                     h.advance(400);

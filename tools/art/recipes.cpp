@@ -1599,16 +1599,19 @@ void group(Ctx& c) {
     cairo_surface_t* s =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(c.w), static_cast<int>(c.h));
     cairo_t* k = cairo_create(s);
-    double slotW = c.w / 7.2;
+    // Seven in a row inside the picture, the outer two whole; Korvak no taller than the girls, so the closing
+    // texts above them stay clear.
     static const int order[] = {5, 3, 1, 13, 2, 4, 6};
+    const double widest = c.h * 0.8 * 0.72;
+    const double step = (c.w - widest) / 6;
     for (int i = 0; i < 7; ++i) {
         int who = order[i];
         bool middle = who == 13;
-        double h = middle ? c.h * 0.95 : c.h * (0.78 + (i % 2) * 0.06);
+        double h = middle ? c.h * 0.8 : c.h * (0.74 + (i % 2) * 0.06);
         double w = h * 0.72;
         Person p = castMember(middle ? 13 : who + 6);
         p.mood = "cheer";
-        drawPerson(k, p, slotW * (i + 0.6) - w / 2 + 2, c.h - h, w, h);
+        drawPerson(k, p, widest / 2 + step * i - w / 2, c.h - h, w, h);
     }
     cairo_destroy(k);
     if (c.flag("white")) whitenSurface(s);
