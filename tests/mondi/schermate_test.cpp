@@ -158,7 +158,13 @@ TEST_P(MappaFoto, WorldsPopUpsWorldSevenAndADownload) {
     apri();
     h.advance(1500);
     h.tap(G.middleX, kYMondo);
-    ASSERT_TRUE(aspetta([&] { return h.findImages(cifra("bianchi", '7')).size() == 1; }, 5000));
+    // The figures pass 7, 17 and 27 on the way: wait for the 37 the server stops at.
+    ASSERT_TRUE(aspetta(
+        [&] {
+            return h.findImages(cifra("bianchi", '3')).size() == 1 &&
+                   h.findImages(cifra("bianchi", '7')).size() == 1;
+        },
+        5000));
     std::optional<nlohmann::json>
         loading; // world 1's, in the middle (each open world has one under its picture)
     for (const auto& o : h.findImages(kCartella + GetParam().lingua + "/menu_loading.png"))
