@@ -4,14 +4,10 @@
 #include <filesystem>
 
 #include "tests/badge/galleria.h"
+#include "tests/harness/foto.h"
 
 namespace velmi::test {
 namespace {
-
-struct Foto {
-    std::string lingua;
-    int larghezza, altezza;
-};
 
 class GalleriaFoto : public Galleria, public ::testing::WithParamInterface<Foto> {
   protected:
@@ -65,14 +61,7 @@ TEST_P(GalleriaFoto, BothEndsAndThePopUps) {
     EXPECT_TRUE(h.screenshot(cartella / (nome + "_popup_grigio.png")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, GalleriaFoto,
-                         ::testing::Values(Foto{"it", 1280, 720}, Foto{"en", 1280, 720},
-                                           Foto{"ru", 1280, 720}, Foto{"tr", 1280, 720},
-                                           Foto{"it", 1024, 768}, Foto{"en", 1024, 768},
-                                           Foto{"ru", 1024, 768}, Foto{"tr", 1024, 768}),
-                         [](const auto& info) {
-                             return info.param.lingua + "_" + std::to_string(info.param.larghezza);
-                         });
+INSTANTIATE_TEST_SUITE_P(Lingue, GalleriaFoto, lingueEFormati(), nomeFoto);
 
 } // namespace
 } // namespace velmi::test

@@ -3,25 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 
 #include "core/globali.h"
 #include "tests/gioco/livello.h"
+#include "tests/harness/foto.h"
 
 namespace velmi::test {
 namespace {
 
 using namespace gioco;
-
-// Colours in a band of the drawn frame: a blank or black frame has one or two.
-std::size_t colori(engine::Runtime& rt) {
-    const auto foto = rt.capture();
-    std::set<std::uint32_t> visti;
-    for (int y = foto.height / 4; y < foto.height * 3 / 4; y += 7)
-        for (int x = 0; x < foto.width; x += 7)
-            visti.insert(foto.argb[static_cast<std::size_t>(y * foto.width + x)]);
-    return visti.size();
-}
 
 TEST(Schermate, FullContainerAndALongChain) {
     const auto cartella = std::filesystem::path(VELMI_BINARY_DIR) / "screenshots";

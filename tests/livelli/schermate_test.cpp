@@ -2,26 +2,12 @@
 // the start of the strip and at its end, in the four languages on a 16:9 and a 4:3 screen. Every language
 // finds its world title, and every picture is drawn.
 #include <filesystem>
-#include <set>
 
+#include "tests/harness/foto.h"
 #include "tests/livelli/mappa.h"
 
 namespace velmi::test {
 namespace {
-
-std::size_t colori(engine::Runtime& rt) {
-    const auto foto = rt.capture();
-    std::set<std::uint32_t> visti;
-    for (int y = 0; y < foto.height; y += 7)
-        for (int x = 0; x < foto.width; x += 7)
-            visti.insert(foto.argb[static_cast<std::size_t>(y * foto.width + x)] & 0xffffff);
-    return visti.size();
-}
-
-struct Foto {
-    std::string lingua;
-    int larghezza, altezza;
-};
 
 class MappaFoto : public Mappa, public ::testing::WithParamInterface<Foto> {
   protected:
@@ -55,14 +41,7 @@ TEST_P(MappaFoto, BothEndsOfAWorld) {
     EXPECT_GT(colori(h.runtime()), 50u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, MappaFoto,
-                         ::testing::Values(Foto{"it", 1280, 720}, Foto{"en", 1280, 720},
-                                           Foto{"ru", 1280, 720}, Foto{"tr", 1280, 720},
-                                           Foto{"it", 1024, 768}, Foto{"en", 1024, 768},
-                                           Foto{"ru", 1024, 768}, Foto{"tr", 1024, 768}),
-                         [](const auto& info) {
-                             return info.param.lingua + "_" + std::to_string(info.param.larghezza);
-                         });
+INSTANTIATE_TEST_SUITE_P(Lingue, MappaFoto, lingueEFormati(), nomeFoto);
 
 } // namespace
 } // namespace velmi::test

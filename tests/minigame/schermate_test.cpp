@@ -3,8 +3,8 @@
 // screenshots/minigame_<language>_<size>_<moment>.png; the test checks they were drawn.
 #include <algorithm>
 #include <filesystem>
-#include <set>
 
+#include "tests/harness/foto.h"
 #include "tests/minigame/fixture.h"
 
 namespace velmi::test {
@@ -12,17 +12,7 @@ namespace {
 
 using namespace minigame;
 
-// Colours in a band of the drawn frame: a blank or black frame has one or two.
-std::size_t colori(engine::Runtime& rt) {
-    const auto foto = rt.capture();
-    std::set<std::uint32_t> visti;
-    for (int y = foto.height / 4; y < foto.height * 3 / 4; y += 7)
-        for (int x = 0; x < foto.width; x += 7)
-            visti.insert(foto.argb[static_cast<std::size_t>(y * foto.width + x)]);
-    return visti.size();
-}
-
-struct Foto : Minigioco {
+struct Scatti : Minigioco {
     static HarnessOptions opzioni(const std::string& lingua, int w, int h) {
         HarnessOptions o;
         o.lang = lingua;
@@ -30,7 +20,7 @@ struct Foto : Minigioco {
         o.height = h;
         return o;
     }
-    Foto(const std::string& lingua, int w, int h) : Minigioco(2, 14, opzioni(lingua, w, h)) {}
+    Scatti(const std::string& lingua, int w, int h) : Minigioco(2, 14, opzioni(lingua, w, h)) {}
     void TestBody() override {}
 };
 
@@ -40,7 +30,7 @@ TEST(SchermateMinigame, PlayFullBasketBlastPauseAndHelp) {
     for (const char* lingua : {"it", "en", "ru", "tr"})
         for (const auto& [w, hh] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
             SCOPED_TRACE(std::string(lingua) + " " + std::to_string(w));
-            Foto f(lingua, w, hh);
+            Scatti f(lingua, w, hh);
             const std::string nome =
                 "minigame_" + std::string(lingua) + "_" + std::to_string(w) + "x" + std::to_string(hh) + "_";
             auto scatta = [&](const char* momento) {

@@ -4,9 +4,9 @@
 // texts inside their pop-up and clear of the stars picture, and the download figures on the loading picture.
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 
+#include "tests/harness/foto.h"
 #include "tests/mondi/mondi.h"
 #include "tests/mondi/server.h"
 
@@ -31,20 +31,6 @@ Scatola scatola(const nlohmann::json& o) {
     const double x = o["x"], y = o["y"];
     return {x - w / 2, y - h / 2, x + w / 2, y + h / 2};
 }
-
-std::size_t colori(engine::Runtime& rt) {
-    const auto foto = rt.capture();
-    std::set<std::uint32_t> visti;
-    for (int y = 0; y < foto.height; y += 7)
-        for (int x = 0; x < foto.width; x += 7)
-            visti.insert(foto.argb[static_cast<std::size_t>(y * foto.width + x)] & 0xffffff);
-    return visti.size();
-}
-
-struct Foto {
-    std::string lingua;
-    int larghezza, altezza;
-};
 
 class MappaFoto : public Mappa, public ::testing::WithParamInterface<Foto> {
   protected:
@@ -184,14 +170,7 @@ TEST_P(MappaFoto, WorldsPopUpsWorldSevenAndADownload) {
     ASSERT_TRUE(aspetta([&] { return !arrivi.empty(); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lingue, MappaFoto,
-                         ::testing::Values(Foto{"it", 1280, 720}, Foto{"en", 1280, 720},
-                                           Foto{"ru", 1280, 720}, Foto{"tr", 1280, 720},
-                                           Foto{"it", 1024, 768}, Foto{"en", 1024, 768},
-                                           Foto{"ru", 1024, 768}, Foto{"tr", 1024, 768}),
-                         [](const auto& info) {
-                             return info.param.lingua + "_" + std::to_string(info.param.larghezza);
-                         });
+INSTANTIATE_TEST_SUITE_P(Lingue, MappaFoto, lingueEFormati(), nomeFoto);
 
 } // namespace
 } // namespace velmi::test::mondi
