@@ -96,6 +96,15 @@ TEST_F(Regole, AResultIsKeptOnlyWithMoreStarsAndAHigherScore) {
     const auto salvato = leggiTestoProgresso(leggi(nomeFileDati(1)));
     ASSERT_TRUE(salvato);
     EXPECT_EQ(salvato->righeStelle[0][5], 2);
+
+    // A level without stars takes its first at any score: the bonus game's star for 0 points keeps the levels
+    // after it open on the level map.
+    G.livelliStelle[1][7] = G.livelliPunti[1][7] = 0;
+    salvaDatiFineGioco(1, 7, 0, 1);
+    EXPECT_EQ(G.livelliStelle[1][7], 1);
+    EXPECT_EQ(G.livelliPunti[1][7], 0);
+    salvaDatiFineGioco(1, 7, 0, 2); // more stars, but no higher score now that it has stars
+    EXPECT_EQ(G.livelliStelle[1][7], 1);
 }
 
 TEST_F(Regole, ReachingTidoraCountsOnceForTheWorld) {

@@ -120,8 +120,8 @@ TEST_F(Risultati, EachResultCountsStoresAndShowsItsLayout) {
         {3, 20, 2100, 0, L::BossVinto, 2, 2, 1, 0, 1, 0, 0, 0, true},
         {3, 20, 0, 0, L::BossPerso, 0, 0, 1, 0, 1, 0, 0, 0, false},
         // A bonus level (world 2, level 7): always passed, its points become magic. A score of 0 gets its
-        // star but is not kept, as no higher score is.
-        {2, 7, 0, 0, L::Bonus, 1, 0, 1, 0, 0, 0, 0, 0, true},
+        // star, and a first star is kept whatever the score.
+        {2, 7, 0, 0, L::Bonus, 1, 1, 1, 0, 0, 0, 0, 0, true},
         {2, 7, 2500, 0, L::Bonus, 3, 3, 1, 1, 0, 1, 1, 2500, true},
         {2, 7, 1200, 0, L::Bonus, 2, 2, 1, 0, 0, 1, 0, 1200, true},
         {2, 7, 500, 2, L::Bonus, 2, 2, 2, 0, 0, 0, 0, 500, true}, // played before: counter 2 twice
