@@ -12,7 +12,7 @@
 namespace velmi::test {
 namespace {
 
-// The world map may not be part of every build of these tests: a plain stage stands in for it.
+// A plain stage stands in for the world map: these tests look at the hub, not at what the map fetches.
 class MappaDiProva : public Schermata {
   public:
     void creaPage() override {}
