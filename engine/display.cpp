@@ -266,6 +266,13 @@ void Group::insert(ObjectPtr child) {
     children_.push_back(std::move(child));
 }
 
+Group::~Group() {
+    // A child still held elsewhere (a tween's target, a screen's pointer) outlives its group: it must not
+    // point back at it.
+    for (auto& c : children_)
+        c->parent_ = nullptr;
+}
+
 void Group::detach(DisplayObject* child) {
     auto it = std::find_if(children_.begin(), children_.end(),
                            [child](const ObjectPtr& p) { return p.get() == child; });

@@ -152,6 +152,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 class Group : public DisplayObject {
   public:
     Group() : DisplayObject(Kind::Group) {}
+    ~Group() override;
     double width() const override;
     double height() const override;
     void setSize(double, double) override {} // a group's size is that of its children

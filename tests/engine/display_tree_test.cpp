@@ -84,6 +84,7 @@ TEST_F(DisplayTree, ARemovedObjectStaysValidButLeavesTheTreeWithItsChildren) {
     child->x = 300;
     EXPECT_EQ(child->get(engine::Property::X), 300);
     g->removeSelf(); // a second removal is harmless
+    EXPECT_EQ(child->parent(), g.get());
 
     // Bringing it back is a broken contract, reported once, and leaves it out.
     rt->stage().insert(g);
@@ -91,6 +92,12 @@ TEST_F(DisplayTree, ARemovedObjectStaysValidButLeavesTheTreeWithItsChildren) {
     EXPECT_EQ(engine::contractErrors(), 1);
     EXPECT_EQ(rt->displayList().size(), before - 2);
     EXPECT_FALSE(sibling->isRemoved());
+
+    // Once its group is gone, a child still held points at no parent.
+    g.reset();
+    EXPECT_EQ(child->parent(), nullptr);
+    EXPECT_FALSE(child->effectiveVisible());
+    EXPECT_EQ(child->worldTransform().tx, 300);
 }
 
 // A large picture turning half off screen, like the ending's rays: the software renderer used to read outside
