@@ -90,10 +90,21 @@ struct Facility {
         const double away = runtime->now() - lastSuspend;
         for (const Tween& t : list) {
             if (t->completed) continue;
+            // The clock and the timers run on in the background (a minimised window), so a screen may have
+            // switched meanwhile; a tween whose object went with it goes too, and that is nobody's mistake.
+            if (!t->properties.empty() && t->target->isRemoved()) {
+                t->completed = true;
+                t->removeAfterWalk_ = true;
+                continue;
+            }
             t->beginTime += away;
             // A paused tween's pause moves with it, so that resuming it later does not take the time away
             // twice.
             if (t->pauseTime) *t->pauseTime += away;
+        }
+        if (!walking) {
+            std::erase_if(list, [](const Tween& t) { return t->removeAfterWalk_; });
+            unregisterUpdateIfIdle();
         }
     }
 

@@ -217,6 +217,23 @@ TEST_F(CtransTest, TweensContinueWhereTheyWereAfterAMinuteSuspended) {
     EXPECT_EQ(corre->x, 100);
 }
 
+// While the app is away its timers run on, so a screen can switch under a tween: the tween goes quietly with
+// its object, and the ones on objects still there carry on.
+TEST_F(CtransTest, ATweenWhoseObjectWentWhileSuspendedEndsWithoutAnError) {
+    auto tasto = rettangolo(), resta = rettangolo();
+    ctrans::to(tasto, {{"xScale", 0.9}}, {.time = 150, .delay = 1});
+    ctrans::to(resta, {{"x", 100}}, {.time = 1000});
+    rt->injectSystem(engine::SystemEvent::Suspend);
+    frame();
+    tasto->removeSelf();
+    rt->advance(2000);
+    rt->injectSystem(engine::SystemEvent::Resume);
+    rt->advance(1100);
+    EXPECT_EQ(engine::contractErrors(), 0);
+    EXPECT_EQ(resta->x, 100);
+    EXPECT_EQ(tasto->xScale, 1);
+}
+
 TEST_F(CtransTest, EasingsByNameAndAnUnknownNameRunsLinear) {
     struct Caso {
         const char* nome;
