@@ -84,6 +84,12 @@ void caricaSchermata(const std::string& nome) {
         nav.attuale = nullptr;
         nav.nomeAttuale.clear();
         vecchia->destroyAll();
+        // A button's press animation runs in no group, so no screen cancels it; when a second button is
+        // pressed just before a switch lands, its press is still moving as its screen goes. It goes with the
+        // screen.
+        ctrans::performActionOnAll(
+            [](const ctrans::Tween& t) { ctrans::cancel(t); },
+            [](const ctrans::Tween& t) { return !t->group && t->target->isRemoved(); });
     }
     nav.attuale = modulo.get();
     nav.nomeAttuale = nome;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "core/globali.h"
@@ -11,6 +12,7 @@
 #include "core/schermate.h"
 #include "engine/runtime.h"
 #include "tests/harness/game_harness.h"
+#include "toolkit/lumo_util.h"
 
 namespace velmi {
 namespace {
@@ -51,8 +53,28 @@ class SchermataCoperta : public Schermata {
     std::shared_ptr<engine::Rect> fondo_;
 };
 
+// Two buttons that lead to the screens "uno" and "due".
+class SchermataTasti : public Schermata {
+  public:
+    void creaPage() override {
+        gruppo_ = engine::newGroup();
+        for (const auto& [immagine, x, meta] :
+             {std::tuple{"image/navigazione/navigazione_indietro.png", 100.0, "uno"},
+              std::tuple{"image/navigazione/navigazione_shop.png", 1000.0, "due"}}) {
+            auto tasto = creaImg(immagine, x, 100);
+            gruppo_->insert(tasto);
+            tastizza(tasto, meta, 40, 40);
+        }
+    }
+    void destroyAll() override { gruppo_->removeSelf(); }
+
+  private:
+    std::shared_ptr<engine::Group> gruppo_;
+};
+
 void registraProve() {
     registraSchermata("coperta", [] { return std::make_unique<SchermataCoperta>(); });
+    registraSchermata("tasti", [] { return std::make_unique<SchermataTasti>(); });
     for (const char* nome : {"uno", "due", "gioco", "minigame", "shop"})
         registraSchermata(nome, [n = std::string(nome)] { return std::make_unique<SchermataDiProva>(n); });
 }
@@ -72,6 +94,23 @@ std::optional<nlohmann::json> velo(GameHarness& g) {
         if (o["kind"] == "rect" && o["width"] == 1190 && o["height"] == 640) return o;
     }
     return std::nullopt;
+}
+
+// A second button pressed just before the first one's switch lands: the screen goes while the second press
+// still moves its button, and the later switch wins. The press, which no screen can cancel, goes with it.
+TEST_F(Cambio, ASecondButtonPressedDuringTheSwitchLeavesNoStrayTween) {
+    cambioSchermata("tasti");
+    gioco.advance(1400 + 2000);
+    ASSERT_EQ(schermataAttuale(), "tasti");
+    gioco.tap(100, 100);
+    gioco.advance(1200);
+    gioco.touch(engine::TouchEvent::Began, 1000, 100);
+    gioco.touch(engine::TouchEvent::Ended, 1000, 100);
+    gioco.advance(200);
+    EXPECT_EQ(schermataAttuale(), "due");
+    gioco.advance(1400);
+    EXPECT_EQ(schermataAttuale(), "due");
+    EXPECT_EQ(gioco.contractErrors(), 0);
 }
 
 TEST_F(Cambio, TheNewScreenIsBuilt1300MsAfterTheCallUnderAFullCurtain) {
