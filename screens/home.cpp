@@ -297,6 +297,12 @@ void Home::creaTM() {
 }
 
 void Home::chiudiCredits() {
+    // The credits may close while they still fade in: their fade goes with them.
+    ctrans::performActionOnAll([](const ctrans::Tween& t) { ctrans::cancel(t); },
+                               [this](const ctrans::Tween& t) {
+                                   return std::find(contenutoCredits_.begin(), contenutoCredits_.end(),
+                                                    t->target) != contenutoCredits_.end();
+                               });
     for (const auto& o : contenutoCredits_)
         o->removeSelf();
     contenutoCredits_.clear();

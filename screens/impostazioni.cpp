@@ -303,6 +303,7 @@ void Impostazioni::chiudiPopUp(bool elimina) {
 
 void Impostazioni::destroyAll() {
     ctrans::cancelGroup("animGroup");
+    ctrans::cancelGroup("animGroupMove"); // the name pop-up's buttons press in it
     auto& rt = engine::runtime();
     for (const auto id : timer_)
         rt.cancelTimer(id);
