@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tests/dialoghi/dialoghi.h"
+#include "tests/harness/foto.h"
 #include "toolkit/lumo_util.h"
 #include "toolkit/testi.h"
 
@@ -84,49 +85,43 @@ void controllaScena(Dialogo& d) {
 TEST(Schermate, DialoguesInEveryLanguageOnWideAndNarrowScreens) {
     const auto cartella = std::filesystem::path(VELMI_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(cartella);
-    for (const char* lingua : {"it", "en", "ru", "tr"})
-        for (const auto& [w, h] : {std::pair{1280, 720}, {1024, 768}}) {
-            const std::string nome =
-                std::string("dialoghi_") + lingua + "_" + std::to_string(w) + "x" + std::to_string(h);
-            SCOPED_TRACE(nome);
-            HarnessOptions o;
-            o.lang = lingua;
-            o.width = w;
-            o.height = h;
-            Dialogo d(o);
-            for (int mondo = 1; mondo <= kMondi; ++mondo) {
-                SCOPED_TRACE(mondo);
-                d.apri(mondo, 1, 1);
-                d.h.advance(kBolle);
-                controllaScena(d);
-                EXPECT_TRUE(d.h.screenshot(cartella / (nome + "_mondo" + std::to_string(mondo) + ".png")));
-            }
-
-            // Halfway through a transformation: the light of Tidora has taken the girl's place.
-            d.apri(1, 3, 20);
-            for (int k = 0; k < 4; ++k)
-                d.toccaBox();
-            d.h.advance(800);
-            controllaScena(d);
-            EXPECT_TRUE(d.h.screenshot(cartella / (nome + "_trasformazione.png")));
-
-            const PiuLunga p = rigaPiuLunga();
-            d.apri(p.mondo, p.dialogo, 1);
+    for (const Foto& f : kFoto) {
+        const std::string nome = "dialoghi_" + formatoFoto(f);
+        SCOPED_TRACE(nome);
+        Dialogo d(opzioniFoto(f));
+        for (int mondo = 1; mondo <= kMondi; ++mondo) {
+            SCOPED_TRACE(mondo);
+            d.apri(mondo, 1, 1);
             d.h.advance(kBolle);
-            const auto passi = testi.dialogo(p.mondo, p.dialogo);
-            for (int k = 1; k < p.passo; ++k) {
-                if (passi[static_cast<std::size_t>(k - 1)].tipo == "trans")
-                    d.h.advance(1100); // it moves on by itself
-                else
-                    d.toccaBox();
-            }
-            SCOPED_TRACE("the longest line, world " + std::to_string(p.mondo) + " dialogue " +
-                         std::to_string(p.dialogo) + " step " + std::to_string(p.passo));
-            const int riga = passi[static_cast<std::size_t>(p.passo - 1)].numero;
-            EXPECT_EQ(d.scena().testo, CodificaUTF8(testi.rigaDialogo(p.mondo, p.dialogo, riga)->testo));
             controllaScena(d);
-            EXPECT_TRUE(d.h.screenshot(cartella / (nome + "_piu_lunga.png")));
+            EXPECT_TRUE(d.h.screenshot(cartella / (nome + "_mondo" + std::to_string(mondo) + ".png")));
         }
+
+        // Halfway through a transformation: the light of Tidora has taken the girl's place.
+        d.apri(1, 3, 20);
+        for (int k = 0; k < 4; ++k)
+            d.toccaBox();
+        d.h.advance(800);
+        controllaScena(d);
+        EXPECT_TRUE(d.h.screenshot(cartella / (nome + "_trasformazione.png")));
+
+        const PiuLunga p = rigaPiuLunga();
+        d.apri(p.mondo, p.dialogo, 1);
+        d.h.advance(kBolle);
+        const auto passi = testi.dialogo(p.mondo, p.dialogo);
+        for (int k = 1; k < p.passo; ++k) {
+            if (passi[static_cast<std::size_t>(k - 1)].tipo == "trans")
+                d.h.advance(1100); // it moves on by itself
+            else
+                d.toccaBox();
+        }
+        SCOPED_TRACE("the longest line, world " + std::to_string(p.mondo) + " dialogue " +
+                     std::to_string(p.dialogo) + " step " + std::to_string(p.passo));
+        const int riga = passi[static_cast<std::size_t>(p.passo - 1)].numero;
+        EXPECT_EQ(d.scena().testo, CodificaUTF8(testi.rigaDialogo(p.mondo, p.dialogo, riga)->testo));
+        controllaScena(d);
+        EXPECT_TRUE(d.h.screenshot(cartella / (nome + "_piu_lunga.png")));
+    }
 }
 
 } // namespace

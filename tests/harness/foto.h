@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/runtime.h"
+#include "tests/harness/game_harness.h"
 
 namespace velmi::test {
 
@@ -16,11 +18,28 @@ struct Foto {
     int larghezza, altezza;
 };
 
-// Every language at 1280 x 720 and at 1024 x 768, for INSTANTIATE_TEST_SUITE_P.
+// Every language at 1280 x 720 and at 1024 x 768.
+inline const std::vector<Foto> kFoto = {{"it", 1280, 720}, {"en", 1280, 720}, {"ru", 1280, 720},
+                                        {"tr", 1280, 720}, {"it", 1024, 768}, {"en", 1024, 768},
+                                        {"ru", 1024, 768}, {"tr", 1024, 768}};
+
+// The same, for INSTANTIATE_TEST_SUITE_P.
 inline auto lingueEFormati() {
-    return ::testing::Values(Foto{"it", 1280, 720}, Foto{"en", 1280, 720}, Foto{"ru", 1280, 720},
-                             Foto{"tr", 1280, 720}, Foto{"it", 1024, 768}, Foto{"en", 1024, 768},
-                             Foto{"ru", 1024, 768}, Foto{"tr", 1024, 768});
+    return ::testing::ValuesIn(kFoto);
+}
+
+// "it_1280x720": the part of a picture's file name that tells its language and size.
+inline std::string formatoFoto(const Foto& f) {
+    return f.lingua + "_" + std::to_string(f.larghezza) + "x" + std::to_string(f.altezza);
+}
+
+// A game in that language at that size.
+inline HarnessOptions opzioniFoto(const Foto& f) {
+    HarnessOptions o;
+    o.lang = f.lingua;
+    o.width = f.larghezza;
+    o.height = f.altezza;
+    return o;
 }
 
 // "it_1280", "tr_1024": the name of a run.

@@ -9,6 +9,7 @@
 
 #include "core/globali.h"
 #include "core/schermate.h"
+#include "tests/harness/foto.h"
 #include "tests/harness/game_harness.h"
 
 namespace velmi::test {
@@ -48,32 +49,26 @@ void controllaFine(GameHarness& h) {
 }
 
 TEST(Schermate, TheEndingInEveryLanguageOnWideAndNarrowScreens) {
-    for (const char* lingua : {"it", "en", "ru", "tr"})
-        for (const auto& [w, hh] : {std::pair{1280, 720}, {1024, 768}}) {
-            const std::string nome =
-                std::string("theend_") + lingua + "_" + std::to_string(w) + "x" + std::to_string(hh);
-            SCOPED_TRACE(nome);
-            HarnessOptions o;
-            o.lang = lingua;
-            o.width = w;
-            o.height = hh;
-            GameHarness h(o);
-            h.advance(100);
-            cambioSchermata("theend");
-            h.advance(1400 + 3600); // the switch, then the whole entrance
-            ASSERT_EQ(schermataAttuale(), "theend");
-            for (int k = 1; k <= 3; ++k) {
-                SCOPED_TRACE(k);
-                controllaFine(h);
-                EXPECT_TRUE(h.screenshot(std::filesystem::path(VELMI_BINARY_DIR) / "screenshots" /
-                                         (nome + "_" + std::to_string(k) + ".png")));
-                if (k < 3) {
-                    ASSERT_TRUE(h.tapImage("image/dialogo/dialogo_continua.png"));
-                    h.advance(400);
-                }
+    for (const Foto& f : kFoto) {
+        const std::string nome = "theend_" + formatoFoto(f);
+        SCOPED_TRACE(nome);
+        GameHarness h(opzioniFoto(f));
+        h.advance(100);
+        cambioSchermata("theend");
+        h.advance(1400 + 3600); // the switch, then the whole entrance
+        ASSERT_EQ(schermataAttuale(), "theend");
+        for (int k = 1; k <= 3; ++k) {
+            SCOPED_TRACE(k);
+            controllaFine(h);
+            EXPECT_TRUE(h.screenshot(std::filesystem::path(VELMI_BINARY_DIR) / "screenshots" /
+                                     (nome + "_" + std::to_string(k) + ".png")));
+            if (k < 3) {
+                ASSERT_TRUE(h.tapImage("image/dialogo/dialogo_continua.png"));
+                h.advance(400);
             }
-            EXPECT_EQ(h.contractErrors(), 0);
         }
+        EXPECT_EQ(h.contractErrors(), 0);
+    }
 }
 
 } // namespace
