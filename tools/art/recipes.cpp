@@ -1431,6 +1431,73 @@ void logo(Ctx& c) {
         drawBubble(c.cr, c.w * (0.08 + i * 0.02), c.h * (0.42 - i * 0.08), 6 + i * 2, 0.9);
 }
 
+// The game's icon for the desktop's menus: a rounded tile of sea with a chain of three coral pieces linked by
+// the selection's light. Drawn on a 512 grid and scaled, so every size shows the same picture; the pieces are
+// large, so that the chain still reads at 64 px.
+void appIcon(Ctx& c) {
+    cairo_t* cr = c.cr;
+    cairo_scale(cr, c.w / 512, c.h / 512);
+    auto tile = [](cairo_t* k) { roundedRect(k, 28, 24, 456, 456, 96); };
+    shadow(cr, tile, 0, 10, 0.35);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    tile(cr);
+    cairo_clip(cr);
+    cairo_pattern_t* water = cairo_pattern_create_linear(0, 24, 0, 480);
+    cairo_pattern_add_color_stop_rgb(water, 0, 0.55, 0.9, 0.96);
+    cairo_pattern_add_color_stop_rgb(water, 0.55, 0.16, 0.58, 0.82);
+    cairo_pattern_add_color_stop_rgb(water, 1, 0.06, 0.27, 0.55);
+    cairo_set_source(cr, water);
+    cairo_paint(cr);
+    cairo_pattern_destroy(water);
+    // Light falling from the top left.
+    for (int i = 0; i < 4; ++i) {
+        double x = 40 + i * 95;
+        cairo_move_to(cr, x, 24);
+        cairo_line_to(cr, x + 60, 24);
+        cairo_line_to(cr, x + 230, 480);
+        cairo_line_to(cr, x + 140, 480);
+        cairo_close_path(cr);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.09);
+        cairo_fill(cr);
+    }
+    // Sand at the bottom.
+    cairo_move_to(cr, 28, 430);
+    cairo_curve_to(cr, 150, 395, 330, 450, 484, 410);
+    cairo_line_to(cr, 484, 480);
+    cairo_line_to(cr, 28, 480);
+    cairo_close_path(cr);
+    setColour(cr, rgb(240, 214, 160));
+    cairo_fill(cr);
+    cairo_restore(cr);
+
+    const std::pair<double, double> chain[] = {{146, 322}, {256, 232}, {366, 322}};
+    for (const auto& [x, y] : chain)
+        drawPiece(cr, 0, 0, x, y, 1.9);
+    // The link of the selection over the pieces: a soft glow, then a bright core.
+    for (auto [width, alpha] : {std::pair{26.0, 0.3}, {14.0, 0.55}, {6.0, 1.0}}) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, chain[0].first, chain[0].second);
+        for (const auto& [x, y] : chain)
+            cairo_line_to(cr, x, y);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_width(cr, width);
+        cairo_set_source_rgba(cr, 0.85, 0.97, 1, alpha);
+        cairo_stroke(cr);
+    }
+    drawBubble(cr, 410, 130, 26, 0.9);
+    drawBubble(cr, 372, 82, 15, 0.9);
+    drawBubble(cr, 96, 170, 18, 0.8);
+    drawSparkle(cr, 338, 150, 28, rgb(255, 255, 230));
+
+    cairo_new_path(cr);
+    tile(cr);
+    cairo_set_line_width(cr, 10);
+    setColour(cr, rgb(12, 70, 130));
+    cairo_stroke(cr);
+}
+
 // The band of water along the bottom of the title: seamless, as the game slides two copies side by side.
 void water(Ctx& c) {
     // Only the crest is outlined: a line down the picture's sides would show where the two copies meet.
@@ -1725,6 +1792,7 @@ const std::map<std::string, Recipe>& recipes() {
         {"link", link},
         {"starcount", starCount},
         {"logo", logo},
+        {"appicon", appIcon},
         {"water", water},
         {"rays", rays},
         {"basket", basket},
