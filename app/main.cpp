@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
         std::fputs(engine::optionsHelp().c_str(), stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::puts("velmi " VELMI_VERSION);
+        return 0;
+    }
     const engine::Options& o = parsed.options;
     try {
         velmi::app::Game game(o);

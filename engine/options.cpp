@@ -1,7 +1,9 @@
 #include "engine/options.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 #include <SDL.h>
 
@@ -43,7 +45,8 @@ std::string optionsHelp() {
            "  --size WxH              window or headless size in pixels (default 1280x720)\n"
            "  --seed N                seed of the random generator (default: from the clock)\n"
            "  --documents DIR         documents folder (default: the per-user folder)\n"
-           "  --assets DIR            assets folder (default: \"assets\" beside the executable)\n"
+           "  --assets DIR            assets folder (default: \"assets\" beside the executable, or\n"
+           "                          ../share/<program name> from it once installed)\n"
            "  --lang CODE             language, or a locale name (default: from the system)\n"
            "  --model NAME            device model (default Desktop)\n"
            "  --platform NAME         platform name (default Linux)\n"
@@ -51,6 +54,7 @@ std::string optionsHelp() {
            "  --analytics-endpoint URL  where analytics events are sent\n"
            "  --screenshot FILE       write a PNG after --run-ms of game time, then exit\n"
            "  --run-ms MS             game time before the screenshot (default 0)\n"
+           "  --version               the version of the game\n"
            "  --help                  this text\n"
            "Commands with --control: advance MS, touch began|moved|ended|cancelled X Y, tap X Y, key back,\n"
            "  system suspend|resume, tilt G, orientation landscapeRight|landscapeLeft, type TEXT, submit,\n"
@@ -84,6 +88,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         if (flag == "--help" || flag == "-h") {
             if (!noValue()) return r;
             r.help = true;
+        } else if (flag == "--version") {
+            if (!noValue()) return r;
+            r.version = true;
         } else if (flag == "--headless") {
             if (!noValue()) return r;
             o.headless = true;
@@ -144,15 +151,23 @@ void setOptions(Options o) {
 
 std::string assetsDir() {
     if (!current.assets.empty()) return current.assets;
-    static const std::string beside = [] {
-        std::string dir;
-        if (char* base = SDL_GetBasePath()) {
-            dir = base;
-            SDL_free(base);
+    // A build keeps the assets in "assets" beside the executable; an installed game keeps them where Linux
+    // keeps a program's data, ../share/<program name> from its bin/ folder. Found from the executable's
+    // place, so an installed copy runs from anywhere it was unpacked.
+    static const std::string found = [] {
+        namespace fs = std::filesystem;
+        fs::path base;
+        if (char* path = SDL_GetBasePath()) {
+            base = path;
+            SDL_free(path);
         }
-        return dir + "assets";
+        std::error_code error;
+        fs::path beside = base / "assets";
+        fs::path installed = (base / ".." / "share" / program_invocation_short_name).lexically_normal();
+        if (!fs::is_directory(beside, error) && fs::is_directory(installed, error)) return installed.string();
+        return beside.string();
     }();
-    return beside;
+    return found;
 }
 
 std::string assetPath(const std::string& relative) {

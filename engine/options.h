@@ -13,7 +13,7 @@ struct Options {
     int width = 1280, height = 720;
     std::optional<std::uint64_t> seed;
     std::string documents; // empty: the per-user folder
-    std::string assets;    // empty: "assets" beside the executable
+    std::string assets;    // empty: "assets" beside the executable, or ../share/<program name> from it
     std::string lang;      // empty: from the locale
     std::string model = "Desktop";
     std::string platform = "Linux";
@@ -26,6 +26,7 @@ struct Options {
 struct ParsedOptions {
     Options options;
     bool help = false;
+    bool version = false;
     std::string error; // one clear line when the command line is wrong
 };
 ParsedOptions parseOptions(const std::vector<std::string>& args); // without the program name
