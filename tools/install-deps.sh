@@ -11,6 +11,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libcairo2-dev libjpeg-dev ffmpeg fonts-ebgaramond fonts-dejavu-core fonts-linuxlibertine
   xvfb xauth
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# install_and_start.sh BUILD_DIR VERSION
+# Builds the Debian package from the build folder, unpacks it into a scratch root as dpkg would install it, and
+# checks what a player and their desktop see: the menu entry, the icon in every size, the software-centre
+# entry (both through their validators), `velmi --version`, and the installed game starting headless from its
+# own place, finding its assets there and keeping its saves in the player's data folder.
+set -uo pipefail
+build=$1 version=$2
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/velmi-package-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Width and height of a PNG, from its header.
+png_size() {
+  local bytes
+  bytes=($(od -An -tu1 -j16 -N8 "$1"))
+  ((${#bytes[@]} == 8)) || return 1
+  echo "$(((bytes[0] << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3]))x$(((bytes[4] << 24) | (bytes[5] << 16) | (bytes[6] << 8) | bytes[7]))"
+}
+
+if ! (cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1); then
+  cat "$scratch/cpack.log" >&2
+  echo "FAILED: cpack could not make the package" >&2
+  exit 1
+fi
+deb=$(ls "$scratch"/package/velmi_*.deb 2>/dev/null | head -n 1)
+[[ -f $deb ]] || { echo "FAILED: no velmi_*.deb was made" >&2; exit 1; }
+
+[[ $(dpkg-deb -f "$deb" Package) == velmi ]] || fail "the package is not called velmi"
+[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "the package carries version $(dpkg-deb -f "$deb" Version), not $version"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libbox2d libcurl4 libarchive13 libavcodec libstdc++6; do
+  [[ $depends == *"$library"* ]] || fail "the package does not depend on $library: $depends"
+done
+
+root=$scratch/root
+dpkg -x "$deb" "$root" || { echo "FAILED: dpkg -x could not unpack $deb" >&2; exit 1; }
+game=$root/usr/bin/velmi
+[[ -x $game ]] || fail "no executable at /usr/bin/velmi"
+[[ -f $root/usr/share/velmi/image/home/bolla.png ]] || fail "no assets under /usr/share/velmi"
+
+desktop=$root/usr/share/applications/it.brinelle.velmi.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the menu entry"
+grep -qx 'Exec=velmi' "$desktop" || fail "the menu entry does not start velmi"
+grep -qx 'Icon=it.brinelle.velmi' "$desktop" || fail "the menu entry names another icon"
+for size in 64 128 256 512; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/it.brinelle.velmi.png
+  [[ $(png_size "$icon" 2>/dev/null) == "${size}x${size}" ]] || fail "no ${size}x${size} icon at ${icon#$root}"
+done
+metainfo=$root/usr/share/metainfo/it.brinelle.velmi.metainfo.xml
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli rejects the metainfo"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo does not name release $version"
+
+[[ $("$game" --version) == "velmi $version" ]] || fail "velmi --version says \"$("$game" --version)\""
+
+# The installed game, started from elsewhere with no --assets and no --documents, as the menu entry starts it.
+home=$scratch/home
+mkdir -p "$home" "$scratch/elsewhere"
+answers=$(cd "$scratch/elsewhere" && printf 'advance 3000\nscreenshot %s\nstate\nquit\n' "$scratch/title.png" |
+  env HOME="$home" XDG_DATA_HOME="$home/.local/share" "$game" --headless --control 2>"$scratch/game.log")
+state=$(sed -n 3p <<<"$answers")
+[[ $state == *'"screen":"home"'* ]] || fail "the installed game did not reach the title screen"
+[[ $state == *'"errors":0'* ]] || { cat "$scratch/game.log" >&2; fail "the installed game broke engine rules (missing assets?)"; }
+[[ $(png_size "$scratch/title.png" 2>/dev/null) == 1280x720 ]] || fail "the installed game took no 1280x720 screenshot"
+[[ $(cat "$home/.local/share/velmi/open.txt" 2>/dev/null) == true ]] || fail "the first run left no open.txt in \$XDG_DATA_HOME/velmi"
+[[ $(ls "$root/usr/bin") == velmi ]] || fail "the game wrote beside its executable: $(ls "$root/usr/bin")"
+
+# --documents still chooses the folder.
+documents=$scratch/documents
+env HOME="$home" XDG_DATA_HOME="$scratch/unused" "$game" --headless --run-ms 100 --documents "$documents" 2>/dev/null
+[[ -f $documents/open.txt ]] || fail "--documents did not take the saves"
+[[ ! -e $scratch/unused/velmi ]] || fail "with --documents the game still wrote to \$XDG_DATA_HOME"
+
+if ((failures)); then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "the package installs, validates and starts"
