@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -45,9 +46,12 @@ std::vector<std::string> encoderCommand(const Settings& s, const fs::path& wav, 
     std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
     std::string smallScale =
         "scale=" + std::to_string(kSmallWidth) + ":" + std::to_string(kSmallHeight) + ":flags=lanczos";
-    std::vector<std::string> video = {"-c:v",     "libx264", "-preset",   "fast",       "-profile:v", "high",
-                                      "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-c:a",       "aac",
-                                      "-ac",      "2",       "-ar",       "44100"};
+    // One encoder thread: x264's rate control under -maxrate spread over several threads depends on which
+    // thread finishes first, so the same frames gave other bytes on every run. The worlds encode side by side
+    // instead, which keeps the cores as busy.
+    std::vector<std::string> video = {
+        "-c:v",    "libx264",   "-threads",   "1",    "-preset", "fast", "-profile:v", "high", "-pix_fmt",
+        "yuv420p", "-movflags", "+faststart", "-c:a", "aac",     "-ac",  "2",          "-ar",  "44100"};
     std::vector<std::string> args = {s.ffmpeg,
                                      "-hide_banner",
                                      "-loglevel",
@@ -141,9 +145,16 @@ bool makeWorld(const Settings& s, int world) {
     cairo_surface_destroy(surface);
     close(pipeFds[1]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     if (!written || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::cerr << "velmi-video: encoding the video of world " << world << " failed\n";
+        std::cerr << "velmi-video: encoding the video of world " << world << " failed: ";
+        if (WIFSIGNALED(status))
+            std::cerr << "the encoder was killed by signal " << WTERMSIG(status) << "\n";
+        else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            std::cerr << "the encoder exited with status " << WEXITSTATUS(status) << "\n";
+        else
+            std::cerr << "the encoder stopped reading its frames before the last one\n";
         return false;
     }
     fs::remove(wav);
