@@ -57,11 +57,13 @@ grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo does n
 
 [[ $("$game" --version) == "velmi $version" ]] || fail "velmi --version says \"$("$game" --version)\""
 
-# The installed game, started from elsewhere with no --assets and no --documents, as the menu entry starts it.
+# The installed game started by the menu entry's command, from elsewhere, with no --assets and no --documents.
 home=$scratch/home
 mkdir -p "$home" "$scratch/elsewhere"
+read -ra command <<<"$(sed -n 's/^Exec=//p' "$desktop")"
 answers=$(cd "$scratch/elsewhere" && printf 'advance 3000\nscreenshot %s\nstate\nquit\n' "$scratch/title.png" |
-  env HOME="$home" XDG_DATA_HOME="$home/.local/share" "$game" --headless --control 2>"$scratch/game.log")
+  env PATH="$root/usr/bin:$PATH" HOME="$home" XDG_DATA_HOME="$home/.local/share" \
+    "${command[@]}" --headless --control 2>"$scratch/game.log")
 state=$(sed -n 3p <<<"$answers")
 [[ $state == *'"screen":"home"'* ]] || fail "the installed game did not reach the title screen"
 [[ $state == *'"errors":0'* ]] || { cat "$scratch/game.log" >&2; fail "the installed game broke engine rules (missing assets?)"; }
