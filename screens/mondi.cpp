@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/globali.h"
+#include "core/metriche.h"
 #include "core/numeri.h"
 #include "core/regole.h"
 #include "core/servizi.h"
@@ -120,7 +121,7 @@ void Mondi::creaPage() {
 
     schermo_ = engine::newGroup();
     schermo_->toBack(); // under core's pop-up, curtain and bubble layers
-    fondo_ = engine::newRect(schermo_.get(), G.middleX, G.middleY, 1190, 640);
+    fondo_ = engine::newRect(schermo_.get(), G.middleX, G.middleY, larghezzaSfondo(), 640);
     fondo_->setFill(G.coloreSfondo);
     schermo_->insert(creaTexture("lineeazzurre", "verticale", 100, 0.5));
 

@@ -160,6 +160,30 @@ TEST(ContentMetrics, FillTheWindowAndCropEquallyOnBothSides) {
     }
 }
 
+// A view that the window's shape does not match shows whole, centred, with content space beside or above it.
+TEST(ContentMetrics, AViewFitsWholeIntoAWindowOfAnyShape) {
+    struct Case {
+        int w, h;
+        engine::ContentView view;
+        double scale, originX, originY;
+    };
+    const Case cases[] = {
+        {1280, 720, {26.1111, 0, 1137.7778, 640}, 1.125, 26.1111, 0},     // the same shape: no bands
+        {2560, 1080, {26.1111, 0, 1137.7778, 640}, 1.6875, -163.5185, 0}, // wider: room at the sides
+        {1024, 1024, {0, 0, 1190, 640}, 1024 / 1190.0, 0, -275},          // taller: room above and below
+    };
+    for (const auto& c : cases) {
+        const auto m = engine::metricsForView(c.w, c.h, c.view);
+        EXPECT_NEAR(m.scale, c.scale, 1e-4) << c.w << "x" << c.h;
+        EXPECT_NEAR(m.originX, c.originX, 1e-3) << c.w << "x" << c.h;
+        EXPECT_NEAR(m.originY, c.originY, 1e-3) << c.w << "x" << c.h;
+        EXPECT_NEAR(m.leftX, c.view.leftX, 1e-9);
+        EXPECT_NEAR(m.displayWidth, c.view.width, 1e-9);
+        EXPECT_LE(m.displayWidth * m.scale, c.w + 1e-6);
+        EXPECT_LE(m.displayHeight * m.scale, c.h + 1e-6);
+    }
+}
+
 class Images : public HeadlessRuntime {
   protected:
     void prepareAssets() override {
