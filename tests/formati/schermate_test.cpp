@@ -1,9 +1,8 @@
-// Every screen on every shape from a 4:3 tablet to a 21:9 phone: once its entrance is over, each button and
-// each thing a player can touch lies whole on the visible screen and nothing covers it. Pictures are written
-// beside the build as screenshots/formati_<screen>_<language>_<size>.png.
+// Every screen on every shape from a 4:3 tablet to a 21:9 phone, in every language: once its entrance is over,
+// each button and each thing a player can touch lies whole on the visible screen and nothing covers it.
+// Pictures are written beside the build as screenshots/formati_<screen>_en_<size>.png.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -61,29 +60,30 @@ const std::vector<Visita>& visite() {
     return v;
 }
 
-TEST(Formati, EveryScreenKeepsWhatAPlayerTouchesWholeAndUncovered) {
+class OgniSchermata : public ::testing::TestWithParam<Foto> {};
+
+TEST_P(OgniSchermata, KeepsWhatAPlayerTouchesWholeAndUncovered) {
+    const Foto& f = GetParam();
     const auto cartella = std::filesystem::path(VELMI_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(cartella);
-    for (const Foto& f : kFoto) {
-        const auto inizio = std::chrono::steady_clock::now();
-        GameHarness h(opzioniFoto(f));
-        h.advance(100);
-        for (const Visita& v : visite()) {
-            const std::string nome = "formati_" + v.nome + "_" + formatoFoto(f);
-            SCOPED_TRACE(nome);
-            v.prepara();
-            cambioSchermata(v.schermata);
-            h.advance(1400 + v.entrataMs);
-            ASSERT_EQ(schermataAttuale(), v.schermata);
-            for (const std::string& p : toccabiliFuoriOCoperti(h, v.escludi))
-                ADD_FAILURE() << p;
-            EXPECT_TRUE(h.screenshot(cartella / (nome + ".png")));
-        }
-        std::printf("%s %.1f s\n", formatoFoto(f).c_str(),
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count());
-        EXPECT_EQ(h.contractErrors(), 0);
+    GameHarness h(opzioniFoto(f));
+    h.advance(100);
+    for (const Visita& v : visite()) {
+        const std::string nome = "formati_" + v.nome + "_" + formatoFoto(f);
+        SCOPED_TRACE(nome);
+        v.prepara();
+        cambioSchermata(v.schermata);
+        h.advance(1400 + v.entrataMs);
+        ASSERT_EQ(schermataAttuale(), v.schermata);
+        for (const std::string& p : toccabiliFuoriOCoperti(h, v.escludi))
+            ADD_FAILURE() << p;
+        // Pictures in one language: the screens' own picture tests show the others.
+        if (f.lingua == "en") EXPECT_TRUE(h.screenshot(cartella / (nome + ".png")));
     }
+    EXPECT_EQ(h.contractErrors(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formati, OgniSchermata, ::testing::ValuesIn(tutteLeFoto()), nomeFoto);
 
 // Dragging the window's edge or going full screen keeps the open screen's layout whole in the new window,
 // with room beside or above it; the next screen is laid out for the new shape.

@@ -27,7 +27,7 @@ inline const std::vector<Formato> kFormati = {{1280, 720},  {1024, 768},  {2400,
                                               {2560, 1080}, {2732, 2048}, {2048, 1536}};
 inline const std::vector<std::string> kLingue = {"it", "en", "ru", "tr"};
 
-// Every language at every size, size after size.
+// Every language at every size, size after size: the check of every screen walks these.
 inline std::vector<Foto> tutteLeFoto() {
     std::vector<Foto> foto;
     for (const Formato& f : kFormati)
@@ -35,15 +35,21 @@ inline std::vector<Foto> tutteLeFoto() {
             foto.push_back({l, f.larghezza, f.altezza});
     return foto;
 }
-inline const std::vector<Foto> kFoto = tutteLeFoto();
 
-// Every size in one language, for a screen whose layout no text moves.
-inline std::vector<Foto> formatiIn(const std::string& lingua) {
+// What a screen's own picture test walks: every language at 16:9 and 4:3, where texts meet the narrowest and
+// the common width, then the other sizes in Russian, whose texts run longest. A screen's layout depends on
+// its width alone (the height is always whole), so the wider screens and the 4:3 tablets show the same texts
+// in more room or in the same.
+inline std::vector<Foto> fotoDelleSchermate() {
     std::vector<Foto> foto;
-    for (const Formato& f : kFormati)
-        foto.push_back({lingua, f.larghezza, f.altezza});
+    for (const Formato& f : kFormati) {
+        const bool tutte = &f - kFormati.data() < 2;
+        for (const std::string& l : kLingue)
+            if (tutte || l == "ru") foto.push_back({l, f.larghezza, f.altezza});
+    }
     return foto;
 }
+inline const std::vector<Foto> kFoto = fotoDelleSchermate();
 
 // The same, for INSTANTIATE_TEST_SUITE_P.
 inline auto lingueEFormati() {
