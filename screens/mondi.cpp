@@ -22,7 +22,6 @@ namespace velmi {
 namespace {
 
 using Tocco = engine::TouchEvent;
-using mondi::kPassoMondi;
 
 // Where the parts of an entry sit around its centre, which stands in the middle of the screen's height.
 constexpr double kYImmagine = -40;
@@ -126,7 +125,7 @@ void Mondi::creaPage() {
     schermo_->insert(creaTexture("lineeazzurre", "verticale", 100, 0.5));
 
     nastro_ = engine::newGroup(schermo_.get());
-    const double minimo = -(kMondi - 1) * kPassoMondi;
+    const double minimo = -(kMondi - 1) * mondi::passoMondi();
     striscia_.avvia(nastro_, {.limiteInferiore = minimo, .tasto = &tap_, .alFermo = [this, minimo] {
                                   mondi::aggancia(nastro_, minimo);
                               }});
@@ -146,7 +145,7 @@ void Mondi::creaMondo(int i) {
     v = Voce{};
     v.mondo = i;
     v.gruppo = engine::newGroup(nastro_.get());
-    v.gruppo->x = G.middleX + (i - 1) * kPassoMondi;
+    v.gruppo->x = G.middleX + (i - 1) * mondi::passoMondi();
     v.gruppo->y = G.middleY;
     if (i == kMondi)
         creaUltimo(v);

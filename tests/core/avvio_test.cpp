@@ -186,7 +186,9 @@ TEST(Avvio, DisplayMetricsKeepTheWholeHeightOnEveryShape) {
         const auto m = gioco.runtime().metrics();
         EXPECT_NEAR(m.scale, h / 640.0, 1e-9);
         EXPECT_NEAR(m.originX, v.leftX, 1e-6);
-        if (w == 1280) EXPECT_NEAR(m.originX, engine::metricsForWindow(w, h).leftX, 1e-9);
+        if (w == 1280) {
+            EXPECT_NEAR(m.originX, engine::metricsForWindow(w, h).leftX, 1e-9);
+        }
     }
 }
 

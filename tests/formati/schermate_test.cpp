@@ -78,7 +78,9 @@ TEST_P(OgniSchermata, KeepsWhatAPlayerTouchesWholeAndUncovered) {
         for (const std::string& p : toccabiliFuoriOCoperti(h, v.escludi))
             ADD_FAILURE() << p;
         // Pictures in one language: the screens' own picture tests show the others.
-        if (f.lingua == "en") EXPECT_TRUE(h.screenshot(cartella / (nome + ".png")));
+        if (f.lingua == "en") {
+            EXPECT_TRUE(h.screenshot(cartella / (nome + ".png")));
+        }
     }
     EXPECT_EQ(h.contractErrors(), 0);
 }
