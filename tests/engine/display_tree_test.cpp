@@ -117,6 +117,21 @@ TEST_F(LargeRotatedPicture, DrawsAtEveryAngle) {
     }
 }
 
+// Mirrored, as a dialogue's right-hand portrait faces left, and as large as a tablet's screen draws it: the
+// same triangle path, the same care.
+TEST_F(LargeRotatedPicture, DrawsMirroredAtAnySize) {
+    auto big = engine::newImage(nullptr, "image/big.png");
+    big->x = 595, big->y = 320;
+    for (double scala : {1.0, 2.0, 4.0}) {
+        big->xScale = -scala;
+        big->yScale = scala;
+        ASSERT_TRUE(near(pixel(595, 320), {250, 200, 40})) << scala;
+        big->xScale = scala;
+        big->yScale = -scala;
+        ASSERT_TRUE(near(pixel(595, 320), {250, 200, 40})) << scala;
+    }
+}
+
 TEST(PropertyNames, ResolveToTheirProperty) {
     const std::pair<const char*, std::optional<engine::Property>> cases[] = {
         {"x", engine::Property::X},

@@ -1,5 +1,5 @@
-// Every screen on every shape from a 4:3 tablet to a 21:9 phone, in every language: once its entrance is over,
-// each button and each thing a player can touch lies whole on the visible screen and nothing covers it.
+// Every screen on every shape from a 4:3 tablet to a 21:9 phone, in every language: once its entrance is
+// over, each button and each thing a player can touch lies whole on the visible screen and nothing covers it.
 // Pictures are written beside the build as screenshots/formati_<screen>_en_<size>.png.
 #include <gtest/gtest.h>
 
