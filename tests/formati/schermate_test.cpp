@@ -22,7 +22,19 @@ struct Visita {
     std::function<void()> prepara;
     Esclusione escludi = {};
     double entrataMs = 3600;
+    // What the player does once the entrance is over, before the check (opening a pop-up).
+    std::function<void(GameHarness&)> poi = {};
 };
+
+// The level's pause pop-up: its dim veil reaches both edges of the screen.
+void apriPausa(GameHarness& h) {
+    ASSERT_TRUE(h.tapImage("image/gioco/gioco_pausa.png"));
+    h.advance(1000);
+    const auto velo = h.findImage("image/impostazioni/impostazioni_sfondopopup.png");
+    ASSERT_TRUE(velo);
+    EXPECT_LE(velo->at("x").get<double>() - velo->at("width").get<double>() / 2, G.leftX + 0.5);
+    EXPECT_GE(velo->at("x").get<double>() + velo->at("width").get<double>() / 2, G.rightX - 0.5);
+}
 
 // The icons of a strip that scrolls run past the edges by design; so does the credits tab, a cap of a circle
 // that stands mostly above the title screen's top edge.
@@ -50,6 +62,7 @@ const std::vector<Visita>& visite() {
         {"badge", "badge", [] {}, iconaBadge},
         {"shop", "shop", [] {}, secondaPagina},
         {"gioco", "gioco", [] { G.mondoAttivo = 1, G.livelloAttivo = 5; }},
+        {"gioco_pausa", "gioco", [] { G.mondoAttivo = 1, G.livelloAttivo = 5; }, {}, 3600, apriPausa},
         {"gioco_boss", "gioco", [] { G.mondoAttivo = 2, G.livelloAttivo = 20; }},
         {"minigame", "minigame", [] { G.mondoAttivo = 1, G.livelloAttivo = 7; }},
         {"finale", "finale", [] { G.mondoAttivo = 1, G.livelloAttivo = 5, G.punteggio = 2400; }},
@@ -75,6 +88,7 @@ TEST_P(OgniSchermata, KeepsWhatAPlayerTouchesWholeAndUncovered) {
         cambioSchermata(v.schermata);
         h.advance(1400 + v.entrataMs);
         ASSERT_EQ(schermataAttuale(), v.schermata);
+        if (v.poi) v.poi(h);
         for (const std::string& p : toccabiliFuoriOCoperti(h, v.escludi))
             ADD_FAILURE() << p;
         // Pictures in one language: the screens' own picture tests show the others.
