@@ -215,6 +215,14 @@ CommandResult runCommand(engine::Runtime& rt, const std::string& rawLine) {
         submit(rt);
         return {ok(rt)};
     }
+    if (verb == "resize") {
+        double w = 0, h = 0;
+        if (!wantArgs(2) || !number(0, w) || !number(1, h) || w < 1 || h < 1 || w > 16384 || h > 16384)
+            return {fail("resize wants a window size in pixels, W H, each 1..16384")};
+        rt.resizeWindow(static_cast<int>(w), static_cast<int>(h));
+        rt.frame();
+        return {ok(rt)};
+    }
     if (verb == "screenshot") {
         const auto at = line.find("screenshot");
         std::string file = at + 10 < line.size() ? line.substr(at + 11) : std::string();

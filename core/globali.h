@@ -40,7 +40,7 @@ struct Globali {
     // Display metrics of the visible part of the 1190 x 640 content area, and the size factor of the pieces.
     double displayWidth = 1190, displayHeight = 640;
     double middleX = 595, middleY = 320;
-    double leftX = 0, rightX = 1190;
+    double leftX = 0, rightX = 1190, topY = 0, bottomY = 640;
     double zoomOggetti = 1;
 
     std::string model;

@@ -1,9 +1,12 @@
 #include "core/schermate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "core/avvio_schermate.h"
 #include "core/globali.h"
+#include "core/metriche.h"
 #include "core/strati.h"
 #include "core/suono.h"
 #include "engine/random.h"
@@ -41,7 +44,9 @@ void liberaBolle(engine::Group& strato) {
     auto& caso = engine::random();
     for (int i = 0; i < kBolle; ++i) {
         auto bolla = engine::newImage(&strato, kImmagineBolla);
-        bolla->x = caso.integer(0, 1190);
+        // Over the whole screen: the content area, and past its sides on a screen wider than it.
+        bolla->x = caso.integer(static_cast<int>(std::min(0.0, std::floor(G.leftX))),
+                                static_cast<int>(std::max(1190.0, std::ceil(G.rightX))));
         bolla->y = caso.integer(0, 640);
         bolla->xScale = bolla->yScale = 0.001;
         const double scala = caso.integer(4, 10) / 10.0;
@@ -91,6 +96,9 @@ void caricaSchermata(const std::string& nome) {
             [](const ctrans::Tween& t) { ctrans::cancel(t); },
             [](const ctrans::Tween& t) { return !t->group && t->target->isRemoved(); });
     }
+    // A window that changed shape while the old screen was on show (which kept its layout, whole inside the
+    // window) gives the new screen its new shape.
+    if (metricheSuperate()) impostaMetriche();
     nav.attuale = modulo.get();
     nav.nomeAttuale = nome;
     modulo->creaPage();

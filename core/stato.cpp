@@ -43,6 +43,8 @@ json statoGlobali() {
         {"middleY", G.middleY},
         {"leftX", G.leftX},
         {"rightX", G.rightX},
+        {"topY", G.topY},
+        {"bottomY", G.bottomY},
         {"zoomOggetti", G.zoomOggetti},
         {"model", G.model},
         {"lingua", G.lingua},

@@ -17,7 +17,8 @@ void creaStratoPopUp() {
 
 void creaSiparioEBolle() {
     strati.sipario = engine::newGroup();
-    auto velo = engine::newRect(strati.sipario.get(), 595, 320, 1190, 640);
+    // Three times the content area each way: it covers the window whatever shape the window takes.
+    auto velo = engine::newRect(strati.sipario.get(), 595, 320, 3 * 1190, 3 * 640);
     velo->setFill({1, 1, 1});
     strati.sipario->alpha = 0;
 

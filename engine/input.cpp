@@ -135,8 +135,8 @@ void Runtime::pollWindowEvents() {
         SDL_GetWindowSize(impl_->window, &ww, &wh);
         const double kx = ww > 0 ? metrics_.windowWidth / static_cast<double>(ww) : 1;
         const double ky = wh > 0 ? metrics_.windowHeight / static_cast<double>(wh) : 1;
-        cx = px * kx / metrics_.scale + metrics_.leftX;
-        cy = py * ky / metrics_.scale + metrics_.topY;
+        cx = px * kx / metrics_.scale + metrics_.originX;
+        cy = py * ky / metrics_.scale + metrics_.originY;
     };
     // Fingers come as fractions of the window.
     auto fingerToContent = [&](double fx, double fy, double& cx, double& cy) {

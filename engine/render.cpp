@@ -35,12 +35,13 @@ namespace {
 
 // SDL's software renderer maps the texture across a rotated triangle in 32-bit sums that overflow once the
 // triangle's area in pixels times the texture's larger side passes about 2^28; it then reads outside the
-// texture and can crash. Upright quads take a plain blit and are safe. This keeps a good margin.
+// texture and can crash. Upright quads take a plain blit and are safe; a mirrored one (a portrait turned to
+// face the other way) takes the triangle path like a rotated one. This keeps a good margin.
 constexpr double kMaxTriangleLoad = 1 << 26;
 
 // How many rows and columns a quad is cut into so that none of its triangles passes that load.
 int cellsFor(SDL_Texture* texture, const Affine& m, double width, double height) {
-    if (!texture || (m.b == 0 && m.c == 0)) return 1;
+    if (!texture || (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0)) return 1;
     const double triangleArea = std::abs(m.a * m.d - m.b * m.c) * std::abs(width * height) / 2;
     int tw = 0, th = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);

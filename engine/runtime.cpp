@@ -65,6 +65,28 @@ ContentMetrics metricsForWindow(int w, int h) {
     m.bottomY = m.topY + m.displayHeight;
     m.middleX = m.contentWidth / 2;
     m.middleY = m.contentHeight / 2;
+    m.originX = m.leftX;
+    m.originY = m.topY;
+    return m;
+}
+
+ContentMetrics metricsForView(int w, int h, ContentView view) {
+    ContentMetrics m;
+    m.windowWidth = std::max(1, w);
+    m.windowHeight = std::max(1, h);
+    view.width = std::max(1.0, view.width);
+    view.height = std::max(1.0, view.height);
+    m.scale = std::min(m.windowWidth / view.width, m.windowHeight / view.height);
+    m.displayWidth = view.width;
+    m.displayHeight = view.height;
+    m.leftX = view.leftX;
+    m.rightX = view.leftX + view.width;
+    m.topY = view.topY;
+    m.bottomY = view.topY + view.height;
+    m.middleX = m.contentWidth / 2;
+    m.middleY = m.contentHeight / 2;
+    m.originX = m.leftX - (m.windowWidth / m.scale - view.width) / 2;
+    m.originY = m.topY - (m.windowHeight / m.scale - view.height) / 2;
     return m;
 }
 
@@ -154,7 +176,37 @@ Runtime::~Runtime() {
 void Runtime::updateMetrics() {
     int w = options_.width, h = options_.height;
     if (impl_->renderer) SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
-    metrics_ = metricsForWindow(w, h);
+    metrics_ = view_ ? metricsForView(w, h, *view_) : metricsForWindow(w, h);
+}
+
+void Runtime::setView(ContentView view) {
+    view_ = view;
+    updateMetrics();
+}
+
+void Runtime::resizeWindow(int width, int height) {
+    Impl& im = *impl_;
+    width = std::max(1, width);
+    height = std::max(1, height);
+    options_.width = width;
+    options_.height = height;
+    if (im.window) {
+        SDL_SetWindowSize(im.window, width, height);
+    } else if (SDL_Surface* surface =
+                   SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        if (SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface)) {
+            // Textures belong to their renderer: they are let go here and load again as they are drawn.
+            detail::setTextureRenderer(renderer);
+            SDL_DestroyRenderer(im.renderer);
+            SDL_FreeSurface(im.surface);
+            im.renderer = renderer;
+            im.surface = surface;
+            SDL_SetRenderDrawBlendMode(im.renderer, SDL_BLENDMODE_BLEND);
+        } else {
+            SDL_FreeSurface(surface);
+        }
+    }
+    updateMetrics();
 }
 
 // Timers
@@ -345,9 +397,9 @@ void Runtime::prepareFrame() {
     detail::DrawList& list = im.drawList;
     list.clear();
     list.pixelScale = metrics_.scale;
-    // Content to window pixels: the uniform scale, centred so the overflow is cropped equally.
+    // Content to window pixels: the uniform scale, with the view centred in the window.
     const double s = metrics_.scale;
-    const Affine view{s, 0, 0, s, -metrics_.leftX * s, -metrics_.topY * s};
+    const Affine view{s, 0, 0, s, -metrics_.originX * s, -metrics_.originY * s};
     if (stage_->isVisible && stage_->alpha > 0)
         stage_->draw(list, view * stage_->localTransform(), stage_->alpha);
     detail::drawTextFields(list, now_);
@@ -358,7 +410,8 @@ void Runtime::draw() {
     prepareFrame();
     const detail::DrawList& list = im.drawList;
     auto channel = [](double v) { return static_cast<Uint8>(std::clamp(v, 0.0, 255.0) + 0.5); };
-    SDL_SetRenderDrawColor(im.renderer, channel(background_.r), channel(background_.g), channel(background_.b), 255);
+    SDL_SetRenderDrawColor(im.renderer, channel(background_.r), channel(background_.g),
+                           channel(background_.b), 255);
     SDL_RenderClear(im.renderer);
     list.submit(im.renderer);
     im.overlays.call(im.renderer, metrics_);

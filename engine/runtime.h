@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,17 +30,28 @@ struct Vec2 {
     double x = 0, y = 0;
 };
 
-// The visible part of the 1190 x 640 content area once it is scaled to fill the window.
+// A rectangle of content space the game lays its screen out in; it may reach past the 1190 x 640 content
+// area.
+struct ContentView {
+    double leftX = 0, topY = 0, width = 1190, height = 640;
+};
+
+// The part of content space shown in the window: the view, scaled uniformly and centred.
 struct ContentMetrics {
     double contentWidth = 1190, contentHeight = 640;
-    double displayWidth = 1190, displayHeight = 640; // visible part, in content units
+    double displayWidth = 1190, displayHeight = 640; // the view, in content units
     double leftX = 0, rightX = 1190, topY = 0, bottomY = 640;
     double middleX = 595, middleY = 320;
-    double scale = 1; // window pixels per content unit
+    double scale = 1;                // window pixels per content unit
+    double originX = 0, originY = 0; // the content point at the window's top-left pixel
     int windowWidth = 1190, windowHeight = 640;
 };
-// The metrics of a window of the given pixel size: uniform scale to fill, overflow cropped equally.
+// The metrics of a window of the given pixel size: uniform scale to fill, overflow cropped equally. The view
+// until the game sets one.
 ContentMetrics metricsForWindow(int windowWidth, int windowHeight);
+// The metrics of showing that view in a window: the largest uniform scale at which the whole view fits,
+// centred. A window of another shape shows more of content space beside or above the view, never less of it.
+ContentMetrics metricsForView(int windowWidth, int windowHeight, ContentView view);
 
 class Runtime {
   public:
@@ -62,6 +74,13 @@ class Runtime {
     void setBackgroundColor(Color color) { background_ = color; }
     std::shared_ptr<Group> stagePtr() { return stage_; }
     ContentMetrics metrics() const { return metrics_; }
+    // The window's size in pixels (headless: the surface's).
+    int windowWidth() const { return metrics_.windowWidth; }
+    int windowHeight() const { return metrics_.windowHeight; }
+    // Shows that view from the next frame on, fitted into the window however the window changes later.
+    void setView(ContentView view);
+    // Gives the window another size (headless: a new surface of that size), as a player dragging its edge.
+    void resizeWindow(int width, int height);
 
     // Timers fire on the first frame at or after their due time; repeats 0 = forever.
     TimerId timer(double delayMs, std::function<void()> fn, int repeats = 1);
@@ -147,6 +166,7 @@ class Runtime {
     std::unique_ptr<Impl> impl_;
     std::shared_ptr<Group> stage_;
     ContentMetrics metrics_;
+    std::optional<ContentView> view_;
     double now_ = 0;
     std::uint64_t frames_ = 0;
     bool quit_ = false;

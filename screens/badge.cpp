@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/globali.h"
+#include "core/metriche.h"
 #include "core/suono.h"
 #include "engine/runtime.h"
 #include "toolkit/ctrans.h"
@@ -59,7 +60,7 @@ void Galleria::creaPage() {
     attesa_ = 0;
 
     schermo_ = engine::newGroup();
-    sfondo_ = engine::newRect(schermo_.get(), G.middleX, G.middleY, 1190, 640);
+    sfondo_ = engine::newRect(schermo_.get(), G.middleX, G.middleY, larghezzaSfondo(), 640);
     sfondo_->setFill(G.coloreSfondo);
     schermo_->insert(creaTexture("badge", "obliquo", 300, 0.5));
     creaAlone(schermo_.get());

@@ -121,7 +121,7 @@ void Dialoghi::creaPage() {
 
     schermo_ = engine::newGroup();
     schermo_->toBack(); // under core's pop-up, curtain and bubble layers
-    img("image/dialogo/dialogo_sfondi0001.jpg", G.middleX, G.middleY);
+    copriLarghezza(*img("image/dialogo/dialogo_sfondi0001.jpg", G.middleX, G.middleY));
     creaAlone(schermo_.get());
     nuvola_ = img("image/dialogo/dialogo_nuvola.png", G.leftX + kXNuvola, kYNuvola);
     box_ = img("image/dialogo/dialogo_box0001.png", G.middleX, kYBox);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/globali.h"
+#include "core/metriche.h"
 #include "core/numeri.h"
 #include "core/regole.h"
 #include "core/schermate.h"
@@ -118,7 +119,21 @@ class Finale : public Schermata {
 
         schermo_ = engine::newGroup();
         schermo_->toBack(); // under core's pop-up, curtain and bubble layers
+        scena_.reset();
         creaCornice(valido ? w : 1, l);
+        // On a screen narrower than 16:9 the portraits, the box and the buttons shrink together, standing on
+        // the bottom edge and centred, so they keep apart as on 16:9 and whole: the 16:9 layout lets Korvak's
+        // shoulder pass the left edge, a narrow screen fits him in.
+        scena_ = engine::newGroup(schermo_.get());
+        const double k = scalaSotto169();
+        if (k < 1) {
+            const bool boss = esito_.layout == Layout::BossVinto || esito_.layout == Layout::BossPerso;
+            const double sinistra = G.middleX + (boss ? kXKorvak : kXRitratto) - kMezzoRitratto;
+            const double destra = G.middleX + kXBox + kMezzoFumetto;
+            scena_->xScale = scena_->yScale = k;
+            scena_->x = G.middleX - (sinistra + destra) / 2 * k;
+            scena_->y = 640 * (1 - k);
+        }
         switch (esito_.layout) {
         case Layout::Superato:
             creaSuperato(punteggio);
@@ -144,6 +159,7 @@ class Finale : public Schermata {
         removeTextureEnter();
         if (schermo_) schermo_->removeSelf();
         schermo_.reset();
+        scena_.reset();
         primoStadio_.clear();
         secondoStadio_.clear();
         tasti_.clear();
@@ -152,9 +168,10 @@ class Finale : public Schermata {
   private:
     std::shared_ptr<engine::Image> img(const std::string& percorso, double x, double y) {
         auto i = creaImg(percorso, x, y);
-        schermo_->insert(i);
+        contenitore().insert(i);
         return i;
     }
+    engine::Group& contenitore() { return scena_ ? *scena_ : *schermo_; }
     std::string perLingua(const std::string& nome) const { return "image/finale/" + G.lingua + "/" + nome; }
 
     void creaCornice(int w, int l) {
@@ -170,6 +187,9 @@ class Finale : public Schermata {
 
     // The box on the right of the portrait holds the heading, the score and the stars.
     static constexpr double kXBox = 150, kYBox = 355, kYTasti = 572;
+    // The portraits left of it, from the middle, and the half widths of a portrait and of the speech box.
+    static constexpr double kXRitratto = -330, kXKorvak = -470, kXSirena = -250;
+    static constexpr double kMezzoRitratto = 160, kMezzoFumetto = 260;
 
     std::vector<engine::ObjectPtr> creaStelle(double y) {
         std::vector<engine::ObjectPtr> stelle;
@@ -185,7 +205,7 @@ class Finale : public Schermata {
         auto g = creaNumero(std::to_string(n), "bianchi_fuxia", allineamento, 30);
         g->x = x;
         g->y = y;
-        schermo_->insert(g);
+        contenitore().insert(g);
         return g;
     }
 
@@ -211,7 +231,7 @@ class Finale : public Schermata {
         auto t = img(perLingua(titolo), x, kYBox - 110);
         auto testo = testoMultiriga(testi["testo0044"], G.font, x, kYBox - 60, 430, G.coloreTesto, "center",
                                     "top", 40, 40);
-        schermo_->insert(testo);
+        contenitore().insert(testo);
         if (dove) *dove = {f, t, testo};
     }
 
@@ -258,7 +278,7 @@ class Finale : public Schermata {
     }
 
     void creaSuperato(int punteggio) {
-        img("image/finale/finale_bambole" + quattroCifre(tipo_ + 6) + ".png", G.middleX - 330, 425);
+        img("image/finale/finale_bambole" + quattroCifre(tipo_ + 6) + ".png", G.middleX + kXRitratto, 425);
         creaBoxRosa(punteggio);
         creaTasti(true);
     }
@@ -266,15 +286,15 @@ class Finale : public Schermata {
     void creaFallito() {
         const int w = G.mondoAttivo;
         const bool tidora = w >= 1 && w < kMondi && G.tidora[w];
-        img("image/finale/finale_bambole" + quattroCifre(tipo_ + (tidora ? 6 : 0)) + ".png", G.middleX - 330,
-            425);
+        img("image/finale/finale_bambole" + quattroCifre(tipo_ + (tidora ? 6 : 0)) + ".png",
+            G.middleX + kXRitratto, 425);
         creaFumetto("finale_fumetto.png", "finale_testi0003.png", false);
         creaTasti(false);
     }
 
     void creaPersonaggiBoss() {
-        img("image/finale/finale_korvak.png", G.middleX - 470, 430);
-        img("image/finale/finale_sirena1.png", G.middleX - 250, 430);
+        img("image/finale/finale_korvak.png", G.middleX + kXKorvak, 430);
+        img("image/finale/finale_sirena1.png", G.middleX + kXSirena, 430);
     }
 
     void creaBossVinto(int punteggio) {
@@ -316,7 +336,7 @@ class Finale : public Schermata {
 
     void creaBonus(int punteggio) {
         const double x = G.middleX + kXBox;
-        img("image/finale/finale_sirena2.png", G.middleX - 330, 425);
+        img("image/finale/finale_sirena2.png", G.middleX + kXRitratto, 425);
         img("image/finale/finele_blubonus.png", x, kYBox);
         img(perLingua("finale_puntimagia.png"), x, kYBox - 120);
         numero(punteggio, 0, x, kYBox - 55);
@@ -330,7 +350,7 @@ class Finale : public Schermata {
         ascolto_ = 0;
     }
 
-    std::shared_ptr<engine::Group> schermo_;
+    std::shared_ptr<engine::Group> schermo_, scena_;
     Esito esito_;
     int tipo_ = 1;
     std::vector<engine::ObjectPtr> primoStadio_, secondoStadio_, tasti_;

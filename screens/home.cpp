@@ -6,6 +6,7 @@
 
 #include "core/archivio.h"
 #include "core/globali.h"
+#include "core/metriche.h"
 #include "core/profili.h"
 #include "core/regole.h"
 #include "core/settings.h"
@@ -105,14 +106,14 @@ void Home::creaPage() {
 
 void Home::creaSfondo() {
     auto& s = *schermo_;
-    auto fondo = engine::newRect(&s, G.middleX, G.middleY, kLarghezzaContenuto, 640);
+    auto fondo = engine::newRect(&s, G.middleX, G.middleY, larghezzaSfondo(), 640);
     fondo->setFill(G.coloreSfondo);
     s.insert(creaTexture("pallini", "obliquo", 100, 0.5));
 
-    // Two copies one content width apart: as the group slides left by one width the second takes the
-    // first one's place, so the loop has no seam.
+    // Copies one content width apart: as the group slides left by one width the next takes the place of the
+    // one before, so the loop has no seam; one before and one after reach the edges of a wider screen.
     acqua_ = engine::newGroup(&s);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = -1; i < 3; ++i) {
         auto onda = creaImg("image/home/aqua_loop.png", kLarghezzaContenuto / 2 + i * kLarghezzaContenuto, 0);
         acqua_->insert(onda);
         onda->y = 640 - onda->height() / 2;
@@ -161,7 +162,7 @@ void Home::creaTasti() {
 
 void Home::creaCredits() {
     credits_ = engine::newGroup(schermo_.get());
-    velo_ = engine::newRect(credits_.get(), G.middleX, G.middleY, kLarghezzaContenuto, 640);
+    velo_ = engine::newRect(credits_.get(), G.middleX, G.middleY, larghezzaSfondo(), 640);
     velo_->setFill(kColoreCredits);
     velo_->alpha = 0;
     // Mostly above the top edge: only a cap of the circle shows, with the label on it.

@@ -254,6 +254,7 @@ void Impostazioni::creaPopUpElimina() {
     p.isVisible = false;
     const double cx = G.middleX, cy = G.middleY;
     auto sfondo = creaImg(kCartella + "impostazioni_sfondopopup.png", cx, cy);
+    copriLarghezza(*sfondo);
     p.insert(sfondo);
     sfondo->setTouchListener([](const Tocco&) { return true; });
     p.insert(creaImg(kCartella + "impostazioni_popup.png", cx, cy));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/globali.h"
+#include "core/metriche.h"
 #include "core/numeri.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
@@ -64,7 +65,7 @@ void Livelli::creaPage() {
     partito_ = false;
 
     schermo_ = engine::newGroup();
-    sfondo_ = engine::newRect(schermo_.get(), G.middleX, G.middleY, 1190, 640);
+    sfondo_ = engine::newRect(schermo_.get(), G.middleX, G.middleY, larghezzaSfondo(), 640);
     sfondo_->setFill(G.coloreSfondoVelmi[mondo_]);
     schermo_->insert(creaTexture("pallini", "obliquo", 100, 0.5));
 

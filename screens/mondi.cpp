@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/globali.h"
+#include "core/metriche.h"
 #include "core/numeri.h"
 #include "core/regole.h"
 #include "core/servizi.h"
@@ -21,7 +22,6 @@ namespace velmi {
 namespace {
 
 using Tocco = engine::TouchEvent;
-using mondi::kPassoMondi;
 
 // Where the parts of an entry sit around its centre, which stands in the middle of the screen's height.
 constexpr double kYImmagine = -40;
@@ -120,12 +120,12 @@ void Mondi::creaPage() {
 
     schermo_ = engine::newGroup();
     schermo_->toBack(); // under core's pop-up, curtain and bubble layers
-    fondo_ = engine::newRect(schermo_.get(), G.middleX, G.middleY, 1190, 640);
+    fondo_ = engine::newRect(schermo_.get(), G.middleX, G.middleY, larghezzaSfondo(), 640);
     fondo_->setFill(G.coloreSfondo);
     schermo_->insert(creaTexture("lineeazzurre", "verticale", 100, 0.5));
 
     nastro_ = engine::newGroup(schermo_.get());
-    const double minimo = -(kMondi - 1) * kPassoMondi;
+    const double minimo = -(kMondi - 1) * mondi::passoMondi();
     striscia_.avvia(nastro_, {.limiteInferiore = minimo, .tasto = &tap_, .alFermo = [this, minimo] {
                                   mondi::aggancia(nastro_, minimo);
                               }});
@@ -145,7 +145,7 @@ void Mondi::creaMondo(int i) {
     v = Voce{};
     v.mondo = i;
     v.gruppo = engine::newGroup(nastro_.get());
-    v.gruppo->x = G.middleX + (i - 1) * kPassoMondi;
+    v.gruppo->x = G.middleX + (i - 1) * mondi::passoMondi();
     v.gruppo->y = G.middleY;
     if (i == kMondi)
         creaUltimo(v);

@@ -37,6 +37,7 @@ void PopUpNome::crea(engine::Group& padre) {
     const double cx = G.middleX, cy = G.middleY;
 
     auto sfondo = creaImg("image/impostazioni/impostazioni_sfondopopup.png", cx, cy);
+    copriLarghezza(*sfondo);
     g.insert(sfondo);
     // The dimmer keeps the screen underneath from being touched while the pop-up is open.
     sfondo->setTouchListener([](const engine::TouchEvent&) { return true; });

@@ -1,9 +1,11 @@
 #include "screens/theend.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/globali.h"
+#include "core/metriche.h"
 #include "core/regole.h"
 #include "core/schermate.h"
 #include "core/suono.h"
@@ -68,7 +70,7 @@ void Theend::creaPage() {
     bande_.clear();
     for (int w = 1; w <= kMondi; ++w) {
         auto banda = engine::newRect(schermo_.get(), G.middleX, kAltezzaBanda / 2 + (w - 1) * kAltezzaBanda,
-                                     1190, kAltezzaBanda);
+                                     larghezzaSfondo(), kAltezzaBanda);
         banda->setFill(G.coloreSfondoVelmi[w]);
         bande_.push_back(banda);
     }
@@ -137,7 +139,9 @@ void Theend::entrata() {
             .time = durata, .delay = inizio, .transition = "inOutQuad", .group = "animGroup"};
     };
     ctrans::to(bianco_, {{"alpha", 0}}, animazione(2300, 600));
-    ctrans::to(gruppo_, {{"xScale", 1}, {"yScale", 1}}, animazione(2300, 600));
+    // Whole on a narrow screen: the portrait grows to the visible width at the most.
+    const double scala = std::min(1.0, (G.displayWidth - 20) / gruppo_->child(0)->width());
+    ctrans::to(gruppo_, {{"xScale", scala}, {"yScale", scala}}, animazione(2300, 600));
     ctrans::to(box_, {{"y", kYBoxFermo}}, animazione(2700, 400));
     ctrans::to(titolo_, {{"y", 100}}, animazione(2900, 300));
     ctrans::to(box_, {{"xScale", 1}, {"yScale", 1}}, animazione(3100, 200));

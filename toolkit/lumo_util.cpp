@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/globali.h"
+#include "core/metriche.h"
 #include "core/schermate.h"
 #include "core/suono.h"
 #include "toolkit/ctrans.h"
@@ -24,9 +25,15 @@ std::shared_ptr<engine::Image> creaAlone(engine::Group* genitore) {
     return alone;
 }
 
+void copriLarghezza(engine::DisplayObject& sfondo) {
+    const double larghezza = sfondo.width();
+    if (larghezza > 0 && larghezza < larghezzaSfondo())
+        sfondo.xScale = sfondo.yScale = larghezzaSfondo() / larghezza;
+}
+
 void creaSfondo(engine::Group* schermo, engine::Color colore, const std::string& trama, double spaziatura,
                 double velocita) {
-    engine::newRect(schermo, G.middleX, G.middleY, 1190, 640)->setFill(colore);
+    engine::newRect(schermo, G.middleX, G.middleY, larghezzaSfondo(), 640)->setFill(colore);
     schermo->insert(creaTexture(trama, "obliquo", spaziatura, velocita));
     creaAlone(schermo);
 }

@@ -20,9 +20,13 @@ std::shared_ptr<engine::Image> creaImg(const std::string& percorso, double x, do
 // inside `genitore` (the stage when null).
 std::shared_ptr<engine::Image> creaAlone(engine::Group* genitore);
 
+// Scales a backdrop picture centred on the content up, keeping its shape, until it reaches both edges of a
+// screen wider than the picture; on any other screen it stays as it is.
+void copriLarghezza(engine::DisplayObject& sfondo);
+
 // The opening layers of a menu screen inside `schermo`: a rectangle over the whole content area in `colore`,
-// the moving backdrop of pattern `trama` (diagonal drift, rows `spaziatura` apart, `velocita` a frame) and the
-// dark vignette over both. The screen stops the backdrop with removeTextureEnter in destroyAll.
+// the moving backdrop of pattern `trama` (diagonal drift, rows `spaziatura` apart, `velocita` a frame) and
+// the dark vignette over both. The screen stops the backdrop with removeTextureEnter in destroyAll.
 void creaSfondo(engine::Group* schermo, engine::Color colore, const std::string& trama, double spaziatura,
                 double velocita);
 

@@ -32,9 +32,9 @@ std::shared_ptr<engine::Image> aggiungi(engine::Group& gruppo, const std::string
 
 // The dim backdrop takes every touch that reaches it, so nothing of the game under it is hit.
 void aggiungiSfondo(engine::Group& gruppo) {
-    aggiungi(gruppo, kSfondo, G.middleX, G.middleY)->setTouchListener([](const engine::TouchEvent&) {
-        return true;
-    });
+    auto sfondo = aggiungi(gruppo, kSfondo, G.middleX, G.middleY);
+    copriLarghezza(*sfondo);
+    sfondo->setTouchListener([](const engine::TouchEvent&) { return true; });
 }
 
 // A control of the pop-ups: the press animation in `gruppoTween` on the began phase (with the click when

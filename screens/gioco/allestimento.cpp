@@ -49,6 +49,7 @@ void creaAspetto(StatoLivello& s) {
     if (s.livelloBoss) s.look = 7;
     s.sfondo = immagine(s.schermo.get(), "image/dialogo/dialogo_sfondi000" + std::to_string(sfondo) + ".jpg",
                         G.middleX, G.middleY);
+    copriLarghezza(*s.sfondo);
     s.corniceSx =
         immagine(s.hud.get(), "image/gioco/cornice_dx_000" + std::to_string(cornici) + ".png", 0, 320);
     s.corniceSx->x = G.leftX + s.corniceSx->width() / 2;

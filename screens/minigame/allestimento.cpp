@@ -91,6 +91,7 @@ void allestisciPartita(StatoMinigame& s) {
     s.schermo = engine::newGroup(nullptr);
     s.schermo->toBack(); // under the switch curtain and the app's pop-ups
     s.sfondo = aggiungi(*s.schermo, "image/minigame/minigame_sfondo.jpg", G.middleX, G.middleY);
+    copriLarghezza(*s.sfondo);
     s.conchiglia = aggiungi(*s.schermo, "image/minigame/minigame_conchiglia.png", G.middleX, 640);
     s.campo = engine::newGroup(s.schermo.get());
     s.punteggi = engine::newGroup(s.schermo.get());

@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/globali.h"
 #include "toolkit/ctrans.h"
 
 namespace velmi::mondi {
+
+double passoMondi() {
+    // A world is 510 wide; on 16:9 the next one shows some 125 units past the right edge.
+    return std::max(kPassoMondi, G.rightX - G.middleX + 130);
+}
 
 double offsetAgganciato(double offset, double minimo, double passo) {
     return std::clamp(std::floor(offset / passo + 0.5) * passo, minimo, 0.0);

@@ -47,10 +47,14 @@ int prezzoVendita(int oggetto) {
 
 void Laboratorio::creaCatalogo() {
     controllaAbilitazioni();
-    // Rows of 6, 4 and 6 under the header; the price tags, half again as wide as drawn, set the spacing, and
-    // the whole catalogue shrinks to stay whole on a narrow screen.
-    constexpr double passo = 175, larghezzaTag = 110 * 1.5, altezzaRiga = 145, sottoTag = 62;
-    const double scala = std::min(1.0, (G.displayWidth - 30) / (5 * passo + larghezzaTag));
+    // Rows of 6, 4 and 6 under the header; the price tags, half again as wide as drawn, set the spacing. On a
+    // narrow screen the tags and the spacing narrow, the objects keep their size, and only a screen too
+    // narrow even for that shrinks the whole catalogue.
+    constexpr double kTag = 110, kSpazioTag = 20, altezzaRiga = 145, sottoTag = 62;
+    const double larghezza = G.displayWidth - 30;
+    const double allungaTag = std::clamp((larghezza - 5 * kSpazioTag) / (6 * kTag), 1.0, 1.5);
+    const double passo = std::min(175.0, (larghezza - kTag * allungaTag) / 5);
+    const double scala = std::min(1.0, larghezza / (5 * passo + kTag * allungaTag));
     auto catalogo = engine::newGroup(pagina2_.get());
     catalogo->x = G.middleX;
     catalogo->y = 380;
@@ -69,7 +73,7 @@ void Laboratorio::creaCatalogo() {
             figura->xScale = figura->yScale = 0.7;
             if (vendita) {
                 auto tag = creaImg("image/shop/shop_etichettaoggetti.png", 0, sottoTag);
-                tag->xScale = 1.5;
+                tag->xScale = allungaTag;
                 voce->insert(tag);
                 auto prezzo = creaNumero(std::to_string(G.prezziOggetti[oggetto]), "bianchi_micro", 0, 15);
                 prezzo->y = sottoTag;

@@ -87,7 +87,7 @@ void Laboratorio::creaPage() {
 
     pagina1_ = engine::newGroup(schermo_.get());
     pagina2_ = engine::newGroup(schermo_.get());
-    pagina2_->x = kLarghezzaPagina;
+    pagina2_->x = larghezzaPagina();
     creaSlot();
     creaIntro();
     creaCatalogo();
@@ -163,10 +163,10 @@ void Laboratorio::chiudiIntro() {
 
 void Laboratorio::passaPagina(int p) {
     playAudio(22);
-    const double x1 = p == 2 ? -kLarghezzaPagina : 0;
+    const double x1 = p == 2 ? -larghezzaPagina() : 0;
     const ctrans::Params scorri{.time = 500, .transition = "inOutQuad", .group = "animGroup"};
     ctrans::to(pagina1_, {{"x", x1}}, scorri);
-    ctrans::to(pagina2_, {{"x", x1 + kLarghezzaPagina}}, scorri);
+    ctrans::to(pagina2_, {{"x", x1 + larghezzaPagina()}}, scorri);
     pagina_ = p;
 }
 

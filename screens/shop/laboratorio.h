@@ -8,14 +8,18 @@
 #include <vector>
 
 #include "core/globali.h"
+#include "core/metriche.h"
 #include "core/schermate.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
 
 namespace velmi::shop {
 
-// Page 2 lies one content width to the right of page 1.
-inline constexpr double kLarghezzaPagina = 1190;
+// Page 2 lies one content width to the right of page 1, or one screen width on a screen wider than that, so
+// no part of it shows beside page 1.
+inline double larghezzaPagina() {
+    return larghezzaSfondo();
+}
 // The buy pop-up's code: 1..16 an object, 100 + n slot n.
 inline constexpr int kCodiceSlot = 100;
 

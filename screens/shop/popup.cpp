@@ -30,6 +30,7 @@ PopUp Laboratorio::creaStrato(int tastoAnnulla, bool conOk) {
     p.gruppo = engine::newGroup(schermo_.get());
     p.gruppo->isVisible = false;
     auto velo = creaImg("image/impostazioni/impostazioni_sfondopopup.png", cx, cy);
+    copriLarghezza(*velo);
     p.gruppo->insert(velo);
     // The veil takes every touch that misses the pop-up's own buttons.
     velo->setTouchListener([](const Tocco&) { return true; });

@@ -146,6 +146,52 @@ TEST(Avvio, PiecesAreLargerOnWidePhones) {
     }
 }
 
+// The whole height on every shape; 16:9 and narrower crop the sides as before, wider shows past them; past
+// 4:3 and 12:5 the nearest of the two.
+TEST(Avvio, DisplayMetricsKeepTheWholeHeightOnEveryShape) {
+    struct Caso {
+        int w, h;
+        double leftX, displayWidth;
+    };
+    const Caso casi[] = {
+        {1280, 720, 26.1111, 1137.7778},    // 16:9, as it always was
+        {1190, 640, 0, 1190},               // the content's own shape
+        {1024, 768, 168.3333, 853.3333},    // 4:3
+        {2732, 2048, 168.1250, 853.7500},   // a 4:3 tablet
+        {2400, 1080, -116.1111, 1422.2222}, // 20:9
+        {2560, 1080, -163.5185, 1517.0370}, // 21:9
+        {3000, 1000, -173, 1536},           // wider than 12:5
+        {800, 1000, 168.3333, 853.3333},    // a tall window
+        {0, 0, 168.3333, 853.3333},         // nothing to measure: taken as square, so 4:3
+    };
+    for (const auto& c : casi) {
+        const auto v = calcolaVista(c.w, c.h);
+        EXPECT_NEAR(v.width, c.displayWidth, 1e-3) << c.w << "x" << c.h;
+        EXPECT_NEAR(v.leftX, c.leftX, 1e-3) << c.w << "x" << c.h;
+        EXPECT_EQ(v.topY, 0);
+        EXPECT_EQ(v.height, 640);
+    }
+    // The game takes them at start-up, and 16:9 draws exactly as the plain fill would.
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{2048, 1536}}) {
+        HarnessOptions o;
+        o.width = w;
+        o.height = h;
+        GameHarness gioco(o);
+        const auto g = gioco.state()["globals"];
+        const auto v = calcolaVista(w, h);
+        EXPECT_NEAR(g["leftX"].get<double>(), v.leftX, 1e-3);
+        EXPECT_NEAR(g["rightX"].get<double>(), v.leftX + v.width, 1e-3);
+        EXPECT_EQ(g["topY"], 0);
+        EXPECT_EQ(g["bottomY"], 640);
+        const auto m = gioco.runtime().metrics();
+        EXPECT_NEAR(m.scale, h / 640.0, 1e-9);
+        EXPECT_NEAR(m.originX, v.leftX, 1e-6);
+        if (w == 1280) {
+            EXPECT_NEAR(m.originX, engine::metricsForWindow(w, h).leftX, 1e-9);
+        }
+    }
+}
+
 TEST_F(CartellaCondivisa, OnlyAnExactFalseTurnsASwitchOff) {
     const std::pair<const char*, bool> casi[] = {
         {"false", false}, {"False", true}, {"0", true}, {"", true}, {"true", true}};

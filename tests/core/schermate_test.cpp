@@ -91,7 +91,8 @@ class Cambio : public ::testing::Test {
 
 std::optional<nlohmann::json> velo(GameHarness& g) {
     for (const auto& o : g.objects()) {
-        if (o["kind"] == "rect" && o["width"] == 1190 && o["height"] == 640) return o;
+        // Three times the content area each way, so it covers a window of any shape.
+        if (o["kind"] == "rect" && o["width"] == 3 * 1190 && o["height"] == 3 * 640) return o;
     }
     return std::nullopt;
 }

@@ -117,6 +117,21 @@ TEST_F(LargeRotatedPicture, DrawsAtEveryAngle) {
     }
 }
 
+// Mirrored, as a dialogue's right-hand portrait faces left, and as large as a tablet's screen draws it: the
+// same triangle path, the same care.
+TEST_F(LargeRotatedPicture, DrawsMirroredAtAnySize) {
+    auto big = engine::newImage(nullptr, "image/big.png");
+    big->x = 595, big->y = 320;
+    for (double scala : {1.0, 2.0, 4.0}) {
+        big->xScale = -scala;
+        big->yScale = scala;
+        ASSERT_TRUE(near(pixel(595, 320), {250, 200, 40})) << scala;
+        big->xScale = scala;
+        big->yScale = -scala;
+        ASSERT_TRUE(near(pixel(595, 320), {250, 200, 40})) << scala;
+    }
+}
+
 TEST(PropertyNames, ResolveToTheirProperty) {
     const std::pair<const char*, std::optional<engine::Property>> cases[] = {
         {"x", engine::Property::X},
@@ -157,6 +172,30 @@ TEST(ContentMetrics, FillTheWindowAndCropEquallyOnBothSides) {
         EXPECT_NEAR(m.bottomY, c.topY + c.displayHeight, 1e-3);
         EXPECT_EQ(m.middleX, 595);
         EXPECT_EQ(m.middleY, 320);
+    }
+}
+
+// A view that the window's shape does not match shows whole, centred, with content space beside or above it.
+TEST(ContentMetrics, AViewFitsWholeIntoAWindowOfAnyShape) {
+    struct Case {
+        int w, h;
+        engine::ContentView view;
+        double scale, originX, originY;
+    };
+    const Case cases[] = {
+        {1280, 720, {26.1111, 0, 1137.7778, 640}, 1.125, 26.1111, 0},     // the same shape: no bands
+        {2560, 1080, {26.1111, 0, 1137.7778, 640}, 1.6875, -163.5185, 0}, // wider: room at the sides
+        {1024, 1024, {0, 0, 1190, 640}, 1024 / 1190.0, 0, -275},          // taller: room above and below
+    };
+    for (const auto& c : cases) {
+        const auto m = engine::metricsForView(c.w, c.h, c.view);
+        EXPECT_NEAR(m.scale, c.scale, 1e-4) << c.w << "x" << c.h;
+        EXPECT_NEAR(m.originX, c.originX, 1e-3) << c.w << "x" << c.h;
+        EXPECT_NEAR(m.originY, c.originY, 1e-3) << c.w << "x" << c.h;
+        EXPECT_NEAR(m.leftX, c.view.leftX, 1e-9);
+        EXPECT_NEAR(m.displayWidth, c.view.width, 1e-9);
+        EXPECT_LE(m.displayWidth * m.scale, c.w + 1e-6);
+        EXPECT_LE(m.displayHeight * m.scale, c.h + 1e-6);
     }
 }
 

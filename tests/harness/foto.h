@@ -1,6 +1,6 @@
 #pragma once
-// What the picture tests of the screens share: the four languages on a wide and a narrow screen, the names of
-// those runs, and a quick sign that a frame was really drawn.
+// What the picture tests of the screens share: the screen sizes from a 4:3 tablet to a 21:9 phone, the four
+// languages, the names of those runs, and a quick sign that a frame was really drawn.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -18,10 +18,38 @@ struct Foto {
     int larghezza, altezza;
 };
 
-// Every language at 1280 x 720 and at 1024 x 768.
-inline const std::vector<Foto> kFoto = {{"it", 1280, 720}, {"en", 1280, 720}, {"ru", 1280, 720},
-                                        {"tr", 1280, 720}, {"it", 1024, 768}, {"en", 1024, 768},
-                                        {"ru", 1024, 768}, {"tr", 1024, 768}};
+struct Formato {
+    int larghezza, altezza;
+};
+
+// 16:9 and 4:3, then 20:9, 19.5:9 and 21:9 phones, and two 4:3 tablets.
+inline const std::vector<Formato> kFormati = {{1280, 720},  {1024, 768},  {2400, 1080}, {2532, 1170},
+                                              {2560, 1080}, {2732, 2048}, {2048, 1536}};
+inline const std::vector<std::string> kLingue = {"it", "en", "ru", "tr"};
+
+// Every language at every size, size after size: the check of every screen walks these.
+inline std::vector<Foto> tutteLeFoto() {
+    std::vector<Foto> foto;
+    for (const Formato& f : kFormati)
+        for (const std::string& l : kLingue)
+            foto.push_back({l, f.larghezza, f.altezza});
+    return foto;
+}
+
+// What a screen's own picture test walks: every language at 16:9 and 4:3, where texts meet the narrowest and
+// the common width, then the other sizes in Russian, whose texts run longest. A screen's layout depends on
+// its width alone (the height is always whole), so the wider screens and the 4:3 tablets show the same texts
+// in more room or in the same.
+inline std::vector<Foto> fotoDelleSchermate() {
+    std::vector<Foto> foto;
+    for (const Formato& f : kFormati) {
+        const bool tutte = &f - kFormati.data() < 2;
+        for (const std::string& l : kLingue)
+            if (tutte || l == "ru") foto.push_back({l, f.larghezza, f.altezza});
+    }
+    return foto;
+}
+inline const std::vector<Foto> kFoto = fotoDelleSchermate();
 
 // The same, for INSTANTIATE_TEST_SUITE_P.
 inline auto lingueEFormati() {
@@ -42,9 +70,9 @@ inline HarnessOptions opzioniFoto(const Foto& f) {
     return o;
 }
 
-// "it_1280", "tr_1024": the name of a run.
+// "it_1280x720", "tr_2732x2048": the name of a run.
 inline std::string nomeFoto(const ::testing::TestParamInfo<Foto>& info) {
-    return info.param.lingua + "_" + std::to_string(info.param.larghezza);
+    return formatoFoto(info.param);
 }
 
 // The colours of the drawn frame, on a grid of every seventh pixel: a blank or black frame has one or two.

@@ -91,6 +91,10 @@ void GameHarness::submit() {
 nlohmann::json GameHarness::state() {
     return app::stateJson(runtime());
 }
+void GameHarness::resize(int width, int height) {
+    command("resize " + std::to_string(width) + " " + std::to_string(height));
+}
+
 bool GameHarness::screenshot(const std::filesystem::path& file) {
     return runtime().screenshot(file.string());
 }

@@ -45,6 +45,8 @@ class GameHarness {
     void orientation(engine::Orientation o);
     void type(const std::string& utf8);
     void submit();
+    // The window takes another size, as a player dragging its edge or pressing F11 would give it.
+    void resize(int width, int height);
     // The automation interface's state; events are those since the previous call.
     nlohmann::json state();
     bool screenshot(const std::filesystem::path& file);

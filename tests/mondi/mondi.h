@@ -17,6 +17,7 @@
 #include "engine/files.h"
 #include "engine/options.h"
 #include "screens/mondi.h"
+#include "screens/mondi/aggancio.h"
 #include "tests/harness/game_harness.h"
 
 namespace velmi::test::mondi {
@@ -103,7 +104,9 @@ class Mappa : public ::testing::Test {
     }
 
     // Where world i's centre stands on screen with the strip at `offset`.
-    double xMondo(int i, double offset = 0) const { return G.middleX + (i - 1) * 700 + offset; }
+    double xMondo(int i, double offset = 0) const {
+        return G.middleX + (i - 1) * velmi::mondi::passoMondi() + offset;
+    }
     static constexpr double kYMondo = 280; // on the world picture
 
     // The strip's offset, read from world 1's picture or lock.

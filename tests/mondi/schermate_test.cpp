@@ -50,11 +50,11 @@ class MappaFoto : public Mappa, public ::testing::WithParamInterface<Foto> {
 
     // Brings world w to the middle with slow drags of one world each.
     void vaiA(int w) {
-        while (offset() > -(w - 1) * 700.0 + 1) {
+        while (offset() > -(w - 1) * velmi::mondi::passoMondi() + 1) {
             trascina(G.middleX + 350, G.middleX - 350, 5, true);
             h.advance(600);
         }
-        ASSERT_DOUBLE_EQ(offset(), -(w - 1) * 700.0);
+        ASSERT_NEAR(offset(), -(w - 1) * velmi::mondi::passoMondi(), 0.01);
     }
 
     // Every picture of the world in the middle lies on the screen.
