@@ -184,6 +184,14 @@ bool Files::exists(std::string_view name, Folder folder) const {
     return path && fs::exists(*path, error);
 }
 
+bool Files::isNonEmptyFile(std::string_view name, Folder folder) const {
+    auto path = pathOf(name, folder);
+    std::error_code error;
+    if (!path || fs::symlink_status(*path, error).type() != fs::file_type::regular) return false;
+    const auto size = fs::file_size(*path, error);
+    return !error && size > 0;
+}
+
 bool Files::makeFolder(std::string_view name, Folder folder) const {
     auto path = pathOf(name, folder);
     if (!path) return false;

@@ -37,6 +37,8 @@ class Files {
     bool append(std::string_view name, std::string_view bytes, Folder folder = Folder::Documents) const;
     bool remove(std::string_view name, Folder folder = Folder::Documents) const;
     bool exists(std::string_view name, Folder folder = Folder::Documents) const;
+    // A regular file (not a folder, not a link) with at least one byte in it.
+    bool isNonEmptyFile(std::string_view name, Folder folder = Folder::Documents) const;
     bool makeFolder(std::string_view name, Folder folder = Folder::Documents) const;
     // Phones back the documents folder up to the cloud; a desktop has no such backup, so there is nothing to
     // do.

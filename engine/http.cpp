@@ -27,8 +27,6 @@ constexpr std::uint64_t defaultDownloadBytes = 256u << 20;
 // The body of a redirect or of an error answer to a download is read and dropped, up to this much.
 constexpr std::uint64_t maxDroppedBytes = 64 * 1024;
 constexpr int maxRedirects = 5;
-// Progress is told at most this often; the end of a transfer always tells the last figure.
-constexpr auto progressEvery = std::chrono::milliseconds(15);
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -160,7 +158,6 @@ struct Transfer {
 
     std::string error; // a reason set by a callback that ended the transfer
     Clock::time_point lastByte = Clock::now();
-    Clock::time_point lastProgress{};
     std::uint64_t reported = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -217,6 +214,14 @@ struct Http::Worker {
     }
     void post(Event e) {
         std::lock_guard lock(mutex);
+        // A figure not yet told is replaced by the newer one: a frame hears at most one per download.
+        if (e.isDownload && !e.done) {
+            for (auto& waiting : outbox)
+                if (waiting.id == e.id && !waiting.done) {
+                    waiting = std::move(e);
+                    return;
+                }
+        }
         outbox.push_back(std::move(e));
     }
     std::vector<Event> take() {
@@ -249,6 +254,8 @@ struct Http::Worker {
                 curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
                 if (t) complete(*t, msg->data.result);
             }
+            for (auto& [id, t] : transfers)
+                if (t->isDownload()) progress(*t);
             curl_multi_poll(multi, nullptr, 0, 200, nullptr);
         }
     }
@@ -455,7 +462,6 @@ struct Http::Worker {
             off += size_t(w);
         }
         t.received += bytes;
-        if (t.lastByte - t.lastProgress >= progressEvery) t.worker->progress(t);
         return bytes;
     }
 
@@ -470,7 +476,6 @@ struct Http::Worker {
     }
 
     void progress(Transfer& t) {
-        t.lastProgress = Clock::now();
         if (t.fileBytes() == t.reported) return;
         t.reported = t.fileBytes();
         Event e;

@@ -64,14 +64,25 @@ class Pacchetti : public Mappa {
         if (!radice.empty()) fs::remove_all(radice);
     }
 
-    // A content root of our own, holding these packs.
+    // A content root of our own, holding these packs and their digest list.
     fs::path radiceCon(const std::vector<std::pair<std::string, std::string>>& pacchetti) {
         radice = fs::temp_directory_path() / ("velmi-mondi-" + std::to_string(::getpid()));
         fs::remove_all(radice);
         fs::create_directories(radice / "velmi_brinelle");
-        for (const auto& [nome, bytes] : pacchetti)
+        std::string lista;
+        for (const auto& [nome, bytes] : pacchetti) {
             scrivi(radice / "velmi_brinelle" / nome, bytes);
+            lista += rigaDigest(bytes, nome);
+        }
+        scrivi(radice / "velmi_brinelle" / "SHA256SUMS", lista);
         return radice;
+    }
+
+    // No staging folder of the pack reader is left in the documents folder.
+    bool senzaStaging() const {
+        for (const auto& e : fs::directory_iterator(h.documents()))
+            if (e.path().filename().string().starts_with(".unpack-")) return false;
+        return true;
     }
 
     fs::path temporanea() const { return engine::files().temporaryFolder(); }
@@ -162,7 +173,7 @@ TEST_F(Pacchetti, DownloadUnpacksBothVideosBeforeTheLevelMapAndTheVideoButtonThe
     const std::string video1 = leggi(h.documents() / "video1.mp4");
     EXPECT_GT(video1.size(), 1000u);
     EXPECT_NE(leggi(kPacchetti / "video1.tar").find(video1), std::string::npos);
-    EXPECT_FALSE(fs::exists(h.documents() / ".unpacking"));
+    EXPECT_TRUE(senzaStaging());
     // The pack stays in the temporary folder.
     EXPECT_EQ(leggi(temporanea() / "video1.tar"), leggi(kPacchetti / "video1.tar"));
 
@@ -206,7 +217,7 @@ TEST_F(Pacchetti, APackThatFailsWritesNothingAndStillOpensTheLevelMap) {
         EXPECT_TRUE(G.online);
         EXPECT_FALSE(inDocumenti("video1.mp4"));
         EXPECT_FALSE(inDocumenti("video1_small.mp4"));
-        EXPECT_FALSE(fs::exists(h.documents() / ".unpacking"));
+        EXPECT_TRUE(senzaStaging());
         EXPECT_FALSE(fs::exists(h.documents().parent_path() / "video1.mp4"));
         EXPECT_EQ(std::distance(fs::directory_iterator(h.documents()), fs::directory_iterator()), prima);
         fs::remove(temporanea() / "video1.tar");
@@ -218,7 +229,7 @@ TEST_F(Pacchetti, APackThatFailsWritesNothingAndStillOpensTheLevelMap) {
     apri();
     tappaEAspettaLivelli();
     EXPECT_FALSE(inDocumenti("video1_small.mp4"));
-    EXPECT_FALSE(fs::exists(h.documents() / ".unpacking"));
+    EXPECT_TRUE(senzaStaging());
 }
 
 // The download half way: the world shows the loading picture with the percentage, and the map holds still.

@@ -20,9 +20,23 @@
 #include <string>
 #include <thread>
 
+#include "engine/digest.h"
+
 extern char** environ;
 
 namespace velmi::test::mondi {
+
+// The digest list line of a pack's bytes, as the build writes it beside the packs.
+inline std::string rigaDigest(const std::string& bytes, const std::string& nome) {
+    const auto file = std::filesystem::temp_directory_path() / ("velmi-digest-" + std::to_string(::getpid()));
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return {};
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    const auto digest = engine::sha256OfFile(file);
+    std::filesystem::remove(file);
+    return digest ? *digest + "  " + nome + "\n" : std::string();
+}
 
 // velmi-content-server over `root` on a free port, ended (by its process id) with the test.
 class ServerContenuti {
@@ -68,8 +82,9 @@ class ServerContenuti {
 };
 
 // Answers every request on one thread: the online page at once (or, with `tieniOnline`, once the test calls
-// rispondiOnline()); any other path with `corpo`, its first `primi` bytes first and the rest once the test
-// calls continua(). With `lunghezza` false the answer names no size and ends when the connection closes.
+// rispondiOnline()); the digest list with the digest of `corpo` as world 1's pack; any other path with
+// `corpo`, its first `primi` bytes first and the rest once the test calls continua(). With `lunghezza` false
+// the answer names no size and ends when the connection closes.
 class ServerLento {
   public:
     ServerLento(std::string corpo, std::size_t primi, bool lunghezza, bool tieniOnline = false)
@@ -131,6 +146,10 @@ class ServerLento {
                 cv_.wait(l, [this] { return onlineVia_; });
                 l.unlock();
                 manda(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+            } else if (richiesta.find("SHA256SUMS") != std::string::npos) {
+                const std::string lista = rigaDigest(corpo_, "video1.tar");
+                manda(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(lista.size()) +
+                              "\r\nConnection: close\r\n\r\n" + lista);
             } else {
                 std::string testa =
                     "HTTP/1.1 200 OK\r\nContent-Type: application/x-tar\r\nConnection: close\r\n";
