@@ -35,7 +35,7 @@ constexpr double kXVideo = -310, kYVideo = 215;
 // On the plate of the loading picture: the figures end where "100" stands centred on it.
 constexpr double kXNumeroLoading = 27, kYNumeroLoading = 12;
 // The cancel button at the foot of the loading picture, under the percentage.
-constexpr double kYAnnulla = 75, kLarghezzaAnnulla = 220, kAltezzaAnnulla = 60;
+constexpr double kYAnnulla = 92, kLarghezzaAnnulla = 220, kAltezzaAnnulla = 52;
 constexpr double kYMedaglione = -50, kRaggioAnello = 180, kYBoxUltimo = 240;
 
 // A touch counts as a tap on a world when it ends below the buttons and close to where it began.
