@@ -316,12 +316,17 @@ void Mondi::mostraDownload(int n) {
 // A slow server must not keep the player waiting: the button ends the download (what came so far is kept for
 // the next try) and gives the map back. It answers while the download holds the input lock.
 void Mondi::creaAnnulla(Voce& v) {
-    v.annulla = engine::newGroup(v.gruppo.get());
-    v.annulla->y = kYAnnulla;
-    auto fondo = engine::newRect(v.annulla.get(), 0, 0, kLarghezzaAnnulla, kAltezzaAnnulla);
-    fondo->setFill({40, 20, 70});
-    fondo->alpha = 0.85;
-    v.annulla->insert(testoSingolaRiga(testi["testo_pacchetto_0001"], G.font, 0, 0, {255, 255, 255}, "center", 32));
+    if (v.annulla) {
+        v.annulla->isVisible = true; // hidden by an earlier cancel
+    } else {
+        v.annulla = engine::newGroup(v.gruppo.get());
+        v.annulla->y = kYAnnulla;
+        auto fondo = engine::newRect(v.annulla.get(), 0, 0, kLarghezzaAnnulla, kAltezzaAnnulla);
+        fondo->setFill({40, 20, 70});
+        fondo->alpha = 0.85;
+        v.annulla->insert(
+            testoSingolaRiga(testi["testo_pacchetto_0001"], G.font, 0, 0, {255, 255, 255}, "center", 32));
+    }
     std::weak_ptr<engine::Group> debole = v.annulla;
     v.annulla->setTouchListener([this, debole](const Tocco& e) {
         const auto tasto = debole.lock();
@@ -342,8 +347,11 @@ void Mondi::annullaDownload() {
     Voce& v = voci_[scaricato_];
     aggiornaNumeroPerc(0);
     if (v.img) v.img->isVisible = true;
-    if (v.annulla) v.annulla->removeSelf();
-    v.annulla.reset();
+    // Hidden, not removed: its press animation may still be running.
+    if (v.annulla) {
+        v.annulla->isVisible = false;
+        v.annulla->clearTouchListener();
+    }
     scaricato_ = 0;
 }
 

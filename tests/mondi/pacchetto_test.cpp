@@ -4,7 +4,11 @@
 // still open the level map.
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
+
+#include <archive.h>
+#include <archive_entry.h>
 
 #include "screens/mondi/pacchetto.h"
 #include "tests/mondi/mondi.h"
@@ -27,8 +31,10 @@ void scrivi(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// One regular-file entry of a plain tar archive, under any name the test wants (".." included).
-std::string voceTar(const std::string& nome, const std::string& dati) {
+// One entry of a plain tar archive, under any name the test wants (".." included): a regular file ('0'), a
+// folder ('5') or a symbolic link ('2') to `collegamento`.
+std::string voceTar(const std::string& nome, const std::string& dati, char tipo = '0',
+                    const std::string& collegamento = {}) {
     std::string testa(512, '\0');
     auto campo = [&](std::size_t at, const std::string& v) { testa.replace(at, v.size(), v); };
     char ottale[16];
@@ -40,7 +46,8 @@ std::string voceTar(const std::string& nome, const std::string& dati) {
     campo(124, ottale);
     campo(136, "00000000000");
     campo(148, "        ");
-    testa[156] = '0';
+    testa[156] = tipo;
+    campo(157, collegamento);
     campo(257, "ustar");
     campo(263, "00");
     unsigned somma = 0;
@@ -51,6 +58,32 @@ std::string voceTar(const std::string& nome, const std::string& dati) {
     std::string corpo = dati;
     corpo.resize((dati.size() + 511) / 512 * 512, '\0');
     return testa + corpo;
+}
+
+std::string fineTar() {
+    return std::string(1024, '\0');
+}
+
+// A pack holding a sparse 1 GB video: a few KB on the wire, a gigabyte once written out.
+std::string pacchettoRado() {
+    std::vector<char> buffer(1 << 20);
+    size_t usati = 0;
+    archive* a = archive_write_new();
+    archive_write_set_format_pax(a);
+    archive_write_open_memory(a, buffer.data(), buffer.size(), &usati);
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, "video1_small.mp4");
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, la_int64_t(1) << 30);
+    archive_entry_sparse_add_entry(e, 0, 4096);
+    archive_write_header(a, e);
+    const std::string dati(4096, 's');
+    archive_write_data(a, dati.data(), dati.size());
+    archive_entry_free(e);
+    archive_write_close(a);
+    archive_write_free(a);
+    return std::string(buffer.data(), usati);
 }
 
 class Pacchetti : public Mappa {
@@ -76,6 +109,32 @@ class Pacchetti : public Mappa {
         }
         scrivi(radice / "velmi_brinelle" / "SHA256SUMS", lista);
         return radice;
+    }
+
+    // Every name in the documents folder with its bytes (folders end in '/').
+    std::map<std::string, std::string> istantanea() const {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::directory_iterator(h.documents())) {
+            const std::string nome = e.path().filename().string();
+            if (e.is_directory()) out[nome + "/"] = "";
+            else out[nome] = leggi(e.path());
+        }
+        return out;
+    }
+
+    // Runs frames until the level map opens, noting the longest frame in real time.
+    double aspettaLivelli() {
+        double peggiore = 0;
+        EXPECT_TRUE(aspetta([&] {
+            if (!arrivi.empty()) return true;
+            const auto t0 = std::chrono::steady_clock::now();
+            h.advance(1000.0 / 60);
+            peggiore = std::max(peggiore, std::chrono::duration<double, std::milli>(
+                                              std::chrono::steady_clock::now() - t0)
+                                              .count());
+            return !arrivi.empty();
+        }));
+        return peggiore;
     }
 
     // No staging folder of the pack reader is left in the documents folder.
@@ -188,6 +247,110 @@ TEST_F(Pacchetti, DownloadUnpacksBothVideosBeforeTheLevelMapAndTheVideoButtonThe
     fs::remove(temporanea() / "video1.tar");
     tappaEAspettaLivelli();
     EXPECT_FALSE(fs::exists(temporanea() / "video1.tar"));
+}
+
+// Packs a hostile or broken server could send. Each must leave the documents folder as it was, give the input
+// back, open the level map and never hold a frame: the pack is read on a worker thread.
+TEST_F(Pacchetti, AHostilePackChangesNothingButTheTwoVideos) {
+    const std::string video = "a video", piccolo = "a small video";
+    std::string diecimila;
+    for (int i = 0; i < 10001; ++i)
+        diecimila += voceTar("f" + std::to_string(i), "");
+    const struct Caso {
+        const char* cosa;
+        std::string pacchetto;
+        bool buono = false;
+        bool digestSbagliato = false;
+    } casi[] = {
+        {"the world's two videos", voceTar("video1.mp4", video) + voceTar("video1_small.mp4", piccolo) + fineTar(),
+         true},
+        {"a progress file of its own",
+         voceTar("video1.mp4", video) + voceTar("video1_small.mp4", piccolo) +
+             voceTar("datiapp_1.txt", "3 stars everywhere") + fineTar()},
+        {"folders in the names of the sound switches",
+         voceTar("video1_small.mp4", piccolo) + voceTar("datiAudioM.txt/", "", '5') +
+             voceTar("datiAudioFX.txt/", "", '5') + fineTar()},
+        {"a profile list of its own", voceTar("video1_small.mp4", piccolo) + voceTar("datiblocchiapp.txt", "x") +
+                                          fineTar()},
+        {"another world's video", voceTar("video2_small.mp4", piccolo) + fineTar()},
+        {"a link in a video's name", voceTar("video1_small.mp4", "", '2', "/etc/passwd") + fineTar()},
+        {"a folder in a video's name", voceTar("video1_small.mp4/", "", '5') + fineTar()},
+        {"a sparse gigabyte", pacchettoRado()},
+        {"ten thousand and one entries", diecimila + fineTar()},
+        {"not the pack the digest list names",
+         voceTar("video1.mp4", video) + voceTar("video1_small.mp4", piccolo) + fineTar(), false, true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.cosa);
+        radiceCon({{"video1.tar", c.pacchetto}});
+        if (c.digestSbagliato) scrivi(radice / "velmi_brinelle" / "SHA256SUMS", std::string(64, 'a') + "  video1.tar\n");
+        ServerContenuti server(radice);
+        ASSERT_FALSE(server.base().empty());
+        indirizzoServer(server.base());
+        semina({0, 0, 0, 0, 0, 0, 0});
+        apri();
+        arrivi.clear();
+        auto attese = istantanea();
+        if (c.buono) {
+            attese["video1.mp4"] = video;
+            attese["video1_small.mp4"] = piccolo;
+        }
+        h.tap(G.middleX, kYMondo);
+        const double peggiore = aspettaLivelli();
+        EXPECT_EQ(arrivi, std::vector<std::string>{"livelli"});
+        EXPECT_FALSE(G.inpausa);
+        EXPECT_EQ(istantanea(), attese);
+        EXPECT_LT(peggiore, 100) << "the longest frame while the pack came, in ms";
+        std::printf("[ figure ] %s: longest frame %.1f ms\n", c.cosa, peggiore);
+        for (const char* v : {"video1.mp4", "video1_small.mp4"})
+            fs::remove(h.documents() / v);
+        fs::remove(temporanea() / "video1.tar");
+    }
+}
+
+// Only a regular file with something in it marks the pack as on the device.
+TEST_F(Pacchetti, OnlyARealSmallVideoMarksThePackAsDownloaded) {
+    ServerContenuti server(kPacchetti.parent_path());
+    ASSERT_FALSE(server.base().empty());
+    indirizzoServer(server.base());
+    semina({0, 0, 0, 0, 0, 0, 0});
+    for (const char* cosa : {"a folder", "an empty file"}) {
+        SCOPED_TRACE(cosa);
+        fs::remove_all(h.documents() / "video1_small.mp4");
+        if (std::string(cosa) == "a folder")
+            fs::create_directory(h.documents() / "video1_small.mp4");
+        else
+            scrivi(h.documents() / "video1_small.mp4", "");
+        fs::remove(temporanea() / "video1.tar");
+        apri();
+        arrivi.clear();
+        tappaEAspettaLivelli();
+        EXPECT_TRUE(fs::exists(temporanea() / "video1.tar")) << "the pack was fetched";
+    }
+}
+
+// A slow server must not hold the player: the plate's cancel button ends the download and gives the map back.
+TEST_F(Pacchetti, TheCancelButtonEndsTheDownloadAndGivesTheMapBack) {
+    const std::string buono = leggi(kPacchetti / "video1.tar");
+    ServerLento server(buono, buono.size() / 3, true);
+    ASSERT_FALSE(server.base().empty());
+    indirizzoServer(server.base());
+    semina({10, 0, 0, 0, 0, 0, 0});
+    apri();
+    h.tap(G.middleX, kYMondo);
+    ASSERT_TRUE(aspetta([&] { return G.inpausa && h.findText("Cancel").has_value(); }));
+    EXPECT_FALSE(visibile(immagineMondo(1)));
+    const auto tasto = *h.findText("Cancel");
+    h.tap(tasto["x"].get<double>(), tasto["y"].get<double>());
+    EXPECT_FALSE(G.inpausa);
+    EXPECT_TRUE(visibile(immagineMondo(1)));
+    EXPECT_FALSE(h.findText("Cancel").has_value());
+    h.advance(500);
+    EXPECT_TRUE(arrivi.empty()) << "cancelling opens no level map";
+    EXPECT_FALSE(inDocumenti("video1_small.mp4"));
+    ASSERT_TRUE(h.tapImage(kIndietro));
+    h.advance(1500);
+    EXPECT_EQ(arrivi, std::vector<std::string>{"myhome"});
 }
 
 TEST_F(Pacchetti, APackThatFailsWritesNothingAndStillOpensTheLevelMap) {
