@@ -89,7 +89,8 @@ std::optional<ContentRange> parseContentRange(std::string_view v) {
     if (!v.starts_with("bytes ")) return std::nullopt;
     v.remove_prefix(6);
     const auto dash = v.find('-'), slash = v.find('/');
-    if (dash == std::string_view::npos || slash == std::string_view::npos || dash > slash) return std::nullopt;
+    if (dash == std::string_view::npos || slash == std::string_view::npos || dash > slash)
+        return std::nullopt;
     auto first = parseNumber(v.substr(0, dash));
     auto total = parseNumber(v.substr(slash + 1));
     if (!first || !total) return std::nullopt;
@@ -290,7 +291,7 @@ struct Http::Worker {
         t.fd = ::open(t.part.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (mayResume ? 0 : O_TRUNC),
                       0644);
         if (t.fd < 0) return false;
-        struct stat st{};
+        struct stat st {};
         if (::fstat(t.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
         if (mayResume && st.st_size > 0 && std::uint64_t(st.st_size) < info->second.total) {
             t.offset = std::uint64_t(st.st_size);
@@ -323,8 +324,8 @@ struct Http::Worker {
         t.error.clear();
         long remainingMs = 0;
         if (t.deadline) {
-            remainingMs = long(std::chrono::duration_cast<std::chrono::milliseconds>(*t.deadline - Clock::now())
-                                   .count());
+            remainingMs = long(
+                std::chrono::duration_cast<std::chrono::milliseconds>(*t.deadline - Clock::now()).count());
             if (remainingMs <= 0) return finish(id, "timed out");
         }
         CURL* e = t.easy = curl_easy_init();
@@ -379,7 +380,8 @@ struct Http::Worker {
         t.lastByte = Clock::now();
         if (line.starts_with("HTTP/")) { // a new answer (after a 100 Continue, for one)
             const auto sp = line.find(' ');
-            t.status = sp == std::string_view::npos ? 0 : long(parseNumber(line.substr(sp + 1, 3)).value_or(0));
+            t.status =
+                sp == std::string_view::npos ? 0 : long(parseNumber(line.substr(sp + 1, 3)).value_or(0));
             t.etag.clear();
             t.lastModified.clear();
             t.contentLength.reset();
@@ -392,11 +394,16 @@ struct Http::Worker {
         if (colon == std::string_view::npos) return line.size();
         const std::string name = lower(std::string(line.substr(0, colon)));
         const std::string value = trim(line.substr(colon + 1));
-        if (name == "etag") t.etag = value;
-        else if (name == "last-modified") t.lastModified = value;
-        else if (name == "content-length") t.contentLength = parseNumber(value);
-        else if (name == "content-range") t.contentRange = parseContentRange(value);
-        else if (name == "accept-ranges") t.acceptRanges = lower(value) == "bytes";
+        if (name == "etag")
+            t.etag = value;
+        else if (name == "last-modified")
+            t.lastModified = value;
+        else if (name == "content-length")
+            t.contentLength = parseNumber(value);
+        else if (name == "content-range")
+            t.contentRange = parseContentRange(value);
+        else if (name == "accept-ranges")
+            t.acceptRanges = lower(value) == "bytes";
         return line.size();
     }
 
@@ -421,7 +428,8 @@ struct Http::Worker {
         auto& info = t.worker->resumable[t.part];
         if (t.rangeAsked && t.status == 206) {
             const bool same = t.contentRange && t.contentRange->first == t.offset &&
-                              t.contentRange->total == info.total && (info.etag.empty() || t.etag == info.etag);
+                              t.contentRange->total == info.total &&
+                              (info.etag.empty() || t.etag == info.etag);
             if (!same) {
                 t.restartWhole = true; // another file now: start over
                 return false;
@@ -510,10 +518,13 @@ struct Http::Worker {
             }
         }
         std::string why = t.error;
-        if (why.empty() && code != CURLE_OK) why = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+        if (why.empty() && code != CURLE_OK)
+            why = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
         if (why.empty() && t.isDownload()) {
-            if (!t.ok2xx()) why = "the server answered " + std::to_string(t.status);
-            else if (t.total && t.fileBytes() != *t.total) why = "the file ended early";
+            if (!t.ok2xx())
+                why = "the server answered " + std::to_string(t.status);
+            else if (t.total && t.fileBytes() != *t.total)
+                why = "the file ended early";
         }
         finish(id, why);
     }
@@ -560,7 +571,8 @@ struct Http::Worker {
         if (t.fd >= 0) ::close(t.fd);
         t.fd = -1;
         if (t.part.empty()) return;
-        const bool keep = t.req->options.resume && !t.fatal && t.fileBytes() > 0 && resumable.contains(t.part);
+        const bool keep =
+            t.req->options.resume && !t.fatal && t.fileBytes() > 0 && resumable.contains(t.part);
         if (!keep) {
             resumable.erase(t.part);
             ::unlink(t.part.c_str());

@@ -5,8 +5,8 @@
 // written; an absolute path, a ".." component, a link, a device or a FIFO refuses the whole pack, as do an
 // entry or a pack larger than the caps, more entries than the cap, a name off the caller's list and a digest
 // other than the one the caller expects. Everything is first unpacked into a staging folder inside the
-// destination and whole files are renamed into place only once the whole archive has read cleanly, so a broken
-// or hostile pack leaves the destination as it was.
+// destination and whole files are renamed into place only once the whole archive has read cleanly, so a
+// broken or hostile pack leaves the destination as it was.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

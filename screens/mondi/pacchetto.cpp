@@ -143,10 +143,10 @@ void Pacchetto::eventoDownload(const engine::DownloadEvent& e) {
 }
 
 // The pack is read on a worker thread, so a large or hostile one costs no frame. It must be the pack the
-// digest list names, and may hold only this world's two videos, each a regular file within the caps; those are
-// unpacked beside the documents in a staging folder and renamed into place whole, only once the whole pack has
-// read cleanly. Anything else (an error page, a truncated file, a hostile entry) writes nothing and ends like a
-// failed download.
+// digest list names, and may hold only this world's two videos, each a regular file within the caps; those
+// are unpacked beside the documents in a staging folder and renamed into place whole, only once the whole
+// pack has read cleanly. Anything else (an error page, a truncated file, a hostile entry) writes nothing and
+// ends like a failed download.
 void Pacchetto::scompatta() {
     const int n = mondo_;
     engine::TarLimits regole;

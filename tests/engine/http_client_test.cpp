@@ -93,11 +93,12 @@ class TestServer {
         });
         // One byte now and then: never a stall, always too slow.
         server_.Get("/trickle.tar", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(100000, "application/x-tar", [this](size_t, size_t, httplib::DataSink& sink) {
-                for (int i = 0; i < 20 && !stopping_; ++i)
-                    std::this_thread::sleep_for(10ms);
-                return !stopping_ && sink.write("t", 1);
-            });
+            res.set_content_provider(100000, "application/x-tar",
+                                     [this](size_t, size_t, httplib::DataSink& sink) {
+                                         for (int i = 0; i < 20 && !stopping_; ++i)
+                                             std::this_thread::sleep_for(10ms);
+                                         return !stopping_ && sink.write("t", 1);
+                                     });
         });
         server_.Get("/away", [this](const httplib::Request& req, httplib::Response& res) {
             res.set_redirect(req.get_param_value("to").empty() ? elsewhere_ : req.get_param_value("to"));
@@ -210,9 +211,9 @@ class RangeServer {
             } else {
                 const std::size_t sent = cutAfter_ ? cutAfter_ : body_.size();
                 cutAfter_ = 0;
-                sendAll(fd, "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\n" + tag + "Content-Length: " +
-                                std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" +
-                                body_.substr(0, sent));
+                sendAll(fd, "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\n" + tag +
+                                "Content-Length: " + std::to_string(body_.size()) +
+                                "\r\nConnection: close\r\n\r\n" + body_.substr(0, sent));
             }
             ::close(fd);
         }
@@ -494,10 +495,13 @@ TEST_F(HttpClient, HttpsPostsCostNoFrame) {
     for (int i = 0; i < 5; ++i) {
         engine::HttpOptions o;
         o.timeoutMs = 300;
-        http.post(url, "{}", "application/json", [&](const engine::HttpResponse& r) {
-            EXPECT_TRUE(r.isError);
-            ++answers;
-        }, o);
+        http.post(
+            url, "{}", "application/json",
+            [&](const engine::HttpResponse& r) {
+                EXPECT_TRUE(r.isError);
+                ++answers;
+            },
+            o);
         const double longest = runFrames([&] { return answers > i; }, 3s);
         EXPECT_LT(longest, 5) << "attempt " << i;
     }
@@ -511,9 +515,9 @@ TEST_F(HttpClient, ACutDownloadCarriesOnWithARangeUnlessTheFileChanged) {
     struct Case {
         const char* what;
         bool resume;
-        std::string etag;                 // the server's, empty for none
+        std::string etag;                  // the server's, empty for none
         std::string secondBody, secondTag; // what the server holds at the second try
-        std::string range;                // what the second try asks for
+        std::string range;                 // what the second try asks for
     };
     const std::vector<Case> cases = {
         {"the same file", true, "\"v1\"", first, "\"v1\"", "bytes=" + std::to_string(half) + "-"},
@@ -530,13 +534,14 @@ TEST_F(HttpClient, ACutDownloadCarriesOnWithARangeUnlessTheFileChanged) {
         auto cut = download(host.url(), o);
         ASSERT_TRUE(cut.over());
         EXPECT_EQ(cut.events.back().phase, engine::DownloadEvent::Phase::Failed);
-        EXPECT_EQ(filesInDir(), c.resume ? std::vector<std::string>{"video1.tar.part"}
-                                         : std::vector<std::string>{});
+        EXPECT_EQ(filesInDir(),
+                  c.resume ? std::vector<std::string>{"video1.tar.part"} : std::vector<std::string>{});
 
         host.serve(c.secondBody, c.secondTag, 0);
         auto whole = download(host.url(), o);
         ASSERT_TRUE(whole.over());
-        EXPECT_EQ(whole.events.back().phase, engine::DownloadEvent::Phase::Ended) << whole.events.back().error;
+        EXPECT_EQ(whole.events.back().phase, engine::DownloadEvent::Phase::Ended)
+            << whole.events.back().error;
         EXPECT_EQ(whole.events.back().received, c.secondBody.size());
         std::ifstream in(dir / "video1.tar", std::ios::binary);
         EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == c.secondBody);

@@ -116,8 +116,10 @@ class Pacchetti : public Mappa {
         std::map<std::string, std::string> out;
         for (const auto& e : fs::directory_iterator(h.documents())) {
             const std::string nome = e.path().filename().string();
-            if (e.is_directory()) out[nome + "/"] = "";
-            else out[nome] = leggi(e.path());
+            if (e.is_directory())
+                out[nome + "/"] = "";
+            else
+                out[nome] = leggi(e.path());
         }
         return out;
     }
@@ -129,9 +131,9 @@ class Pacchetti : public Mappa {
             if (!arrivi.empty()) return true;
             const auto t0 = std::chrono::steady_clock::now();
             h.advance(1000.0 / 60);
-            peggiore = std::max(peggiore, std::chrono::duration<double, std::milli>(
-                                              std::chrono::steady_clock::now() - t0)
-                                              .count());
+            peggiore = std::max(
+                peggiore,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             return !arrivi.empty();
         }));
         return peggiore;
@@ -262,16 +264,15 @@ TEST_F(Pacchetti, AHostilePackChangesNothingButTheTwoVideos) {
         bool buono = false;
         bool digestSbagliato = false;
     } casi[] = {
-        {"the world's two videos", voceTar("video1.mp4", video) + voceTar("video1_small.mp4", piccolo) + fineTar(),
-         true},
-        {"a progress file of its own",
-         voceTar("video1.mp4", video) + voceTar("video1_small.mp4", piccolo) +
-             voceTar("datiapp_1.txt", "3 stars everywhere") + fineTar()},
-        {"folders in the names of the sound switches",
-         voceTar("video1_small.mp4", piccolo) + voceTar("datiAudioM.txt/", "", '5') +
-             voceTar("datiAudioFX.txt/", "", '5') + fineTar()},
-        {"a profile list of its own", voceTar("video1_small.mp4", piccolo) + voceTar("datiblocchiapp.txt", "x") +
-                                          fineTar()},
+        {"the world's two videos",
+         voceTar("video1.mp4", video) + voceTar("video1_small.mp4", piccolo) + fineTar(), true},
+        {"a progress file of its own", voceTar("video1.mp4", video) + voceTar("video1_small.mp4", piccolo) +
+                                           voceTar("datiapp_1.txt", "3 stars everywhere") + fineTar()},
+        {"folders in the names of the sound switches", voceTar("video1_small.mp4", piccolo) +
+                                                           voceTar("datiAudioM.txt/", "", '5') +
+                                                           voceTar("datiAudioFX.txt/", "", '5') + fineTar()},
+        {"a profile list of its own",
+         voceTar("video1_small.mp4", piccolo) + voceTar("datiblocchiapp.txt", "x") + fineTar()},
         {"another world's video", voceTar("video2_small.mp4", piccolo) + fineTar()},
         {"a link in a video's name", voceTar("video1_small.mp4", "", '2', "/etc/passwd") + fineTar()},
         {"a folder in a video's name", voceTar("video1_small.mp4/", "", '5') + fineTar()},
@@ -283,7 +284,8 @@ TEST_F(Pacchetti, AHostilePackChangesNothingButTheTwoVideos) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.cosa);
         radiceCon({{"video1.tar", c.pacchetto}});
-        if (c.digestSbagliato) scrivi(radice / "velmi_brinelle" / "SHA256SUMS", std::string(64, 'a') + "  video1.tar\n");
+        if (c.digestSbagliato)
+            scrivi(radice / "velmi_brinelle" / "SHA256SUMS", std::string(64, 'a') + "  video1.tar\n");
         ServerContenuti server(radice);
         ASSERT_FALSE(server.base().empty());
         indirizzoServer(server.base());
@@ -535,6 +537,60 @@ TEST_F(Pacchetti, TheFirstWayOutWinsBetweenABackButtonAndTheOnlineAnswer) {
         EXPECT_FALSE(fs::exists(temporanea() / "video1.tar"));
         arrivi.clear();
     }
+}
+
+// The packs are static files: Debian's nginx serves the same content folder with the project's own
+// configuration. From nginx as from our own server the pack comes whole, and a download that the line drops
+// half way carries on with a range request at the next tap.
+TEST_F(Pacchetti, WholeAndResumedFromNginxAndFromOurOwnServer) {
+    if (!fs::exists(ServerNginx::kBinario)) GTEST_SKIP() << "nginx comes with tools/install-deps.sh";
+    ServerNginx nginx(kPacchetti.parent_path());
+    ASSERT_FALSE(nginx.base().empty()) << "nginx did not start";
+    ServerContenuti nostro(kPacchetti.parent_path());
+    ASSERT_FALSE(nostro.base().empty());
+    const std::string pacchetto = leggi(kPacchetti / "video1.tar");
+    semina({0, 0, 0, 0, 0, 0, 0});
+    auto videiDelPacchetto = [&] {
+        const std::string grande = leggi(h.documents() / "video1.mp4"),
+                          piccolo = leggi(h.documents() / "video1_small.mp4");
+        return grande.size() > 1000 && piccolo.size() > 1000 && pacchetto.find(grande) != std::string::npos &&
+               pacchetto.find(piccolo) != std::string::npos;
+    };
+    auto pulisci = [&] {
+        for (const char* v : {"video1.mp4", "video1_small.mp4"})
+            fs::remove(h.documents() / v);
+        fs::remove(temporanea() / "video1.tar");
+    };
+    for (const auto& [nome, base] :
+         {std::pair<std::string, std::string>{"nginx", nginx.base()}, {"our own server", nostro.base()}}) {
+        SCOPED_TRACE(nome);
+        indirizzoServer(base);
+        apri();
+        tappaEAspettaLivelli();
+        EXPECT_TRUE(videiDelPacchetto());
+        pulisci();
+
+        // The line drops half way: the level map opens without videos and the part waits for the next try.
+        ProxyTaglio linea(base, pacchetto.size() / 2);
+        indirizzoServer(linea.base());
+        apri();
+        tappaEAspettaLivelli();
+        EXPECT_FALSE(inDocumenti("video1_small.mp4"));
+        ASSERT_TRUE(fs::exists(temporanea() / "video1.tar.part"));
+        const auto parte = fs::file_size(temporanea() / "video1.tar.part");
+        EXPECT_GT(parte, 0u);
+        EXPECT_LT(parte, pacchetto.size());
+
+        apri();
+        tappaEAspettaLivelli();
+        EXPECT_TRUE(videiDelPacchetto());
+        EXPECT_EQ(leggi(temporanea() / "video1.tar"), pacchetto);
+        EXPECT_FALSE(fs::exists(temporanea() / "video1.tar.part"));
+        EXPECT_NE(linea.richieste().find("Range: bytes=" + std::to_string(parte) + "-"), std::string::npos)
+            << "the second try asks for the rest only";
+        pulisci();
+    }
+    EXPECT_NE(nginx.registro().find("/velmi_brinelle/video1.tar 206"), std::string::npos) << nginx.registro();
 }
 
 } // namespace

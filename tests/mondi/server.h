@@ -10,15 +10,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <stdlib.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/digest.h"
 
@@ -174,6 +180,187 @@ class ServerLento {
     std::condition_variable cv_;
     bool via_ = false;
     bool onlineVia_ = true;
+    std::atomic<bool> fine_ = false;
+};
+
+// A free port on 127.0.0.1 for a server that cannot be given port 0.
+inline int portoLibero() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+inline bool risponde(int porto) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(porto));
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+}
+
+// Debian's nginx over `root` with the project's own configuration, on a free loopback port, ended (by its
+// process id) with the test. nginx takes no port 0, so a free one is picked and tried again if taken.
+class ServerNginx {
+  public:
+    static constexpr const char* kBinario = "/usr/sbin/nginx";
+
+    explicit ServerNginx(const std::filesystem::path& root) {
+        std::string modello = (std::filesystem::temp_directory_path() / "velmi-nginx-XXXXXX").string();
+        if (!::mkdtemp(modello.data())) return;
+        prefisso_ = modello;
+        std::ifstream in(std::filesystem::path(VELMI_SOURCE_DIR) / "tools/content-server/nginx.conf.in");
+        std::stringstream testo;
+        testo << in.rdbuf();
+        for (int prova = 0; prova < 3 && base_.empty(); ++prova) {
+            const int porto = portoLibero();
+            std::string conf = testo.str();
+            for (const auto& [segno, valore] :
+                 {std::pair<std::string, std::string>{"@PREFIX@", prefisso_.string()},
+                  {"@ROOT@", std::filesystem::canonical(root).string()},
+                  {"@PORT@", std::to_string(porto)}})
+                for (auto at = conf.find(segno); at != std::string::npos; at = conf.find(segno))
+                    conf.replace(at, segno.size(), valore);
+            std::ofstream(prefisso_ / "nginx.conf") << conf;
+            const std::string p = prefisso_.string(), c = (prefisso_ / "nginx.conf").string(),
+                              e = (prefisso_ / "error.log").string();
+            const char* argv[] = {kBinario, "-p", p.c_str(), "-c", c.c_str(), "-e", e.c_str(), nullptr};
+            if (posix_spawn(&pid_, kBinario, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+                pid_ = -1;
+                return;
+            }
+            for (int i = 0; i < 100 && base_.empty(); ++i) {
+                if (::waitpid(pid_, nullptr, WNOHANG) == pid_) { // could not start: the port was taken
+                    pid_ = -1;
+                    break;
+                }
+                if (risponde(porto))
+                    base_ = "http://127.0.0.1:" + std::to_string(porto);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+    }
+    ~ServerNginx() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (!prefisso_.empty()) std::filesystem::remove_all(prefisso_);
+    }
+    const std::string& base() const { return base_; }
+    // One line a request: method, path, status, bytes sent and the Range asked for.
+    std::string registro() const {
+        std::ifstream in(prefisso_ / "access.log");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+  private:
+    pid_t pid_ = -1;
+    std::filesystem::path prefisso_;
+    std::string base_;
+};
+
+// Stands between the game and a server and cuts the first answer that passes `taglio` bytes, as a dropped
+// line would; everything else it passes on untouched. It keeps the heads of the requests it carried.
+class ProxyTaglio {
+  public:
+    ProxyTaglio(const std::string& baseServer, std::size_t taglio)
+        : portoServer_(std::stoi(baseServer.substr(baseServer.rfind(':') + 1))), taglio_(taglio) {
+        ascolto_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (::bind(ascolto_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(ascolto_, 16) != 0 ||
+            ::getsockname(ascolto_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            return;
+        base_ = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+        filo_ = std::thread([this] { accetta(); });
+    }
+    ~ProxyTaglio() {
+        fine_ = true;
+        ::shutdown(ascolto_, SHUT_RDWR);
+        ::close(ascolto_);
+        if (filo_.joinable()) filo_.join();
+        for (auto& f : connessioni_)
+            f.join();
+    }
+    const std::string& base() const { return base_; }
+    std::string richieste() {
+        std::lock_guard l(m_);
+        return richieste_;
+    }
+
+  private:
+    void accetta() {
+        for (;;) {
+            const int cliente = ::accept(ascolto_, nullptr, nullptr);
+            if (cliente < 0) return;
+            connessioni_.emplace_back([this, cliente] { inoltra(cliente); });
+        }
+    }
+    void inoltra(int cliente) {
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(portoServer_));
+        std::size_t giu = 0;
+        if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            char buf[16384];
+            while (!fine_) {
+                pollfd p[2] = {{cliente, POLLIN, 0}, {server, POLLIN, 0}};
+                if (::poll(p, 2, 100) <= 0) continue;
+                if (p[0].revents) {
+                    const auto k = ::recv(cliente, buf, sizeof buf, 0);
+                    if (k <= 0) break;
+                    {
+                        std::lock_guard l(m_);
+                        richieste_.append(buf, static_cast<std::size_t>(k));
+                    }
+                    if (::send(server, buf, static_cast<std::size_t>(k), MSG_NOSIGNAL) != k) break;
+                }
+                if (p[1].revents) {
+                    auto k = ::recv(server, buf, sizeof buf, 0);
+                    if (k <= 0) break;
+                    bool taglia = false;
+                    {
+                        std::lock_guard l(m_);
+                        if (!tagliato_ && giu + static_cast<std::size_t>(k) > taglio_) {
+                            k = static_cast<ssize_t>(taglio_ - giu);
+                            tagliato_ = taglia = true;
+                        }
+                    }
+                    if (k > 0 && ::send(cliente, buf, static_cast<std::size_t>(k), MSG_NOSIGNAL) != k) break;
+                    giu += static_cast<std::size_t>(k);
+                    if (taglia) break;
+                }
+            }
+        }
+        ::close(server);
+        ::close(cliente);
+    }
+
+    int portoServer_;
+    std::size_t taglio_;
+    int ascolto_ = -1;
+    std::string base_;
+    std::thread filo_;
+    std::vector<std::thread> connessioni_;
+    std::mutex m_;
+    std::string richieste_;
+    bool tagliato_ = false;
     std::atomic<bool> fine_ = false;
 };
 

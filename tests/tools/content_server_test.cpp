@@ -270,7 +270,8 @@ TEST_F(ContentServerTest, KeepsAnsweringUnderAThousandIdleOrSlowConnections) {
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << "connection " << i;
         if (i % 2) {
-            const std::string start = "GET /velmi_brinelle/video1.tar HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+            const std::string start =
+                "GET /velmi_brinelle/video1.tar HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
             (void)!write(fd, start.data(), start.size());
         }
         held.push_back(fd);
@@ -328,11 +329,13 @@ TEST_F(ContentServerTest, EveryAnswerCarriesCorsHeadersAndPacksTheirValidators) 
     EXPECT_EQ(preflight.status, 204);
     EXPECT_EQ(preflight.headers["access-control-allow-origin"], "*");
     EXPECT_NE(preflight.headers["access-control-allow-methods"].find("POST"), std::string::npos);
-    EXPECT_NE(lower(preflight.headers["access-control-allow-headers"]).find("content-type"), std::string::npos);
+    EXPECT_NE(lower(preflight.headers["access-control-allow-headers"]).find("content-type"),
+              std::string::npos);
     const std::string batch = R"({"events":[{"time":1,"name":"BRINELLE/APP/REOPEN"}]})";
-    Answer posted = request(port_, "POST", "/velmi_brinelle/analytics",
-                            "Content-Type: application/json\r\nContent-Length: " + std::to_string(batch.size()) +
-                                "\r\n\r\n" + batch);
+    Answer posted =
+        request(port_, "POST", "/velmi_brinelle/analytics",
+                "Content-Type: application/json\r\nContent-Length: " + std::to_string(batch.size()) +
+                    "\r\n\r\n" + batch);
     EXPECT_EQ(posted.status, 204);
     EXPECT_EQ(posted.headers["access-control-allow-origin"], "*");
 }

@@ -136,8 +136,8 @@ struct Handler {
     static MHD_Result text(ContentServer& s, MHD_Connection* c, const std::string& method,
                            const std::string& path, unsigned status, const std::string& body,
                            const char* type = "text/plain; charset=utf-8") {
-        MHD_Response* r =
-            MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+        MHD_Response* r = MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
+                                                          MHD_RESPMEM_MUST_COPY);
         MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, type);
         return send(s, c, method, path, status, r, body.size());
     }
@@ -152,8 +152,10 @@ struct Handler {
         }
         auto& request = *static_cast<Request*>(*state);
         if (*uploadSize) {
-            if (request.body.size() + *uploadSize > s.limits_.maxPostBytes) request.tooLarge = true;
-            else request.body.append(upload, *uploadSize);
+            if (request.body.size() + *uploadSize > s.limits_.maxPostBytes)
+                request.tooLarge = true;
+            else
+                request.body.append(upload, *uploadSize);
             *uploadSize = 0;
             return MHD_YES;
         }
@@ -182,7 +184,8 @@ struct Handler {
 
     // A batch of events as the game posts it, {"events":[{"time":...,"name":...}, ...]}: each name is
     // logged on a line of its own.
-    static MHD_Result analytics(ContentServer& s, MHD_Connection* c, const std::string& path, Request& request) {
+    static MHD_Result analytics(ContentServer& s, MHD_Connection* c, const std::string& path,
+                                Request& request) {
         if (request.tooLarge) return text(s, c, "POST", path, MHD_HTTP_CONTENT_TOO_LARGE, "Too large\n");
         auto batch = nlohmann::json::parse(request.body, nullptr, false);
         if (!batch.is_object() || !batch.contains("events") || !batch["events"].is_array())
@@ -199,9 +202,9 @@ struct Handler {
         auto found = s.root_.resolve(path);
         if (!found) {
             if (path == kOnlineCheckPath) {
-                MHD_Response* r = MHD_create_response_from_buffer(
-                    std::char_traits<char>::length(kOnlinePage), const_cast<char*>(kOnlinePage),
-                    MHD_RESPMEM_PERSISTENT);
+                MHD_Response* r =
+                    MHD_create_response_from_buffer(std::char_traits<char>::length(kOnlinePage),
+                                                    const_cast<char*>(kOnlinePage), MHD_RESPMEM_PERSISTENT);
                 MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, "text/html; charset=utf-8");
                 MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
                 return send(s, c, method, path, MHD_HTTP_OK, r, std::char_traits<char>::length(kOnlinePage));
@@ -209,7 +212,7 @@ struct Handler {
             return text(s, c, method, path, MHD_HTTP_NOT_FOUND, "Not found\n");
         }
         const int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st{};
+        struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             if (fd >= 0) ::close(fd);
             return text(s, c, method, path, MHD_HTTP_NOT_FOUND, "Not found\n");
@@ -229,7 +232,8 @@ struct Handler {
         if (span && !span->satisfiable) {
             ::close(fd);
             MHD_Response* r = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
-            MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_RANGE, ("bytes */" + std::to_string(size)).c_str());
+            MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_RANGE,
+                                    ("bytes */" + std::to_string(size)).c_str());
             return send(s, c, method, path, MHD_HTTP_RANGE_NOT_SATISFIABLE, r, 0);
         }
         const std::uint64_t first = span ? span->first : 0;
@@ -280,7 +284,8 @@ int ContentServer::bind(const std::string& host, int port) {
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     socklen_t length = sizeof a;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(listener_, 1024) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+        ::listen(listener_, 1024) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
         return -1;
     return ntohs(a.sin_port);
 }
@@ -288,11 +293,11 @@ int ContentServer::bind(const std::string& host, int port) {
 bool ContentServer::run() {
     if (listener_ < 0) return false;
     daemon_ = MHD_start_daemon(
-        MHD_USE_EPOLL_INTERNAL_THREAD, 0, nullptr, nullptr, &Handler::answer,
-        this, MHD_OPTION_LISTEN_SOCKET, listener_, MHD_OPTION_CONNECTION_LIMIT, limits_.maxConnections,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits_.connectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
-        limits_.idleSeconds, MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_NOTIFY_COMPLETED,
-        &Handler::completed, nullptr, MHD_OPTION_UNESCAPE_CALLBACK, &Handler::keepRaw, nullptr, MHD_OPTION_END);
+        MHD_USE_EPOLL_INTERNAL_THREAD, 0, nullptr, nullptr, &Handler::answer, this, MHD_OPTION_LISTEN_SOCKET,
+        listener_, MHD_OPTION_CONNECTION_LIMIT, limits_.maxConnections, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        limits_.connectionMemory, MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds,
+        MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_NOTIFY_COMPLETED, &Handler::completed,
+        nullptr, MHD_OPTION_UNESCAPE_CALLBACK, &Handler::keepRaw, nullptr, MHD_OPTION_END);
     if (!daemon_) return false;
     listener_ = -1; // the daemon's now
     std::unique_lock lock(stopMutex_);

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <pthread.h>
-#include <sys/resource.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 #include "tools/content-server/content_server.h"
