@@ -1,5 +1,5 @@
 // A 50 MB pack from a server on 127.0.0.1 while the frame loop runs at 60 frames a second: the longest frame
-// and the throughput, beside the curl command line fetching the same file.
+// and the throughput, beside the curl command line fetching the same file into a file.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -126,11 +126,14 @@ void BM_DownloadWhileFramesRun(benchmark::State& state) {
     state.counters["MB_per_s"] = seconds > 0 ? double(bytes) / (1 << 20) / seconds : 0;
 }
 
-// The same file through the curl command line, for comparison.
+// The same file through the curl command line into a file beside the game's, for comparison.
 void BM_CurlCommandLine(benchmark::State& state) {
     double speed = 0;
+    const fs::path file =
+        fs::temp_directory_path() / ("velmi-bench-curl-" + std::to_string(::getpid()) + ".tar");
     for (auto _ : state) {
-        const std::string cmd = "curl -s -o /dev/null -w '%{speed_download}' '" + server().url() + "'";
+        const std::string cmd =
+            "curl -s -o '" + file.string() + "' -w '%{speed_download}' '" + server().url() + "'";
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) {
             state.SkipWithError("curl does not run");
@@ -141,6 +144,7 @@ void BM_CurlCommandLine(benchmark::State& state) {
         out[n] = 0;
         ::pclose(p);
         speed += std::atof(out);
+        fs::remove(file);
     }
     state.counters["MB_per_s"] = speed / (1 << 20) / double(std::max<std::int64_t>(1, state.iterations()));
 }

@@ -190,10 +190,12 @@ struct Http::Worker {
         }
         curl_multi_wakeup(multi);
         thread.join();
-        for (auto& [id, t] : transfers)
-            curl_multi_remove_handle(multi, t->easy);
+        // Nobody is left to finish or resume a part.
+        for (auto& [id, t] : transfers) {
+            if (t->easy) curl_multi_remove_handle(multi, t->easy);
+            if (!t->part.empty()) ::unlink(t->part.c_str());
+        }
         transfers.clear();
-        // Nobody is left to resume them.
         for (const auto& [part, info] : resumable)
             ::unlink(part.c_str());
         curl_multi_cleanup(multi);
