@@ -310,6 +310,44 @@ TEST_F(Pacchetti, AHostilePackChangesNothingButTheTwoVideos) {
     }
 }
 
+// Servers that send a pack from another host, or a body without end: the documents folder stays as it was,
+// the temporary folder holds no more than a pack can be, and the level map opens.
+TEST_F(Pacchetti, AHostileServerCanNeitherSendAnotherHostsPackNorFillTheDevice) {
+    const std::string pacchetto =
+        voceTar("video1.mp4", "elsewhere") + voceTar("video1_small.mp4", "x") + fineTar();
+    // Another server, which notes any request that reaches it: a refused redirect makes none.
+    ProxyTaglio altroHost("http://127.0.0.1:1", 0);
+    const struct Caso {
+        const char* cosa;
+        std::string altrove;
+    } casi[] = {
+        {"a redirect to another port", altroHost.base() + "/velmi_brinelle/video1.tar"},
+        {"a body without end", ""},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.cosa);
+        ServerOstile server(pacchetto, c.altrove);
+        ASSERT_FALSE(server.base().empty());
+        indirizzoServer(server.base());
+        semina({0, 0, 0, 0, 0, 0, 0});
+        apri();
+        arrivi.clear();
+        const auto prima = istantanea();
+        h.tap(G.middleX, kYMondo);
+        const double peggiore = aspettaLivelli();
+        EXPECT_EQ(arrivi, std::vector<std::string>{"livelli"});
+        EXPECT_FALSE(G.inpausa);
+        EXPECT_EQ(istantanea(), prima);
+        EXPECT_LT(peggiore, 100);
+        EXPECT_TRUE(altroHost.richieste().empty());
+        std::uintmax_t temporanei = 0;
+        for (const auto& e : fs::directory_iterator(temporanea()))
+            if (e.is_regular_file()) temporanei += e.file_size();
+        EXPECT_LT(temporanei, std::uintmax_t(130) << 20);
+        fs::remove(temporanea() / "video1.tar");
+    }
+}
+
 // Only a regular file with something in it marks the pack as on the device.
 TEST_F(Pacchetti, OnlyARealSmallVideoMarksThePackAsDownloaded) {
     ServerContenuti server(kPacchetti.parent_path());

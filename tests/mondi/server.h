@@ -364,4 +364,77 @@ class ProxyTaglio {
     std::atomic<bool> fine_ = false;
 };
 
+// A hostile content server: the online page and a digest list naming `pacchetto` as world 1's pack, and for
+// the pack itself either a redirect to `altrove` or a body that never ends.
+class ServerOstile {
+  public:
+    ServerOstile(std::string pacchetto, std::string altrove)
+        : lista_(rigaDigest(pacchetto, "video1.tar")), altrove_(std::move(altrove)) {
+        ascolto_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (::bind(ascolto_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(ascolto_, 8) != 0 ||
+            ::getsockname(ascolto_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            return;
+        base_ = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+        filo_ = std::thread([this] { servi(); });
+    }
+    ~ServerOstile() {
+        fine_ = true;
+        ::shutdown(ascolto_, SHUT_RDWR);
+        ::close(ascolto_);
+        if (filo_.joinable()) filo_.join();
+    }
+    const std::string& base() const { return base_; }
+
+  private:
+    static bool manda(int fd, const std::string& s) {
+        for (std::size_t fatto = 0; fatto < s.size();) {
+            const auto k = ::send(fd, s.data() + fatto, s.size() - fatto, MSG_NOSIGNAL);
+            if (k <= 0) return false;
+            fatto += static_cast<std::size_t>(k);
+        }
+        return true;
+    }
+    void servi() {
+        while (!fine_) {
+            const int fd = ::accept(ascolto_, nullptr, nullptr);
+            if (fd < 0) return;
+            std::string richiesta;
+            char buf[2048];
+            while (richiesta.find("\r\n\r\n") == std::string::npos) {
+                const auto k = ::recv(fd, buf, sizeof buf, 0);
+                if (k <= 0) break;
+                richiesta.append(buf, static_cast<std::size_t>(k));
+            }
+            const auto corto = [&](const std::string& corpo) {
+                manda(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(corpo.size()) +
+                              "\r\nConnection: close\r\n\r\n" + corpo);
+            };
+            if (richiesta.find("online.html") != std::string::npos) {
+                corto("ok");
+            } else if (richiesta.find("SHA256SUMS") != std::string::npos) {
+                corto(lista_);
+            } else if (!altrove_.empty()) {
+                manda(fd, "HTTP/1.1 302 Found\r\nLocation: " + altrove_ +
+                              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            } else {
+                const std::string blocco(256 * 1024, 'e');
+                if (manda(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
+                    while (!fine_ && manda(fd, blocco)) {
+                    }
+            }
+            ::close(fd);
+        }
+    }
+
+    std::string lista_, altrove_;
+    int ascolto_ = -1;
+    std::string base_;
+    std::thread filo_;
+    std::atomic<bool> fine_ = false;
+};
+
 } // namespace velmi::test::mondi
