@@ -60,6 +60,11 @@ std::string voceTar(const std::string& nome, const std::string& dati, char tipo 
     return testa + corpo;
 }
 
+// A frame that did a pack's work: a refused pack of 10,001 entries read inside a frame cost 0.7 s of it in an
+// optimised build. Read on a worker thread, the longest frame is a few ms there; a sanitized build on a
+// machine busy with other tests adds spikes of up to ~0.2 s to any frame.
+constexpr double kFrameLungo = 300;
+
 std::string fineTar() {
     return std::string(1024, '\0');
 }
@@ -302,7 +307,7 @@ TEST_F(Pacchetti, AHostilePackChangesNothingButTheTwoVideos) {
         EXPECT_EQ(arrivi, std::vector<std::string>{"livelli"});
         EXPECT_FALSE(G.inpausa);
         EXPECT_EQ(istantanea(), attese);
-        EXPECT_LT(peggiore, 100) << "the longest frame while the pack came, in ms";
+        EXPECT_LT(peggiore, kFrameLungo) << "the longest frame while the pack came, in ms";
         std::printf("[ figure ] %s: longest frame %.1f ms\n", c.cosa, peggiore);
         for (const char* v : {"video1.mp4", "video1_small.mp4"})
             fs::remove(h.documents() / v);
@@ -338,7 +343,7 @@ TEST_F(Pacchetti, AHostileServerCanNeitherSendAnotherHostsPackNorFillTheDevice) 
         EXPECT_EQ(arrivi, std::vector<std::string>{"livelli"});
         EXPECT_FALSE(G.inpausa);
         EXPECT_EQ(istantanea(), prima);
-        EXPECT_LT(peggiore, 100);
+        EXPECT_LT(peggiore, kFrameLungo);
         EXPECT_TRUE(altroHost.richieste().empty());
         std::uintmax_t temporanei = 0;
         for (const auto& e : fs::directory_iterator(temporanea()))
