@@ -187,6 +187,27 @@ TEST(PercentualeScaricata, WholePercentHalvesUpNeverPastAHundredNothingWithoutAS
         EXPECT_EQ(percentualeScaricata(c.ricevuti, c.attesi), c.p) << c.ricevuti;
 }
 
+TEST(DigestDellaLista, TheLineOfThatPackOnly) {
+    using velmi::mondi::digestDellaLista;
+    const std::string d(64, 'a'), D(64, 'A');
+    struct Caso {
+        const char* cosa;
+        std::string lista;
+        std::optional<std::string> digest;
+    };
+    const Caso casi[] = {
+        {"as sha256sum writes it", std::string(64, 'b') + "  video2.tar\n" + d + "  video1.tar\n", d},
+        {"binary mode, CRLF, capitals", D + " *video1.tar\r\n", d},
+        {"another pack only", d + "  video1.tar.old\n" + d + "  video11.tar\n", std::nullopt},
+        {"a digest too short", std::string(63, 'a') + "  video1.tar\n", std::nullopt},
+        {"not hex", std::string(64, 'g') + "  video1.tar\n", std::nullopt},
+        {"an error page", "<html><body>Not found</body></html>", std::nullopt},
+        {"nothing", "", std::nullopt},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(digestDellaLista(c.lista, "video1.tar"), c.digest) << c.cosa;
+}
+
 TEST_F(Pacchetti, OfflineOpensTheLevelMapWithoutADownload) {
     indirizzoServer("http://127.0.0.1:1");
     semina({0, 0, 0, 0, 0, 0, 0});
