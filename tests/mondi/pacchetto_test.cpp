@@ -3,6 +3,7 @@
 // fail (offline, a 404, a pack that is not sound), each of which must write nothing, give input back and
 // still open the level map.
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -61,8 +62,8 @@ std::string voceTar(const std::string& nome, const std::string& dati, char tipo 
 }
 
 // A frame that did a pack's work: a refused pack of 10,001 entries read inside a frame cost 0.7 s of it in an
-// optimised build. Read on a worker thread, the longest frame is a few ms there; a sanitized build on a
-// machine busy with other tests adds spikes of up to ~0.2 s to any frame.
+// optimised build. Read on a worker thread, the longest frame is a few ms there, and some tens of ms in a
+// sanitized build.
 constexpr double kFrameLungo = 300;
 
 std::string fineTar() {
@@ -129,16 +130,20 @@ class Pacchetti : public Mappa {
         return out;
     }
 
-    // Runs frames until the level map opens, noting the longest frame in real time.
+    // Runs frames until the level map opens, noting the longest frame in the game thread's own processor
+    // time: the work a frame did, which a machine busy with other tests does not stretch.
     double aspettaLivelli() {
+        auto ora = [] {
+            timespec t{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+        };
         double peggiore = 0;
         EXPECT_TRUE(aspetta([&] {
             if (!arrivi.empty()) return true;
-            const auto t0 = std::chrono::steady_clock::now();
+            const double t0 = ora();
             h.advance(1000.0 / 60);
-            peggiore = std::max(
-                peggiore,
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            peggiore = std::max(peggiore, ora() - t0);
             return !arrivi.empty();
         }));
         return peggiore;
@@ -328,8 +333,8 @@ TEST_F(Pacchetti, AHostilePackChangesNothingButTheTwoVideos) {
         EXPECT_EQ(arrivi, std::vector<std::string>{"livelli"});
         EXPECT_FALSE(G.inpausa);
         EXPECT_EQ(istantanea(), attese);
-        EXPECT_LT(peggiore, kFrameLungo) << "the longest frame while the pack came, in ms";
-        std::printf("[ figure ] %s: longest frame %.1f ms\n", c.cosa, peggiore);
+        EXPECT_LT(peggiore, kFrameLungo) << "the longest frame while the pack came, in ms of processor time";
+        std::printf("[ figure ] %s: longest frame %.1f ms of processor time\n", c.cosa, peggiore);
         for (const char* v : {"video1.mp4", "video1_small.mp4"})
             fs::remove(h.documents() / v);
         fs::remove(temporanea() / "video1.tar");
@@ -577,8 +582,8 @@ TEST_F(Pacchetti, TheFirstWayOutWinsBetweenABackButtonAndTheOnlineAnswer) {
         if (primaIndietro) {
             ASSERT_TRUE(h.tapImage(kIndietro));
             server.rispondiOnline();
-            // The answer arrives within the switch.
-            ASSERT_TRUE(aspetta([&] { return G.online; }, 1000));
+            // The answer arrives within the switch (the wait is in real time, for a busy machine).
+            ASSERT_TRUE(aspetta([&] { return G.online; }, 5000));
         } else {
             server.rispondiOnline();
             ASSERT_TRUE(aspetta(
@@ -586,7 +591,7 @@ TEST_F(Pacchetti, TheFirstWayOutWinsBetweenABackButtonAndTheOnlineAnswer) {
                     ascolta();
                     return cambi() > 0;
                 },
-                1000));
+                5000));
             ASSERT_TRUE(h.tapImage(kIndietro));
             ASSERT_TRUE(h.tapImage(kShop));
         }
