@@ -1,5 +1,5 @@
 // A 50 MB pack from a server on 127.0.0.1 while the frame loop runs at 60 frames a second: the longest frame
-// and the throughput, beside the curl command line fetching the same file.
+// and the throughput, beside the curl command line fetching the same file into a file.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -126,11 +126,42 @@ void BM_DownloadWhileFramesRun(benchmark::State& state) {
     state.counters["MB_per_s"] = seconds > 0 ? double(bytes) / (1 << 20) / seconds : 0;
 }
 
-// The same file through the curl command line, for comparison.
+// The worker alone: the end is looked for without waiting for frames, so the figure leaves out the up to one
+// frame between the worker finishing and the network phase telling the game.
+void BM_DownloadWorkerAlone(benchmark::State& state) {
+    engine::Http http;
+    const fs::path file = fs::temp_directory_path() / ("velmi-bench-w-" + std::to_string(::getpid()) + ".tar");
+    double seconds = 0;
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        engine::DownloadEvent last;
+        bool over = false;
+        const auto start = Clock::now();
+        http.download(server().url(), file, [&](const engine::DownloadEvent& e) {
+            if (e.phase != engine::DownloadEvent::Phase::Progress) {
+                over = true;
+                last = e;
+            }
+        });
+        while (!over) {
+            http.update();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        bytes += last.received;
+        fs::remove(file);
+    }
+    state.counters["MB_per_s"] = seconds > 0 ? double(bytes) / (1 << 20) / seconds : 0;
+}
+
+// The same file through the curl command line into a file beside the game's, for comparison.
 void BM_CurlCommandLine(benchmark::State& state) {
     double speed = 0;
+    const fs::path file =
+        fs::temp_directory_path() / ("velmi-bench-curl-" + std::to_string(::getpid()) + ".tar");
     for (auto _ : state) {
-        const std::string cmd = "curl -s -o /dev/null -w '%{speed_download}' '" + server().url() + "'";
+        const std::string cmd =
+            "curl -s -o '" + file.string() + "' -w '%{speed_download}' '" + server().url() + "'";
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) {
             state.SkipWithError("curl does not run");
@@ -141,6 +172,7 @@ void BM_CurlCommandLine(benchmark::State& state) {
         out[n] = 0;
         ::pclose(p);
         speed += std::atof(out);
+        fs::remove(file);
     }
     state.counters["MB_per_s"] = speed / (1 << 20) / double(std::max<std::int64_t>(1, state.iterations()));
 }
@@ -148,6 +180,7 @@ void BM_CurlCommandLine(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_DownloadWhileFramesRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DownloadWorkerAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -16,6 +16,8 @@ inline constexpr const char* kServerPredefinito = "http://127.0.0.1:8765";
 inline constexpr const char* kPaginaTestOnline = "/velmi_brinelle/online.html";
 // The video pack of world w (1..6).
 std::string percorsoPacchettoVideo(int w);
+// The SHA-256 of every pack, published beside them.
+inline constexpr const char* kListaDigest = "/velmi_brinelle/SHA256SUMS";
 
 // The store page of promoted app 1 or 2 on this platform.
 std::string indirizzoStore(int app, const std::string& piattaforma);

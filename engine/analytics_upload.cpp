@@ -1,6 +1,9 @@
 #include "engine/analytics_upload.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -36,16 +39,19 @@ std::size_t AnalyticsUpload::sentOffset() const {
     return std::size_t(offset);
 }
 
+// Written beside it under the name every temporary file of the documents folder has, so the start-up clean-up
+// takes one an interrupted run left, and renamed over it.
 void AnalyticsUpload::saveOffset(std::size_t offset) const {
-    fs::path temp = sentFile_;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << offset << '\n';
-        if (!out.flush()) return;
-    }
+    std::string temp =
+        (sentFile_.parent_path() / ("." + sentFile_.filename().string() + ".partial-XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return;
+    const std::string text = std::to_string(offset) + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    const bool closed = ::close(fd) == 0;
     std::error_code ec;
-    fs::rename(temp, sentFile_, ec);
+    if (written && closed) fs::rename(temp, sentFile_, ec);
+    if (!written || !closed || ec) fs::remove(temp, ec);
 }
 
 void AnalyticsUpload::update(double dtMs) {

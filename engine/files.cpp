@@ -70,9 +70,9 @@ bool writeAll(int fd, std::string_view bytes) {
 
 // A save that keeps the file's size and fits in its first page is one write over the old bytes: a write of
 // bytes already in memory that stays inside one page is copied in one piece, so an interrupted save still
-// leaves the old file, and no inode is made or freed. That costs a few microseconds where a replacement costs a new file and a rename
-// (0.2 ms and more on a disk that discards freed blocks), and a released chain saves once per piece. A file
-// with other names (hard links) is not touched here, since they would change with it.
+// leaves the old file, and no inode is made or freed. That costs a few microseconds where a replacement costs
+// a new file and a rename (0.2 ms and more on a disk that discards freed blocks), and a released chain saves
+// once per piece. A file with other names (hard links) is not touched here, since they would change with it.
 bool overwriteInPlace(const fs::path& path, std::string_view bytes) {
     static const long page = sysconf(_SC_PAGESIZE);
     if (bytes.empty() || page <= 0 || bytes.size() > static_cast<size_t>(page)) return false;
@@ -146,10 +146,10 @@ bool Files::write(std::string_view name, std::string_view bytes, Folder folder) 
     if (!path) return false;
     if (overwriteInPlace(*path, bytes)) return true;
     // The temporary file sits in the same folder so that the rename stays on one file system and is atomic:
-    // a write that fails, or a game killed half-way, leaves the old file whole. The write does not wait for the
-    // disk (no fsync): a released chain saves once per piece within one frame, and a flush costs milliseconds
-    // each time, while the kernel still writes the data out before the rename reaches the disk (ext4 does so for
-    // a rename over an existing file).
+    // a write that fails, or a game killed half-way, leaves the old file whole. The write does not wait for
+    // the disk (no fsync): a released chain saves once per piece within one frame, and a flush costs
+    // milliseconds each time, while the kernel still writes the data out before the rename reaches the disk
+    // (ext4 does so for a rename over an existing file).
     std::string temporary = (folderPath(folder) / ("." + std::string(name) + ".partial-XXXXXX")).string();
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
@@ -182,6 +182,14 @@ bool Files::exists(std::string_view name, Folder folder) const {
     auto path = pathOf(name, folder);
     std::error_code error;
     return path && fs::exists(*path, error);
+}
+
+bool Files::isNonEmptyFile(std::string_view name, Folder folder) const {
+    auto path = pathOf(name, folder);
+    std::error_code error;
+    if (!path || fs::symlink_status(*path, error).type() != fs::file_type::regular) return false;
+    const auto size = fs::file_size(*path, error);
+    return !error && size > 0;
 }
 
 bool Files::makeFolder(std::string_view name, Folder folder) const {

@@ -29,14 +29,17 @@ class Files {
     bool usingFallbackDocuments() const { return fallback_; }
 
     std::optional<std::string> read(std::string_view name, Folder folder = Folder::Documents) const;
-    // Replaces the file whole: the bytes go to a temporary file beside it, which is renamed over the old file,
-    // so a write that fails or is interrupted leaves the old content in place. A file of the same size that
-    // fits in one page is overwritten by a single write instead, which leaves the old content just as surely.
+    // Replaces the file whole: the bytes go to a temporary file beside it, which is renamed over the old
+    // file, so a write that fails or is interrupted leaves the old content in place. A file of the same size
+    // that fits in one page is overwritten by a single write instead, which leaves the old content just as
+    // surely.
     bool write(std::string_view name, std::string_view bytes, Folder folder = Folder::Documents) const;
     // Adds the bytes at the end of the file (made when missing) in one write, for logs.
     bool append(std::string_view name, std::string_view bytes, Folder folder = Folder::Documents) const;
     bool remove(std::string_view name, Folder folder = Folder::Documents) const;
     bool exists(std::string_view name, Folder folder = Folder::Documents) const;
+    // A regular file (not a folder, not a link) with at least one byte in it.
+    bool isNonEmptyFile(std::string_view name, Folder folder = Folder::Documents) const;
     bool makeFolder(std::string_view name, Folder folder = Folder::Documents) const;
     // Phones back the documents folder up to the cloud; a desktop has no such backup, so there is nothing to
     // do.

@@ -2,10 +2,14 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/runtime.h"
@@ -17,303 +21,671 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A GET or POST answer is kept in memory; nothing the game asks for comes near this.
-constexpr std::size_t maxBodyBytes = 16u << 20;
-
-// Time a frame may spend taking in bytes; what arrives beyond it waits for the next frame.
-constexpr auto frameBudget = std::chrono::milliseconds(3);
+constexpr std::uint64_t defaultAnswerBytes = 16u << 20;
+constexpr std::uint64_t defaultDownloadBytes = 256u << 20;
+// The body of a redirect or of an error answer to a download is read and dropped, up to this much.
+constexpr std::uint64_t maxDroppedBytes = 64 * 1024;
+constexpr int maxRedirects = 5;
 
 void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+std::string trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+std::optional<std::uint64_t> parseNumber(std::string_view s) {
+    if (s.empty() || s.size() > 19) return std::nullopt;
+    std::uint64_t n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + std::uint64_t(c - '0');
+    }
+    return n;
+}
+
+// Where a transfer may be redirected: the scheme, host and port it was first sent to.
+struct Origin {
+    std::string scheme, host, port;
+    bool operator==(const Origin&) const = default;
+};
+
+std::optional<Origin> originOf(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return std::nullopt;
+    std::optional<Origin> out;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char *scheme = nullptr, *host = nullptr, *port = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+            out = Origin{lower(scheme), lower(host), port};
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(u);
+    return out;
+}
+
+// "bytes first-last/total"
+struct ContentRange {
+    std::uint64_t first = 0, total = 0;
+};
+
+std::optional<ContentRange> parseContentRange(std::string_view v) {
+    if (!v.starts_with("bytes ")) return std::nullopt;
+    v.remove_prefix(6);
+    const auto dash = v.find('-'), slash = v.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || dash > slash)
+        return std::nullopt;
+    auto first = parseNumber(v.substr(0, dash));
+    auto total = parseNumber(v.substr(slash + 1));
+    if (!first || !total) return std::nullopt;
+    return ContentRange{*first, *total};
+}
+
+// What a part file was part of, so a later try can ask for the rest of the same file.
+struct ResumeInfo {
+    std::string url;
+    std::string etag, lastModified;
+    std::uint64_t total = 0;
+};
+
+struct Event {
+    RequestId id = 0;
+    bool done = false;
+    bool isDownload = false;
+    HttpResponse answer;
+    DownloadEvent download;
+};
+
 } // namespace
 
-struct Http::Transfer {
+struct Http::Request {
     enum class Kind { Answer, Download };
     RequestId id = 0;
     Kind kind = Kind::Answer;
+    std::string url;
+    HttpOptions options;
+    bool isPost = false;
+    std::string postBody, contentType;
+    fs::path file;
+};
+
+namespace {
+
+struct Transfer {
+    Http::Worker* worker = nullptr;
+    std::unique_ptr<Http::Request> req;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    AnswerListener onAnswer;
-    DownloadListener onEvent;
+    std::optional<Origin> origin;
+    std::string url; // the address of this attempt, after redirects
+    int redirects = 0;
+    bool restarted = false;
+    std::optional<Clock::time_point> deadline;
+    std::uint64_t maxBytes = 0;
 
-    std::string body; // answer body, or the POST body to send
-    std::string sendBody;
-    fs::path file, partFile;
-    int fd = -1;
-
-    std::uint64_t received = 0;
-    std::uint64_t reported = 0;
-    bool paused = false; // by the frame budget
-    const Clock::time_point* budgetEnd = nullptr;
-    bool reportedOnce = false;
-    bool writeFailed = false;
-    Clock::time_point lastByte = Clock::now();
-    double stallMs = 60000;
-
-    bool done = false;
-    std::string error; // set when done with a failure
+    // The answer being read; a redirect or a restart reads a new one.
     long status = 0;
+    std::string etag, lastModified;
+    std::optional<std::uint64_t> contentLength;
+    std::optional<ContentRange> contentRange;
+    bool acceptRanges = false;
+    std::uint64_t dropped = 0;
+
+    std::string body;
+    fs::path part;
+    int fd = -1;
+    std::uint64_t offset = 0;   // bytes already in the part when this answer began
+    std::uint64_t received = 0; // bytes of this answer's body written
+    std::optional<std::uint64_t> total;
+    bool rangeAsked = false;
+    bool restartWhole = false;
+    bool fatal = false; // a failure that no resume can mend (too large, a refused answer, a full disk)
+
+    std::string error; // a reason set by a callback that ended the transfer
+    Clock::time_point lastByte = Clock::now();
+    std::uint64_t reported = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    bool isDownload() const { return req->kind == Http::Request::Kind::Download; }
+    bool ok2xx() const { return status >= 200 && status < 300; }
+    bool redirect() const { return status >= 300 && status < 400; }
+    std::uint64_t fileBytes() const { return offset + received; }
 
     ~Transfer() {
         if (fd >= 0) ::close(fd);
-        if (!partFile.empty()) ::unlink(partFile.c_str());
         if (headers) curl_slist_free_all(headers);
         if (easy) curl_easy_cleanup(easy);
     }
+};
 
-    static size_t onHeader(char*, size_t size, size_t n, void* self) {
-        static_cast<Transfer*>(self)->lastByte = Clock::now();
-        return size * n;
+} // namespace
+
+// Owns the curl multi handle and every transfer; only the main thread's update() reads what it posts.
+struct Http::Worker {
+    Worker() {
+        initCurlOnce();
+        multi = curl_multi_init();
+        thread = std::thread([this] { run(); });
+    }
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        curl_multi_wakeup(multi);
+        thread.join();
+        // Nobody is left to finish or resume a part.
+        for (auto& [id, t] : transfers) {
+            if (t->easy) curl_multi_remove_handle(multi, t->easy);
+            if (!t->part.empty()) ::unlink(t->part.c_str());
+        }
+        transfers.clear();
+        for (const auto& [part, info] : resumable)
+            ::unlink(part.c_str());
+        curl_multi_cleanup(multi);
+    }
+
+    void submit(std::unique_ptr<Http::Request> r) {
+        {
+            std::lock_guard lock(mutex);
+            inbox.push_back(std::move(r));
+        }
+        curl_multi_wakeup(multi);
+    }
+    void cancel(RequestId id) {
+        {
+            std::lock_guard lock(mutex);
+            cancels.push_back(id);
+        }
+        curl_multi_wakeup(multi);
+    }
+    void post(Event e) {
+        std::lock_guard lock(mutex);
+        // A figure not yet told is replaced by the newer one: a frame hears at most one per download.
+        if (e.isDownload && !e.done) {
+            for (auto& waiting : outbox)
+                if (waiting.id == e.id && !waiting.done) {
+                    waiting = std::move(e);
+                    return;
+                }
+        }
+        outbox.push_back(std::move(e));
+    }
+    std::vector<Event> take() {
+        std::lock_guard lock(mutex);
+        std::vector<Event> out;
+        out.swap(outbox);
+        return out;
+    }
+
+    void run() {
+        for (;;) {
+            std::vector<std::unique_ptr<Http::Request>> starts;
+            std::vector<RequestId> ends;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) return;
+                starts.swap(inbox);
+                ends.swap(cancels);
+            }
+            for (auto& r : starts)
+                start(std::move(r));
+            for (RequestId id : ends)
+                drop(id);
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                Transfer* t = nullptr;
+                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+                if (t) complete(*t, msg->data.result);
+            }
+            for (auto& [id, t] : transfers)
+                if (t->isDownload()) progress(*t);
+            curl_multi_poll(multi, nullptr, 0, 200, nullptr);
+        }
+    }
+
+    void start(std::unique_ptr<Http::Request> r) {
+        auto t = std::make_unique<Transfer>();
+        t->worker = this;
+        t->url = r->url;
+        t->origin = originOf(r->url);
+        const auto& o = r->options;
+        if (o.timeoutMs > 0)
+            t->deadline = Clock::now() + std::chrono::microseconds(std::int64_t(o.timeoutMs * 1000));
+        t->req = std::move(r);
+        t->maxBytes = o.maxBytes ? o.maxBytes : t->isDownload() ? defaultDownloadBytes : defaultAnswerBytes;
+        Transfer& ref = *t;
+        const RequestId id = ref.req->id;
+        transfers[id] = std::move(t);
+        if (ref.isDownload() && !openPart(ref)) {
+            finish(id, "cannot write the file");
+            return;
+        }
+        attempt(ref);
+    }
+
+    // Opens the part file: carried on when a cut download of the same address can resume, else emptied.
+    bool openPart(Transfer& t) {
+        t.part = t.req->file;
+        t.part += ".part";
+        auto info = resumable.find(t.part);
+        const bool mayResume = t.req->options.resume && info != resumable.end() && info->second.url == t.url;
+        if (!mayResume && info != resumable.end()) resumable.erase(info);
+        t.fd = ::open(t.part.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (mayResume ? 0 : O_TRUNC),
+                      0644);
+        if (t.fd < 0) return false;
+        struct stat st {};
+        if (::fstat(t.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        if (mayResume && st.st_size > 0 && std::uint64_t(st.st_size) < info->second.total) {
+            t.offset = std::uint64_t(st.st_size);
+            t.rangeAsked = true;
+            return ::lseek(t.fd, 0, SEEK_END) >= 0;
+        }
+        return emptyPart(t);
+    }
+
+    bool emptyPart(Transfer& t) {
+        t.offset = 0;
+        t.rangeAsked = false;
+        return ::ftruncate(t.fd, 0) == 0 && ::lseek(t.fd, 0, SEEK_SET) == 0;
+    }
+
+    // Sends the request (again, after a redirect or a restart) with a fresh handle.
+    void attempt(Transfer& t) {
+        const RequestId id = t.req->id;
+        if (t.easy) {
+            curl_multi_remove_handle(multi, t.easy);
+            curl_easy_cleanup(t.easy);
+            t.easy = nullptr;
+        }
+        if (t.headers) curl_slist_free_all(t.headers);
+        t.headers = nullptr;
+        t.status = 0;
+        t.received = 0;
+        t.dropped = 0;
+        t.body.clear();
+        t.error.clear();
+        long remainingMs = 0;
+        if (t.deadline) {
+            remainingMs = long(
+                std::chrono::duration_cast<std::chrono::milliseconds>(*t.deadline - Clock::now()).count());
+            if (remainingMs <= 0) return finish(id, "timed out");
+        }
+        CURL* e = t.easy = curl_easy_init();
+        if (!e) return finish(id, "no transfer handle");
+        const auto& o = t.req->options;
+        curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
+        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L); // followed here, within the origin only
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(e, CURLOPT_USERAGENT, "Velmi/1.0");
+        if (remainingMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, remainingMs);
+        if (o.minBytesPerSecond > 0 && o.slowMs > 0) {
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, long(o.minBytesPerSecond));
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(o.slowMs / 1000 + 0.5)));
+        }
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Worker::onHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Worker::onData);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Worker::onProgress);
+        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+        if (t.isDownload()) {
+            curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
+            if (t.rangeAsked) {
+                const ResumeInfo& info = resumable[t.part];
+                curl_easy_setopt(e, CURLOPT_RANGE, (std::to_string(t.offset) + "-").c_str());
+                // The server sends the rest only if the file is still the one it was, else the whole.
+                if (!info.etag.empty() && !info.etag.starts_with("W/"))
+                    t.headers = curl_slist_append(t.headers, ("If-Range: " + info.etag).c_str());
+                else if (!info.lastModified.empty())
+                    t.headers = curl_slist_append(t.headers, ("If-Range: " + info.lastModified).c_str());
+            }
+        }
+        if (t.req->isPost) {
+            t.headers = curl_slist_append(t.headers, ("Content-Type: " + t.req->contentType).c_str());
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.req->postBody.data());
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.req->postBody.size()));
+        }
+        if (t.headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+        t.lastByte = Clock::now();
+        if (curl_multi_add_handle(multi, e) != CURLM_OK) finish(id, "cannot start the transfer");
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t n, void* self) {
+        auto& t = *static_cast<Transfer*>(self);
+        const std::string_view line(data, size * n);
+        t.lastByte = Clock::now();
+        if (line.starts_with("HTTP/")) { // a new answer (after a 100 Continue, for one)
+            const auto sp = line.find(' ');
+            t.status =
+                sp == std::string_view::npos ? 0 : long(parseNumber(line.substr(sp + 1, 3)).value_or(0));
+            t.etag.clear();
+            t.lastModified.clear();
+            t.contentLength.reset();
+            t.contentRange.reset();
+            t.acceptRanges = false;
+            return line.size();
+        }
+        if (line == "\r\n" || line == "\n") return headersDone(t) ? line.size() : 0;
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos) return line.size();
+        const std::string name = lower(std::string(line.substr(0, colon)));
+        const std::string value = trim(line.substr(colon + 1));
+        if (name == "etag")
+            t.etag = value;
+        else if (name == "last-modified")
+            t.lastModified = value;
+        else if (name == "content-length")
+            t.contentLength = parseNumber(value);
+        else if (name == "content-range")
+            t.contentRange = parseContentRange(value);
+        else if (name == "accept-ranges")
+            t.acceptRanges = lower(value) == "bytes";
+        return line.size();
+    }
+
+    static bool refuse(Transfer& t, std::string why, bool fatal = true) {
+        t.error = std::move(why);
+        t.fatal = fatal;
+        return false;
+    }
+
+    // The head of an answer is in: decide what its body is.
+    static bool headersDone(Transfer& t) {
+        if (t.status < 200 || t.redirect()) return true; // a 100 Continue, or a redirect read and dropped
+        if (!t.isDownload()) {
+            if (t.contentLength && *t.contentLength > t.maxBytes) return refuse(t, "the answer is too large");
+            return true;
+        }
+        if (t.status == 416 && t.rangeAsked) {
+            t.restartWhole = true; // the file shrank: the part is no part of it
+            return false;
+        }
+        if (!t.ok2xx()) return refuse(t, "the server answered " + std::to_string(t.status));
+        auto& info = t.worker->resumable[t.part];
+        if (t.rangeAsked && t.status == 206) {
+            const bool same = t.contentRange && t.contentRange->first == t.offset &&
+                              t.contentRange->total == info.total &&
+                              (info.etag.empty() || t.etag == info.etag);
+            if (!same) {
+                t.restartWhole = true; // another file now: start over
+                return false;
+            }
+            t.total = info.total;
+        } else {
+            // The whole file: the server ignored the range, or the file changed and If-Range said so.
+            if (t.rangeAsked && !t.worker->emptyPart(t)) return refuse(t, "cannot write the file");
+            t.total = t.status == 206 ? std::nullopt : t.contentLength;
+            if (t.status == 206) return refuse(t, "a part that was not asked for");
+        }
+        if (t.total && *t.total > t.maxBytes) return refuse(t, "the file is too large");
+        if (t.total && (t.acceptRanges || t.status == 206)) {
+            info = {t.req->url, t.etag, t.lastModified, *t.total};
+        } else {
+            t.worker->resumable.erase(t.part);
+        }
+        return true;
     }
 
     static size_t onData(char* data, size_t size, size_t n, void* self) {
         auto& t = *static_cast<Transfer*>(self);
         const size_t bytes = size * n;
         t.lastByte = Clock::now();
-        if (t.lastByte > *t.budgetEnd) {
-            t.paused = true; // curl keeps these bytes and hands them over again when resumed
-            return CURL_WRITEFUNC_PAUSE;
+        if (t.redirect() || (t.isDownload() && !t.ok2xx())) {
+            t.dropped += bytes;
+            return t.dropped > maxDroppedBytes ? 0 : bytes;
         }
-        t.received += bytes;
-        if (t.kind == Kind::Answer) {
-            if (t.body.size() + bytes > maxBodyBytes) return 0; // ends the transfer as an error
+        if (!t.isDownload()) {
+            if (t.body.size() + bytes > t.maxBytes) return refuse(t, "the answer is too large"), 0;
             t.body.append(data, bytes);
             return bytes;
         }
+        if (t.fileBytes() + bytes > t.maxBytes) return refuse(t, "the file is too large"), 0;
         for (size_t off = 0; off < bytes;) {
             ssize_t w = ::write(t.fd, data + off, bytes - off);
-            if (w <= 0) {
-                t.writeFailed = true;
-                return 0;
-            }
+            if (w <= 0) return refuse(t, "cannot write the file"), 0;
             off += size_t(w);
         }
+        t.received += bytes;
         return bytes;
     }
 
-    std::optional<std::uint64_t> expected() const {
-        curl_off_t length = -1;
-        if (easy && curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
-            length > 0) {
-            return std::uint64_t(length);
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        auto& t = *static_cast<Transfer*>(self);
+        const double quietMs = std::chrono::duration<double, std::milli>(Clock::now() - t.lastByte).count();
+        if (t.req->options.stallMs > 0 && quietMs > t.req->options.stallMs) {
+            refuse(t, "no data for too long", false);
+            return 1;
         }
-        return std::nullopt;
+        return 0;
     }
+
+    void progress(Transfer& t) {
+        if (t.fileBytes() == t.reported) return;
+        t.reported = t.fileBytes();
+        Event e;
+        e.id = t.req->id;
+        e.isDownload = true;
+        e.download = {DownloadEvent::Phase::Progress, t.fileBytes(), t.total, t.status, {}};
+        post(std::move(e));
+    }
+
+    void complete(Transfer& t, CURLcode code) {
+        const RequestId id = t.req->id;
+        curl_multi_remove_handle(multi, t.easy);
+        if (t.restartWhole && !t.restarted) {
+            t.restartWhole = false;
+            t.restarted = true;
+            resumable.erase(t.part);
+            if (!emptyPart(t)) return finish(id, "cannot write the file");
+            return attempt(t);
+        }
+        if (t.error.empty() && code == CURLE_OK && t.redirect() && !t.req->isPost) {
+            char* location = nullptr;
+            curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+            if (location) {
+                if (t.redirects >= maxRedirects) return finish(id, "too many redirects");
+                const std::string next = location;
+                auto to = originOf(next);
+                if (!to || !t.origin || !(*to == *t.origin))
+                    return finish(id, "a redirect to another server was refused");
+                ++t.redirects;
+                t.url = next;
+                return attempt(t);
+            }
+        }
+        std::string why = t.error;
+        if (why.empty() && code != CURLE_OK)
+            why = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+        if (why.empty() && t.isDownload()) {
+            if (!t.ok2xx())
+                why = "the server answered " + std::to_string(t.status);
+            else if (t.total && t.fileBytes() != *t.total)
+                why = "the file ended early";
+        }
+        finish(id, why);
+    }
+
+    // Tells the end of a transfer and forgets it.
+    void finish(RequestId id, const std::string& why) {
+        auto it = transfers.find(id);
+        if (it == transfers.end()) return;
+        std::unique_ptr<Transfer> t = std::move(it->second);
+        transfers.erase(it);
+        if (t->easy) curl_multi_remove_handle(multi, t->easy);
+        Event e;
+        e.id = id;
+        e.done = true;
+        if (!t->isDownload()) {
+            e.answer.isError = !why.empty();
+            e.answer.status = t->status;
+            e.answer.error = why;
+            if (why.empty()) e.answer.body = std::move(t->body);
+            post(std::move(e));
+            return;
+        }
+        e.isDownload = true;
+        if (t->fd >= 0) progress(*t);
+        e.download = {DownloadEvent::Phase::Failed, t->fileBytes(), t->total, t->status, why};
+        if (why.empty()) {
+            const bool closed = ::close(t->fd) == 0;
+            t->fd = -1;
+            resumable.erase(t->part);
+            if (closed && ::rename(t->part.c_str(), t->req->file.c_str()) == 0) {
+                e.download.phase = DownloadEvent::Phase::Ended;
+            } else {
+                ::unlink(t->part.c_str());
+                e.download.error = "cannot write the file";
+            }
+        } else {
+            leavePart(*t);
+        }
+        post(std::move(e));
+    }
+
+    // A part that a later try can carry on stays; any other goes.
+    void leavePart(Transfer& t) {
+        if (t.fd >= 0) ::close(t.fd);
+        t.fd = -1;
+        if (t.part.empty()) return;
+        const bool keep =
+            t.req->options.resume && !t.fatal && t.fileBytes() > 0 && resumable.contains(t.part);
+        if (!keep) {
+            resumable.erase(t.part);
+            ::unlink(t.part.c_str());
+        }
+    }
+
+    void drop(RequestId id) {
+        auto it = transfers.find(id);
+        if (it == transfers.end()) return;
+        if (it->second->easy) curl_multi_remove_handle(multi, it->second->easy);
+        leavePart(*it->second);
+        transfers.erase(it);
+    }
+
+    CURLM* multi = nullptr;
+    std::thread thread;
+    std::mutex mutex; // guards the four queues below and `stopping`
+    std::vector<std::unique_ptr<Http::Request>> inbox;
+    std::vector<RequestId> cancels;
+    std::vector<Event> outbox;
+    bool stopping = false;
+    // The worker thread's own.
+    std::map<RequestId, std::unique_ptr<Transfer>> transfers;
+    std::map<fs::path, ResumeInfo> resumable;
 };
 
-Http::Http() {
-    initCurlOnce();
-    multi_ = curl_multi_init();
-}
+Http::Http() : worker_(std::make_unique<Worker>()) {}
 
-Http::~Http() {
-    for (auto& [id, t] : transfers_) {
-        if (t->easy) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t->easy);
-    }
-    transfers_.clear();
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+Http::~Http() = default;
+
+RequestId Http::begin(std::unique_ptr<Request> r) {
+    const RequestId id = r->id = nextId_++;
+    worker_->submit(std::move(r));
+    return id;
 }
 
 RequestId Http::get(const std::string& url, AnswerListener onAnswer, HttpOptions options) {
-    auto t = std::make_unique<Transfer>();
-    t->onAnswer = std::move(onAnswer);
-    return start(std::move(t), url, options);
+    auto r = std::make_unique<Request>();
+    r->url = url;
+    r->options = options;
+    const RequestId id = begin(std::move(r));
+    answers_[id] = std::move(onAnswer);
+    return id;
 }
 
 RequestId Http::post(const std::string& url, std::string body, const std::string& contentType,
                      AnswerListener onAnswer, HttpOptions options) {
-    auto t = std::make_unique<Transfer>();
-    t->onAnswer = std::move(onAnswer);
-    t->sendBody = std::move(body);
-    t->headers = curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str());
-    return start(std::move(t), url, options);
+    auto r = std::make_unique<Request>();
+    r->url = url;
+    r->options = options;
+    r->isPost = true;
+    r->postBody = std::move(body);
+    r->contentType = contentType;
+    const RequestId id = begin(std::move(r));
+    answers_[id] = std::move(onAnswer);
+    return id;
 }
 
 RequestId Http::download(const std::string& url, const fs::path& file, DownloadListener onEvent,
                          HttpOptions options) {
-    auto t = std::make_unique<Transfer>();
-    t->kind = Transfer::Kind::Download;
-    t->onEvent = std::move(onEvent);
-    t->file = file;
-    t->partFile = file;
-    t->partFile += ".part";
-    t->fd = ::open(t->partFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (t->fd < 0) t->partFile.clear(); // nothing of ours to remove
-    return start(std::move(t), url, options);
+    auto r = std::make_unique<Request>();
+    r->kind = Request::Kind::Download;
+    r->url = url;
+    r->options = options;
+    r->file = file;
+    const RequestId id = begin(std::move(r));
+    downloads_[id] = std::move(onEvent);
+    return id;
 }
 
 RequestId Http::download(const std::string& url, std::string_view name, Folder folder,
                          DownloadListener onEvent, HttpOptions options) {
     auto path = files().pathOf(name, folder);
-    if (!path) {
-        auto t = std::make_unique<Transfer>();
-        t->kind = Transfer::Kind::Download;
-        t->onEvent = std::move(onEvent);
-        const RequestId id = nextId_++;
-        t->id = id;
-        transfers_[id] = std::move(t);
-        fail(id, "refused file name");
-        return id;
-    }
-    return download(url, *path, std::move(onEvent), options);
-}
-
-RequestId Http::start(std::unique_ptr<Transfer> t, const std::string& url, const HttpOptions& options) {
+    if (path) return download(url, *path, std::move(onEvent), options);
     const RequestId id = nextId_++;
-    t->id = id;
-    t->stallMs = options.stallMs;
-    t->budgetEnd = &budgetEnd_;
-    Transfer& ref = *t;
-    transfers_[id] = std::move(t);
-    if (ref.kind == Transfer::Kind::Download && ref.fd < 0) {
-        fail(id, "cannot write the file");
-        return id;
-    }
-    CURL* e = ref.easy = curl_easy_init();
-    if (!e) {
-        fail(id, "no transfer handle");
-        return id;
-    }
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &ref);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, ref.errorBuffer);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "Velmi/1.0");
-    if (options.timeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(options.timeoutMs));
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &ref);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onData);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &ref);
-    if (ref.kind == Transfer::Kind::Download) {
-        curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L); // an error page is not the file
-        // Bigger reads: one perform a frame then drains far more of what waits on the socket.
-        curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
-    }
-    if (ref.headers) {
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, ref.headers);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, ref.sendBody.data());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(ref.sendBody.size()));
-    }
-    ref.lastByte = Clock::now();
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK)
-        fail(id, "cannot start the transfer");
+    downloads_[id] = std::move(onEvent);
+    Event e;
+    e.id = id;
+    e.done = true;
+    e.isDownload = true;
+    e.download.phase = DownloadEvent::Phase::Failed;
+    e.download.error = "refused file name";
+    worker_->post(std::move(e));
     return id;
 }
 
-void Http::fail(RequestId id, std::string why) {
-    auto it = transfers_.find(id);
-    if (it == transfers_.end()) return;
-    Transfer& t = *it->second;
-    if (t.easy) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
-    t.done = true;
-    t.error = std::move(why);
-}
-
 void Http::cancel(RequestId id) {
-    auto it = transfers_.find(id);
-    if (it == transfers_.end()) return;
-    if (it->second->easy) curl_multi_remove_handle(static_cast<CURLM*>(multi_), it->second->easy);
-    transfers_.erase(it); // its partial file goes with it
+    const bool known = answers_.erase(id) + downloads_.erase(id) > 0;
+    if (known) worker_->cancel(id);
 }
 
 std::size_t Http::pending() const {
-    return transfers_.size();
+    return answers_.size() + downloads_.size();
 }
 
 void Http::update() {
-    auto* multi = static_cast<CURLM*>(multi_);
-    if (transfers_.empty()) return;
-    budgetEnd_ = Clock::now() + frameBudget;
-    for (auto& [id, t] : transfers_) {
-        if (t->paused && !t->done) {
-            t->paused = false;
-            t->lastByte = Clock::now();
-            curl_easy_pause(t->easy, CURLPAUSE_CONT);
-        }
-    }
-    int running = 0;
-    curl_multi_perform(multi, &running);
-
-    int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        Transfer* t = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
-        const CURLcode code = msg->data.result;
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->status);
-        curl_multi_remove_handle(multi, t->easy);
-        t->done = true;
-        if (t->writeFailed) {
-            t->error = "cannot write the file";
-        } else if (code != CURLE_OK) {
-            t->error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
-        }
-    }
-
-    const auto now = Clock::now();
-    for (auto& [id, t] : transfers_) {
-        const double quietMs = std::chrono::duration<double, std::milli>(now - t->lastByte).count();
-        if (!t->done && t->stallMs > 0 && quietMs > t->stallMs) fail(id, "no data for too long");
-    }
-
     // Listeners may start or cancel transfers, so each one is looked up again before it is told anything.
-    std::vector<RequestId> ids;
-    for (const auto& entry : transfers_)
-        ids.push_back(entry.first);
-    for (RequestId id : ids) {
-        auto it = transfers_.find(id);
-        if (it == transfers_.end()) continue;
-        Transfer& t = *it->second;
-        if (t.kind == Transfer::Kind::Download && t.received != t.reported && t.error.empty()) {
-            t.reported = t.received;
-            DownloadEvent e{DownloadEvent::Phase::Progress, t.received, t.expected(), t.status, {}};
-            auto listener = t.onEvent;
-            if (listener) listener(e);
-            it = transfers_.find(id);
-            if (it == transfers_.end()) continue;
-        }
-        if (!it->second->done) continue;
-        std::unique_ptr<Transfer> finished = std::move(it->second);
-        transfers_.erase(it);
-        finish(*finished);
-    }
-}
-
-void Http::finish(Transfer& t) {
-    if (t.kind == Transfer::Kind::Answer) {
-        HttpResponse r;
-        r.isError = !t.error.empty();
-        r.status = t.status;
-        r.error = t.error;
-        if (!r.isError) r.body = std::move(t.body);
-        if (t.onAnswer) t.onAnswer(r);
-        return;
-    }
-    DownloadEvent e{DownloadEvent::Phase::Failed, t.received, t.expected(), t.status, t.error};
-    if (t.error.empty()) {
-        const bool closed = ::close(t.fd) == 0;
-        t.fd = -1;
-        if (closed && ::rename(t.partFile.c_str(), t.file.c_str()) == 0) {
-            t.partFile.clear();
-            e.phase = DownloadEvent::Phase::Ended;
+    for (Event& e : worker_->take()) {
+        if (e.isDownload) {
+            auto it = downloads_.find(e.id);
+            if (it == downloads_.end()) continue;
+            DownloadListener listener = it->second;
+            if (e.done) downloads_.erase(it);
+            if (listener) listener(e.download);
         } else {
-            e.error = "cannot write the file";
+            auto it = answers_.find(e.id);
+            if (it == answers_.end()) continue;
+            AnswerListener listener = std::move(it->second);
+            answers_.erase(it);
+            if (listener) listener(e.answer);
         }
     }
-    if (e.phase == DownloadEvent::Phase::Failed && t.status >= 400) {
-        e.error = "the server answered " + std::to_string(t.status);
-    }
-    if (t.onEvent) t.onEvent(e);
 }
 
 Http& http() {

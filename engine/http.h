@@ -1,12 +1,11 @@
 #pragma once
-// HTTP requests and file downloads that never block a frame. Every transfer runs on one curl multi handle
-// that the frame loop's network phase drives once a frame; answers and download events are delivered there,
-// on the one thread, and never from inside the call that started the transfer.
+// HTTP requests and file downloads that never block a frame. Every transfer runs on the client's own worker
+// thread; answers and download events are delivered by update(), which the frame loop's network phase calls
+// once a frame, on the one thread, and never from inside the call that started the transfer.
 //
-// Rules for every transfer: only http and https, certificate and host name checks on, at most 5 redirects (to
-// http or https only), the caller's time-out over the whole transfer, and a stall guard that ends a transfer
-// that has received no byte for a while (60 s unless the caller says otherwise).
-#include <chrono>
+// Rules for every transfer: only http and https, certificate and host name checks on, at most 5 redirects
+// and only to the scheme, host and port first asked for, the caller's time-out over the whole transfer, a
+// stall guard (no byte for a while), a minimum speed, and a cap on the bytes taken in.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,8 +23,19 @@ namespace engine {
 using RequestId = std::uint64_t;
 
 struct HttpOptions {
-    double timeoutMs = 30000; // the whole transfer; 0 = no limit
-    double stallMs = 60000;   // no byte received for this long ends the transfer as an error
+    double timeoutMs = 30000; // the whole transfer, redirects included; 0 = no limit
+    double stallMs = 60000;   // no byte received for this long ends the transfer as an error; 0 = never
+    // Slower than this many bytes a second for slowMs ends the transfer (a server that trickles a byte now
+    // and then never stalls); 0 = no minimum.
+    std::uint64_t minBytesPerSecond = 1024;
+    double slowMs = 30000;
+    // The most bytes of body taken in: a larger announced size fails at once, a longer body fails when it
+    // passes the cap. 0 = the default: 16 MB for an answer held in memory, 256 MB for a download.
+    std::uint64_t maxBytes = 0;
+    // Downloads only: a download of the same address into the same file that was cut off carries on from
+    // where it stopped with a range request, when the server takes ranges and the file there is still the
+    // one it was (same length, same ETag); anything else starts over.
+    bool resume = false;
 };
 
 struct HttpResponse {
@@ -39,8 +49,8 @@ struct HttpResponse {
 struct DownloadEvent {
     enum class Phase { Progress, Ended, Failed };
     Phase phase = Phase::Progress;
-    std::uint64_t received = 0;
-    std::optional<std::uint64_t> expected; // nothing while (or when) the server has not told the size
+    std::uint64_t received = 0;            // bytes of the file on the device, a resumed part included
+    std::optional<std::uint64_t> expected; // the whole file; nothing while (or when) the server has not told
     long status = 0;
     std::string error; // why, for Failed
 };
@@ -57,12 +67,12 @@ class Http {
 
     // A GET answered once: with the status and body, or with isError on a network failure.
     RequestId get(const std::string& url, AnswerListener onAnswer, HttpOptions options = {});
-    // A POST of `body`, answered the same way.
+    // A POST of `body`, answered the same way. A redirect is answered as it stands, never followed.
     RequestId post(const std::string& url, std::string body, const std::string& contentType,
                    AnswerListener onAnswer, HttpOptions options = {});
     // Saves the body in `file`: Progress events while bytes arrive, then one Ended or one Failed. The bytes
-    // go to a file beside it that is renamed into place only when the whole body arrived with a status below
-    // 400; on a failure that file is removed and an older `file` stays as it was.
+    // go to `file` + ".part", renamed into place only when the whole body arrived with a 2xx status; on a
+    // failure an older `file` stays as it was, and the part is removed unless it can be resumed.
     RequestId download(const std::string& url, const std::filesystem::path& file, DownloadListener onEvent,
                        HttpOptions options = {});
     // The same into a file of one of the game's folders.
@@ -71,20 +81,21 @@ class Http {
 
     // Ends a transfer; its listener hears nothing more. Unknown ids are ignored.
     void cancel(RequestId id);
-    // Moves every transfer on and delivers what arrived. The network phase calls it once a frame.
+    // Delivers what the worker has finished or taken in since the last call. The network phase calls it
+    // once a frame; it never waits on the network.
     void update();
     std::size_t pending() const;
 
-  private:
-    struct Transfer;
-    RequestId start(std::unique_ptr<Transfer> t, const std::string& url, const HttpOptions& options);
-    void finish(Transfer& t);
-    void fail(RequestId id, std::string why);
+    struct Worker;
+    struct Request;
 
-    void* multi_ = nullptr;
-    std::chrono::steady_clock::time_point budgetEnd_; // this frame's time for taking in bytes ends here
+  private:
+    RequestId begin(std::unique_ptr<Request> request);
+
+    std::unique_ptr<Worker> worker_;
     RequestId nextId_ = 1;
-    std::map<RequestId, std::unique_ptr<Transfer>> transfers_;
+    std::map<RequestId, AnswerListener> answers_;
+    std::map<RequestId, DownloadListener> downloads_;
 };
 
 // The running game's client, driven by the network phase of the current runtime.

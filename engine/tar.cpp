@@ -6,10 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
+
+#include "engine/digest.h"
+#include "engine/runtime.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -72,17 +80,26 @@ struct ArchiveCloser {
 
 class Unpacker {
   public:
-    Unpacker(const fs::path& destination, const TarLimits& limits)
-        : destination_(destination), staging_(destination / std::string(tarStagingName)), limits_(limits) {}
+    Unpacker(const fs::path& destination, const TarLimits& limits, const std::atomic<bool>* cancelled)
+        : destination_(destination), limits_(limits), cancelled_(cancelled) {}
 
     ~Unpacker() {
         std::error_code ec;
-        fs::remove_all(staging_, ec); // only holds what we made: folders and regular files
+        if (!staging_.empty()) fs::remove_all(staging_, ec); // only holds what we made
     }
 
     TarResult run(const fs::path& source, const std::function<void()>& onEntry) {
         TarResult result;
-        if (!prepare(result.error) || !stage(source, result.error) || !checkDestination(result.error)) {
+        if (source.empty()) { // libarchive would read standard input
+            result.error = "refused archive name";
+            return result;
+        }
+        if (!checkDigest(source, result.error) || !prepare(result.error) || !stage(source, result.error) ||
+            !checkDestination(result.error)) {
+            return result;
+        }
+        if (cancelled()) {
+            result.error = "cancelled";
             return result;
         }
         for (const auto& e : entries_) {
@@ -104,10 +121,21 @@ class Unpacker {
             fs::create_directories(destination_, ec);
             if (!isRealFolder(destination_)) return fail(error, "the destination is not a folder");
         }
-        fs::remove_all(staging_, ec); // left over from an interrupted run
-        if (::mkdir(staging_.c_str(), 0755) != 0) return fail(error, "cannot make the staging folder");
+        std::string pattern = (destination_ / (std::string(tarStagingPrefix) + "XXXXXX")).string();
+        if (!::mkdtemp(pattern.data())) return fail(error, "cannot make the staging folder");
+        staging_ = pattern;
         return true;
     }
+
+    bool checkDigest(const fs::path& source, std::string& error) {
+        if (limits_.sha256.empty()) return true;
+        const auto digest = sha256OfFile(source);
+        if (!digest) return fail(error, "not a readable archive");
+        if (*digest != limits_.sha256) return fail(error, "the archive's digest is not the published one");
+        return true;
+    }
+
+    bool cancelled() const { return cancelled_ && cancelled_->load(); }
 
     // Reads the whole archive into the staging folder; any fault in it refuses the pack.
     bool stage(const fs::path& source, std::string& error) {
@@ -125,7 +153,8 @@ class Unpacker {
                 const char* why = archive_error_string(a.get());
                 return fail(error, std::string("damaged archive: ") + (why ? why : "unknown"));
             }
-            if (entries_.size() >= limits_.maxEntries) return fail(error, "too many entries");
+            if (cancelled()) return fail(error, "cancelled");
+            if (++headers_ > limits_.maxEntries) return fail(error, "too many entries");
             if (!stageEntry(a.get(), entry, error)) return false;
         }
         if (entries_.empty()) return fail(error, "the archive holds nothing");
@@ -137,12 +166,20 @@ class Unpacker {
         std::string shown = name ? name : "";
         auto relative = safeRelativePath(name);
         if (!relative) return fail(error, "unsafe path: " + shown);
-        if (!relative->empty() && *relative->begin() == tarStagingName)
+        if (!relative->empty() && relative->begin()->string().starts_with(tarStagingPrefix))
             return fail(error, "reserved path: " + shown);
         if (archive_entry_hardlink(entry) || archive_entry_symlink(entry))
             return fail(error, "link: " + shown);
 
         auto type = archive_entry_filetype(entry);
+        if (!limits_.onlyFiles.empty()) {
+            if (type == AE_IFDIR && relative->empty()) return true; // "./": the destination itself
+            const std::string plain = relative->string();
+            const bool listed = std::find(limits_.onlyFiles.begin(), limits_.onlyFiles.end(), plain) !=
+                                limits_.onlyFiles.end();
+            if (type != AE_IFREG || !listed || std::distance(relative->begin(), relative->end()) != 1)
+                return fail(error, "not one of the pack's files: " + shown);
+        }
         if (type == AE_IFDIR) {
             if (!makeFolders(staging_, *relative)) return fail(error, "cannot make folder " + shown);
             entries_.push_back({*relative, true});
@@ -175,6 +212,7 @@ class Unpacker {
         std::vector<char> buffer(64 * 1024);
         std::uint64_t written = 0;
         for (;;) {
+            if (cancelled()) return fail(error, "cancelled");
             la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
             if (n == 0) return true;
             if (n < 0) {
@@ -227,24 +265,123 @@ class Unpacker {
     fs::path destination_;
     fs::path staging_;
     TarLimits limits_;
+    const std::atomic<bool>* cancelled_;
     std::vector<Entry> entries_;
+    std::size_t headers_ = 0;
     std::uint64_t total_ = 0;
 };
+
+// Background unpacks of the running game: one thread each (packs are few), results handed over in the network
+// phase.
+class Unpacks {
+  public:
+    ~Unpacks() {
+        for (auto& [id, job] : jobs_)
+            job->cancelled = true;
+        for (auto& [id, job] : jobs_)
+            job->thread.join();
+    }
+
+    UnpackId start(fs::path archive, fs::path destination, TarLimits limits, UnpackListener onDone) {
+        const UnpackId id = nextId_++;
+        auto job = std::make_unique<Job>();
+        job->onDone = std::move(onDone);
+        Job& ref = *job;
+        jobs_[id] = std::move(job);
+        ref.thread = std::thread([&ref, archive = std::move(archive), destination = std::move(destination),
+                                  limits = std::move(limits)] {
+            Unpacker unpacker(destination, limits, &ref.cancelled);
+            TarResult result = unpacker.run(archive, {});
+            std::lock_guard lock(ref.mutex);
+            ref.result = std::move(result);
+        });
+        return id;
+    }
+
+    void cancel(UnpackId id) {
+        auto it = jobs_.find(id);
+        if (it == jobs_.end()) return;
+        it->second->cancelled = true;
+        it->second->onDone = nullptr;
+    }
+
+    void update() {
+        std::vector<UnpackId> finished;
+        for (auto& [id, job] : jobs_) {
+            std::lock_guard lock(job->mutex);
+            if (job->result) finished.push_back(id);
+        }
+        for (UnpackId id : finished) {
+            auto it = jobs_.find(id);
+            if (it == jobs_.end()) continue;
+            std::unique_ptr<Job> job = std::move(it->second);
+            jobs_.erase(it);
+            job->thread.join();
+            if (job->onDone) job->onDone(*job->result); // may start another unpack
+        }
+    }
+
+  private:
+    struct Job {
+        std::thread thread;
+        std::atomic<bool> cancelled{false};
+        UnpackListener onDone;
+        std::mutex mutex;
+        std::optional<TarResult> result;
+    };
+    UnpackId nextId_ = 1;
+    std::map<UnpackId, std::unique_ptr<Job>> jobs_;
+};
+
+Unpacks* runningUnpacks() {
+    static Unpacks* unpacks = nullptr;
+    if (!unpacks && hasRuntime()) {
+        unpacks = new Unpacks();
+        runtime().addPhaseHook(Phase::Network, [](double) {
+            if (unpacks) unpacks->update();
+        });
+        runtime().addShutdownHook([] {
+            delete unpacks; // waits for the threads, which stop at their next entry
+            unpacks = nullptr;
+        });
+    }
+    return unpacks;
+}
+
+std::optional<fs::path> folderPathOf(std::string_view name, Folder from) {
+    return files().pathOf(name, from);
+}
+
+fs::path folderOf(Folder f) {
+    return f == Folder::Documents ? files().documentsFolder() : files().temporaryFolder();
+}
 
 } // namespace
 
 TarResult unpackTar(const fs::path& archivePath, const fs::path& destination,
                     const std::function<void()>& onEntry, const TarLimits& limits) {
-    Unpacker unpacker(destination, limits);
+    Unpacker unpacker(destination, limits, nullptr);
     return unpacker.run(archivePath, onEntry);
 }
 
 TarResult unpackTar(std::string_view archiveName, Folder from, Folder to,
-                    const std::function<void()>& onEntry) {
-    auto source = files().pathOf(archiveName, from);
+                    const std::function<void()>& onEntry, const TarLimits& limits) {
+    auto source = folderPathOf(archiveName, from);
     if (!source) return {false, 0, "refused archive name"};
-    fs::path destination = to == Folder::Documents ? files().documentsFolder() : files().temporaryFolder();
-    return unpackTar(*source, destination, onEntry);
+    return unpackTar(*source, folderOf(to), onEntry, limits);
+}
+
+UnpackId unpackTarInBackground(std::string_view archiveName, Folder from, Folder to, TarLimits limits,
+                               UnpackListener onDone) {
+    Unpacks* unpacks = runningUnpacks();
+    if (!unpacks) return 0;
+    // A refused name reads as a missing archive.
+    fs::path source = folderPathOf(archiveName, from).value_or(fs::path());
+    return unpacks->start(std::move(source), folderOf(to), std::move(limits), std::move(onDone));
+}
+
+void cancelUnpack(UnpackId id) {
+    if (Unpacks* unpacks = runningUnpacks()) unpacks->cancel(id);
 }
 
 } // namespace engine

@@ -3,24 +3,32 @@
 //
 // Packs come from the network, so the reader trusts nothing in them. Only folders and regular files are
 // written; an absolute path, a ".." component, a link, a device or a FIFO refuses the whole pack, as do an
-// entry or a pack larger than the caps and more entries than the cap. Everything is first unpacked into a
-// staging folder inside the destination and moved into place only once the whole archive has read cleanly, so
-// a broken or hostile pack leaves the destination as it was.
+// entry or a pack larger than the caps, more entries than the cap, a name off the caller's list and a digest
+// other than the one the caller expects. Everything is first unpacked into a staging folder inside the
+// destination and whole files are renamed into place only once the whole archive has read cleanly, so a
+// broken or hostile pack leaves the destination as it was.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/files.h"
 
 namespace engine {
 
+// What a pack must be to be unpacked.
 struct TarLimits {
     std::uint64_t maxEntryBytes = std::uint64_t(1) << 30; // 1 GiB
     std::uint64_t maxTotalBytes = std::uint64_t(1) << 30; // 1 GiB
     std::size_t maxEntries = 10000;
+    // When not empty, the only entries taken: regular files at the top level under one of these names
+    // (a "." folder entry aside). Anything else refuses the pack.
+    std::vector<std::string> onlyFiles;
+    // When not empty, the archive's SHA-256 (hex); an archive with another digest is refused unread.
+    std::string sha256;
 };
 
 struct TarResult {
@@ -38,9 +46,21 @@ TarResult unpackTar(const std::filesystem::path& archive, const std::filesystem:
 // The same for a file of one of the game's folders unpacked into another (the pack from the temporary folder
 // into the documents folder).
 TarResult unpackTar(std::string_view archiveName, Folder from, Folder to,
-                    const std::function<void()>& onEntry);
+                    const std::function<void()>& onEntry, const TarLimits& limits = {});
 
-// The staging folder's name inside the destination; no pack may use it.
-inline constexpr std::string_view tarStagingName = ".unpacking";
+using UnpackId = std::uint64_t;
+using UnpackListener = std::function<void(const TarResult&)>;
+
+// The same on a worker thread, so no frame waits for a large pack: `onDone` hears the result in the network
+// phase of a later frame of the current runtime, never from inside this call. It needs a running runtime:
+// without one nothing is unpacked, 0 is returned and `onDone` is never called.
+UnpackId unpackTarInBackground(std::string_view archiveName, Folder from, Folder to, TarLimits limits,
+                               UnpackListener onDone);
+// Its listener hears nothing more; an unpack not yet moving files into place stops and leaves the
+// destination as it was. Unknown ids are ignored.
+void cancelUnpack(UnpackId id);
+
+// Staging folders are named with this prefix and six random characters; no pack may use such a name.
+inline constexpr std::string_view tarStagingPrefix = ".unpack-";
 
 } // namespace engine

@@ -9,6 +9,7 @@
 #include "core/numeri.h"
 #include "core/regole.h"
 #include "core/servizi.h"
+#include "core/suono.h"
 #include "engine/runtime.h"
 #include "screens/mondi/aggancio.h"
 #include "screens/mondi/pacchetto.h"
@@ -16,6 +17,8 @@
 #include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
 #include "toolkit/striscia.h"
+#include "toolkit/testi.h"
+#include "toolkit/testo.h"
 
 namespace velmi {
 
@@ -31,6 +34,8 @@ constexpr double kYTitolo = 185;
 constexpr double kXVideo = -310, kYVideo = 215;
 // On the plate of the loading picture: the figures end where "100" stands centred on it.
 constexpr double kXNumeroLoading = 27, kYNumeroLoading = 12;
+// The cancel button at the foot of the loading picture, under the percentage.
+constexpr double kYAnnulla = 92, kLarghezzaAnnulla = 220, kAltezzaAnnulla = 52;
 constexpr double kYMedaglione = -50, kRaggioAnello = 180, kYBoxUltimo = 240;
 
 // A touch counts as a tap on a world when it ends below the buttons and close to where it began.
@@ -50,6 +55,7 @@ struct Voce {
     std::shared_ptr<engine::Image> img;            // the world picture, hidden while the pack downloads
     std::shared_ptr<engine::Image> sfondo_loading; // the loading picture under it
     std::shared_ptr<engine::Group> numero_loading; // the download percentage on the loading picture
+    std::shared_ptr<engine::Group> annulla;        // the cancel button while the pack downloads
     std::shared_ptr<engine::Image> video;          // the video button of a Tidora world
     std::optional<double> xInizio;                 // where a touch on this entry began
 };
@@ -82,6 +88,8 @@ class Mondi : public Schermata {
     void sblocca();
 
     void mostraDownload(int n);
+    void creaAnnulla(Voce& v);
+    void annullaDownload();
     void aggiornaNumeroPerc(int p);
     void vaiAiLivelli();
     bool inUscita() const;
@@ -302,6 +310,49 @@ void Mondi::mostraDownload(int n) {
     scaricato_ = n;
     if (voci_[n].img) voci_[n].img->isVisible = false;
     aggiornaNumeroPerc(0);
+    creaAnnulla(voci_[n]);
+}
+
+// A slow server must not keep the player waiting: the button ends the download (what came so far is kept for
+// the next try) and gives the map back. It answers while the download holds the input lock.
+void Mondi::creaAnnulla(Voce& v) {
+    if (v.annulla) {
+        v.annulla->isVisible = true; // hidden by an earlier cancel
+    } else {
+        v.annulla = engine::newGroup(v.gruppo.get());
+        v.annulla->y = kYAnnulla;
+        auto fondo = engine::newRect(v.annulla.get(), 0, 0, kLarghezzaAnnulla, kAltezzaAnnulla);
+        fondo->setFill({40, 20, 70});
+        fondo->alpha = 0.85;
+        v.annulla->insert(
+            testoSingolaRiga(testi["testo_pacchetto_0001"], G.font, 0, 0, {255, 255, 255}, "center", 32));
+    }
+    std::weak_ptr<engine::Group> debole = v.annulla;
+    v.annulla->setTouchListener([this, debole](const Tocco& e) {
+        const auto tasto = debole.lock();
+        if (!tasto || !pacchetto_.scaricando() || inUscita()) return true;
+        if (e.phase == Tocco::Began) {
+            playAudio(3);
+            animaPressione(tasto, "animGroup");
+        } else if (e.phase == Tocco::Ended) {
+            annullaDownload();
+        }
+        return true;
+    });
+}
+
+void Mondi::annullaDownload() {
+    pacchetto_.annulla();
+    if (scaricato_ < 1 || scaricato_ >= kMondi) return;
+    Voce& v = voci_[scaricato_];
+    aggiornaNumeroPerc(0);
+    if (v.img) v.img->isVisible = true;
+    // Hidden, not removed: its press animation may still be running.
+    if (v.annulla) {
+        v.annulla->isVisible = false;
+        v.annulla->clearTouchListener();
+    }
+    scaricato_ = 0;
 }
 
 void Mondi::aggiornaNumeroPerc(int p) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/digest.h"
 #include "engine/tar.h"
 
 namespace fs = std::filesystem;
@@ -163,7 +164,7 @@ TEST_F(TarUnpack, RefusedPacksWriteNothingAnywhere) {
         {"hard link", makePack({good, {"hard", AE_IFREG, "", (root / "secret.txt").string()}})},
         {"device", makePack({good, {"tty", AE_IFCHR}})},
         {"fifo", makePack({good, {"pipe", AE_IFIFO}})},
-        {"staging name", makePack({good, {".unpacking/x", AE_IFREG, "x"}})},
+        {"staging name", makePack({good, {".unpack-Ab12Cd/x", AE_IFREG, "x"}})},
         {"declared 2 GiB", packClaimingSize(2ull << 30)},
         {"html page", "<!DOCTYPE html><html><body><h1>404 Not Found</h1></body></html>\n"},
         {"truncated", goodPack.substr(0, 1024 + 512 + 100)},
@@ -194,10 +195,10 @@ TEST_F(TarUnpack, CapsOnEntriesAndSizes) {
         bool ok;
     };
     const std::vector<Case> cases = {
-        {"within every cap", {100, 400, 4}, true},
-        {"one entry too many", {100, 400, 3}, false},
-        {"an entry over its cap", {99, 400, 4}, false},
-        {"the pack over its cap", {100, 399, 4}, false},
+        {"within every cap", {100, 400, 4, {}, {}}, true},
+        {"one entry too many", {100, 400, 3, {}, {}}, false},
+        {"an entry over its cap", {99, 400, 4, {}, {}}, false},
+        {"the pack over its cap", {100, 399, 4, {}, {}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,6 +209,65 @@ TEST_F(TarUnpack, CapsOnEntriesAndSizes) {
         EXPECT_EQ(destinationContents().size(), c.ok ? 4u : 0u);
         expectNothingOutside();
     }
+}
+
+// A world's pack may hold its two videos and nothing else, and must be the pack its digest names.
+TEST_F(TarUnpack, OnlyTheListedFilesOfThePublishedPack) {
+    const PackEntry big{"video1.mp4", AE_IFREG, "big video"}, small{"video1_small.mp4", AE_IFREG, "small"};
+    struct Case {
+        const char* what;
+        std::string pack;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"the two videos", makePack({big, small}), true},
+        {"under a dot folder", makePack({{"./", AE_IFDIR}, {"./video1.mp4", AE_IFREG, "x"}, small}), true},
+        {"a save file of its own", makePack({big, small, {"datiapp_1.txt", AE_IFREG, "3 stars"}}), false},
+        {"another world's video", makePack({big, {"video2_small.mp4", AE_IFREG, "x"}}), false},
+        {"a folder in a video's name", makePack({big, {"video1_small.mp4/", AE_IFDIR}}), false},
+        {"a folder over a save file", makePack({big, {"datiAudioM.txt/", AE_IFDIR}}), false},
+        {"a video in a folder", makePack({{"sub/video1.mp4", AE_IFREG, "x"}}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "dest");
+        fs::create_directory(root / "dest");
+        engine::TarLimits limits;
+        limits.onlyFiles = {"video1.mp4", "video1_small.mp4"};
+        auto result = unpack(c.pack, limits);
+        EXPECT_EQ(result.ok, c.ok) << result.error;
+        if (c.ok) {
+            EXPECT_EQ(destinationContents(), (std::set<std::string>{"video1.mp4", "video1_small.mp4"}));
+        } else {
+            EXPECT_TRUE(destinationContents().empty());
+        }
+        expectNothingOutside();
+    }
+
+    // The digest of the archive file as a whole, in lower-case hex.
+    const std::string pack = makePack({big, small});
+    writeFile(root / "digest.tar", pack);
+    const auto digest = engine::sha256OfFile(root / "digest.tar");
+    fs::remove(root / "digest.tar");
+    ASSERT_TRUE(digest);
+    for (const bool same : {false, true}) {
+        fs::remove_all(root / "dest");
+        fs::create_directory(root / "dest");
+        engine::TarLimits limits;
+        limits.sha256 = same ? *digest : std::string(64, '0');
+        EXPECT_EQ(unpack(pack, limits).ok, same);
+        EXPECT_EQ(destinationContents().size(), same ? 2u : 0u);
+    }
+}
+
+TEST(Sha256, KnownDigests) {
+    const fs::path file = fs::temp_directory_path() / ("velmi-sha-" + std::to_string(::getpid()));
+    writeFile(file, "abc");
+    EXPECT_EQ(engine::sha256OfFile(file), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    writeFile(file, "");
+    EXPECT_EQ(engine::sha256OfFile(file), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    fs::remove(file);
+    EXPECT_FALSE(engine::sha256OfFile(file));
 }
 
 TEST_F(TarUnpack, LinkPlantedInTheDestinationIsNotFollowed) {

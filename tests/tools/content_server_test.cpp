@@ -15,6 +15,8 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -243,6 +245,99 @@ TEST_F(ContentServerTest, EachRequestIsLoggedOnOneLine) {
     EXPECT_EQ(second.rfind("GET /a", 0), 0u) << second;
     EXPECT_NE(second.find(" 404 "), std::string::npos) << second;
     EXPECT_EQ(second.find('\r'), std::string::npos);
+}
+
+// The server's resident memory in kB, from /proc.
+long residentKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// A thousand clients that connect and say nothing, or start a request and never finish it, must not keep the
+// others waiting, and each costs the server a bounded amount of memory.
+TEST_F(ContentServerTest, KeepsAnsweringUnderAThousandIdleOrSlowConnections) {
+    constexpr int kConnections = 1000;
+    const long before = residentKb(pid_);
+    std::vector<int> held;
+    for (int i = 0; i < kConnections; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port_));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << "connection " << i;
+        if (i % 2) {
+            const std::string start =
+                "GET /velmi_brinelle/video1.tar HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+            (void)!write(fd, start.data(), start.size());
+        }
+        held.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the server has taken them all in
+    const auto t0 = std::chrono::steady_clock::now();
+    Answer online = request(port_, "GET", "/velmi_brinelle/online.html");
+    const double tookMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    Answer pack = request(port_, "GET", "/velmi_brinelle/video1.tar");
+    const long during = residentKb(pid_);
+    EXPECT_EQ(online.status, 200);
+    EXPECT_EQ(pack.status, 200);
+    EXPECT_TRUE(pack.body == pack_);
+    EXPECT_LT(tookMs, 1000);
+    // The clients are still connected: held, not dropped to make room.
+    int open = 0;
+    for (int fd : held) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 0) == 0) ++open;
+    }
+    EXPECT_EQ(open, kConnections);
+    ASSERT_GT(before, 0);
+    EXPECT_LT(during - before, 64 * 1024) << "kB for " << kConnections << " connections";
+    std::printf("[ figure ] %d idle or slow connections held; online page in %.1f ms; resident memory %ld kB "
+                "before, %ld kB with them\n",
+                kConnections, tookMs, before, during);
+    for (int fd : held)
+        close(fd);
+}
+
+TEST_F(ContentServerTest, EveryAnswerCarriesCorsHeadersAndPacksTheirValidators) {
+    for (const char* path : {"/velmi_brinelle/video1.tar", "/velmi_brinelle/online.html", "/missing"}) {
+        SCOPED_TRACE(path);
+        Answer a = request(port_, "GET", path);
+        EXPECT_EQ(a.headers["access-control-allow-origin"], "*");
+    }
+    Answer pack = request(port_, "GET", "/velmi_brinelle/video1.tar");
+    EXPECT_FALSE(pack.headers["etag"].empty());
+    EXPECT_EQ(pack.headers["accept-ranges"], "bytes");
+    // A range tied to the file it was measured on; another ETag gets the whole file.
+    Answer same = request(port_, "GET", "/velmi_brinelle/video1.tar",
+                          "Range: bytes=100-\r\nIf-Range: " + pack.headers["etag"] + "\r\n");
+    EXPECT_EQ(same.status, 206);
+    EXPECT_TRUE(same.body == pack_.substr(100));
+    Answer changed =
+        request(port_, "GET", "/velmi_brinelle/video1.tar", "Range: bytes=100-\r\nIf-Range: \"other\"\r\n");
+    EXPECT_EQ(changed.status, 200);
+    EXPECT_TRUE(changed.body == pack_);
+
+    // The browser build's preflight for a posted batch of analytics events, then the post.
+    Answer preflight = request(port_, "OPTIONS", "/velmi_brinelle/analytics",
+                               "Origin: http://game.example\r\nAccess-Control-Request-Method: POST\r\n"
+                               "Access-Control-Request-Headers: content-type\r\n");
+    EXPECT_EQ(preflight.status, 204);
+    EXPECT_EQ(preflight.headers["access-control-allow-origin"], "*");
+    EXPECT_NE(preflight.headers["access-control-allow-methods"].find("POST"), std::string::npos);
+    EXPECT_NE(lower(preflight.headers["access-control-allow-headers"]).find("content-type"),
+              std::string::npos);
+    const std::string batch = R"({"events":[{"time":1,"name":"BRINELLE/APP/REOPEN"}]})";
+    Answer posted =
+        request(port_, "POST", "/velmi_brinelle/analytics",
+                "Content-Type: application/json\r\nContent-Length: " + std::to_string(batch.size()) +
+                    "\r\n\r\n" + batch);
+    EXPECT_EQ(posted.status, 204);
+    EXPECT_EQ(posted.headers["access-control-allow-origin"], "*");
 }
 
 TEST_F(ContentServerTest, TheGamesPacksAreServedWholeAndInRanges) {

@@ -1,42 +1,61 @@
 #pragma once
 
-#include <memory>
+#include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <ostream>
 #include <string>
 
 #include "tools/content-server/content_root.h"
 
-namespace httplib {
-class Server;
-}
+struct MHD_Daemon;
 
 namespace velmi::content {
 
 // The page the world map fetches to learn whether the device is online. Any successful answer counts; the
 // server answers it itself when the root holds no file of that name.
 inline constexpr const char* kOnlineCheckPath = "/velmi_brinelle/online.html";
+// Where the game (desktop or browser) posts its analytics events; each event is logged on a line.
+inline constexpr const char* kAnalyticsPath = "/velmi_brinelle/analytics";
 
-// A read-only HTTP server over one content root: GET and HEAD of regular files with byte ranges, 404 for
-// anything missing or outside the root, 405 for other methods, one log line a request.
+// Limits that keep the server answering whatever its clients do: an event loop holds every connection, each
+// in a fixed amount of memory, and drops one that stays silent.
+struct ServerLimits {
+    unsigned maxConnections = 4096;
+    std::size_t connectionMemory = 16 * 1024; // request head and buffers of one connection
+    unsigned idleSeconds = 30;                // a connection silent this long is closed
+    std::size_t maxPostBytes = 64 * 1024;     // an analytics batch
+    unsigned threads = 2;
+};
+
+// A read-only HTTP server over one content root: GET and HEAD of regular files with a byte range (and
+// If-Range against the file's ETag), 404 for anything missing or outside the root, 405 for other methods,
+// CORS headers on every answer so the browser build can read it, one log line a request.
 class ContentServer {
   public:
-    ContentServer(ContentRoot root, std::ostream& log);
+    ContentServer(ContentRoot root, std::ostream& log, ServerLimits limits = {});
     ~ContentServer();
 
     // Binds the address; port 0 picks a free one. Returns the bound port, or -1 when binding failed.
     int bind(const std::string& host, int port);
-    // Serves until stop() is called from another thread or a signal handler's helper.
+    // Serves until stop() is called from another thread.
     bool run();
     void stop();
 
   private:
-    void logRequest(const std::string& method, const std::string& path, int status, size_t bytes);
+    friend struct Handler; // the library's callbacks
+    void logRequest(const std::string& method, const std::string& path, int status, std::size_t bytes);
+    void logEvent(const std::string& name);
 
     ContentRoot root_;
     std::ostream& log_;
+    ServerLimits limits_;
     std::mutex logMutex_;
-    std::unique_ptr<httplib::Server> http_;
+    int listener_ = -1;
+    MHD_Daemon* daemon_ = nullptr;
+    std::mutex stopMutex_;
+    std::condition_variable stopped_;
+    bool stopping_ = false;
 };
 
 } // namespace velmi::content
