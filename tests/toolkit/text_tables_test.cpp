@@ -76,6 +76,7 @@ std::vector<std::string> chiaviRichieste() {
         {"testo_shop_", 18, 18}, // the not-yet-on-sale pop-up is 0018, not 0017
         {"testo_shop_testo_", 18, 18},
         {"testo_finale_", 1, 3},
+        {"testo_festa_", 1, 8}, // praise, the 1000-point banner, the armed object's hint, the results' lines
     };
     std::vector<std::string> chiavi;
     for (const auto& f : famiglie)
