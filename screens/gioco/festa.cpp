@@ -27,6 +27,7 @@ constexpr int kSuonoBanner = 44;
 struct Stato {
     Vista v;
     std::shared_ptr<engine::Group> strato; // top of the HUD: counter, praise, "+N", banner, armed icon
+    std::shared_ptr<engine::Group> lode;   // the praise on show
     int lunghezzaMostrata = 0;
     int lodi = 0; // praise already given in this drag
     // The count-up: from `da` to the score, over kDurataConta from `inizio`.
@@ -87,17 +88,28 @@ ctrans::Params finale(ctrans::Params p, const engine::ObjectPtr& o) {
     return p;
 }
 
-// A line of text with a dark shadow under it, centred on (x, y), in a group of its own.
+// A line of text with a dark outline and a soft shadow, centred on (x, y), in a group of its own.
 std::shared_ptr<engine::Group> scritta(engine::Group* dove, const std::string& testo, double x, double y,
-                                       double size, engine::Color fill, engine::Color ombra) {
+                                       double size, engine::Color fill, engine::Color bordo) {
     auto g = engine::newGroup(dove);
     g->x = x;
     g->y = y;
-    auto o = engine::newText(g.get(), testo, 2, 3, size);
-    o->setColor(ombra);
+    auto ombra = engine::newText(g.get(), testo, 3, 5, size);
+    ombra->setColor({0, 20, 50});
+    ombra->alpha = 0.35;
+    const double d = std::max(2.0, size / 16);
+    for (int i = 0; i < 8; ++i) {
+        const double a = i * std::numbers::pi / 4;
+        auto o = engine::newText(g.get(), testo, std::cos(a) * d, std::sin(a) * d, size);
+        o->setColor(bordo);
+    }
     auto t = engine::newText(g.get(), testo, 0, 0, size);
     t->setColor(fill);
     return g;
+}
+
+engine::Color chiaro(engine::Color c, double f) {
+    return colore(c.r + (255 - c.r) * f, c.g + (255 - c.g) * f, c.b + (255 - c.b) * f);
 }
 
 void aggiornaFrame(StatoLivello& s);
@@ -152,11 +164,11 @@ void mostraContatore(StatoLivello& s, int n) {
     if (!dove) return;
     if (!f.v.contatore || f.v.contatore->isRemoved()) {
         f.v.contatore = engine::newGroup(dove);
-        auto bolla = engine::newCircle(f.v.contatore.get(), 0, 0, 36);
+        auto bolla = engine::newCircle(f.v.contatore.get(), 0, 0, 40);
         bolla->setFill(scurito(coloreMondo(), 0.55));
         bolla->alpha = 0.85;
-        f.v.lunghezza = engine::newText(f.v.contatore.get(), "", 0, -7, 38);
-        f.v.punti = engine::newText(f.v.contatore.get(), "", 0, 20, 20);
+        f.v.lunghezza = engine::newText(f.v.contatore.get(), "", 0, -9, 42);
+        f.v.punti = engine::newText(f.v.contatore.get(), "", 0, 21, 24);
         f.v.punti->setColor(colore(255, 226, 120));
     }
     f.v.lunghezza->setText(std::to_string(n));
@@ -173,17 +185,27 @@ void mostraContatore(StatoLivello& s, int n) {
 }
 
 void lode(StatoLivello& s, int k) {
+    Stato& f = st();
     engine::Group* dove = strato(s);
     if (!dove || s.catena.empty()) return;
+    via(f.lode); // a new praise takes the place of the last one
     const std::string testo = testi.numerato("testo_festa_", k + 1);
+    auto g = scritta(dove, testo, 0, 0, 50 + 8 * k, colore(255, 236, 140), colore(150, 40, 110));
+    // Over the counter, whole inside the container and under the top edge.
+    const double largo = std::min(g->width(), s.b - s.a - 20), meta = largo / 2;
+    if (g->width() > largo) g->xScale = g->yScale = largo / g->width();
+    const double scala = g->xScale;
     const Pezzo& testa = *s.catena.back();
-    const double x = std::clamp(testa.x(), s.a + 120, s.b - 120);
-    const double y = std::max(testa.y() - 110, G.middleY - G.displayHeight / 2 + 60);
-    auto g = scritta(dove, testo, x, y, 44 + 6 * k, colore(255, 236, 140), colore(120, 30, 90));
-    g->xScale = g->yScale = 0.3;
-    ctrans::to(g, {{"xScale", 1}, {"yScale", 1}}, {.time = 220, .transition = "outQuad", .group = kGruppo});
+    const double x = std::clamp(testa.x(), s.a + 10 + meta, s.b - 10 - meta);
+    const double y = std::max(testa.y() - 44 * G.zoomOggetti - 80, G.middleY - G.displayHeight / 2 + 50);
+    g->x = x;
+    g->y = y;
+    g->xScale = g->yScale = 0.3 * scala;
+    ctrans::to(g, {{"xScale", scala}, {"yScale", scala}},
+               {.time = 220, .transition = "outQuad", .group = kGruppo});
     ctrans::to(g, {{"alpha", 0}, {"y", y - 60}},
                finale({.time = 450, .delay = 650, .transition = "inQuad", .group = kGruppo}, g));
+    f.lode = g;
     playAudio(kSuonoLode + k);
 }
 
@@ -216,7 +238,7 @@ void volaPunti(StatoLivello& s, double x, double y, int punti, double size) {
     engine::Group* dove = strato(s);
     if (!dove || punti <= 0) return;
     const engine::Color c = coloreMondo();
-    auto g = scritta(dove, "+" + std::to_string(punti), x, y, size, c, scurito(c, 0.35));
+    auto g = scritta(dove, "+" + std::to_string(punti), x, y, size, chiaro(c, 0.55), scurito(c, 0.4));
     g->xScale = g->yScale = 0.4;
     ctrans::to(g, {{"xScale", 1.2}, {"yScale", 1.2}, {"y", y - 40}},
                {.time = 220, .transition = "outQuad", .group = kGruppo});
@@ -304,14 +326,14 @@ void catenaRilasciata(StatoLivello& s, const std::vector<PezzoPtr>& catena, int 
     x /= static_cast<double>(catena.size());
     y /= static_cast<double>(catena.size());
     const int n = static_cast<int>(catena.size());
-    volaPunti(s, x, y, punti, 40 + std::min(n, 20));
+    volaPunti(s, x, y, punti, 50 + std::min(n, 20));
     avviaConta(s, prima);
     if (n >= kCatenaLunga) pulsa(s, x, y, n);
 }
 
 void esplosionePunti(StatoLivello& s, double x, double y, int punti, int prima) {
     if (punti <= 0) return;
-    volaPunti(s, x, y, punti, 34);
+    volaPunti(s, x, y, punti, 42);
     avviaConta(s, prima);
 }
 
@@ -335,8 +357,11 @@ void momento1000(StatoLivello& s) {
     t->setColor(colore(255, 255, 255));
     // A long word shrinks to stay on the ribbon.
     if (t->width() > 520) t->xScale = t->yScale = 520 / t->width();
+    // The ribbon keeps inside the container on a narrow screen.
+    const double scala = std::min(1.0, (s.b - s.a - 20) / 600);
     g->xScale = g->yScale = 0.1;
-    ctrans::to(g, {{"xScale", 1}, {"yScale", 1}}, {.time = 300, .transition = "outQuad", .group = kGruppo});
+    ctrans::to(g, {{"xScale", scala}, {"yScale", scala}},
+               {.time = 300, .transition = "outQuad", .group = kGruppo});
     ctrans::to(g, {{"alpha", 0}, {"y", y - 50}},
                finale({.time = 500, .delay = 1900, .transition = "inQuad", .group = kGruppo}, g));
     scintille(dove, x, y, 12, 260);
@@ -361,9 +386,9 @@ void oggettoArmato(StatoLivello& s, int oggetto, int slot) {
     ctrans::to(icona, {{"x", x}, {"y", y}, {"xScale", 0.8}, {"yScale", 0.8}},
                {.time = 350, .transition = "outQuad", .group = kGruppo});
     f.v.iconaArmata = icona;
-    auto hint = engine::newText(dove, testi["testo_festa_0005"], x, y + 70, 30);
-    hint->setColor(colore(255, 255, 255));
-    ctrans::to(hint, {{"alpha", 0.35}, {"xScale", 1.08}, {"yScale", 1.08}},
+    auto hint =
+        scritta(dove, testi["testo_festa_0005"], x, y + 70, 34, colore(255, 255, 255), colore(193, 62, 139));
+    ctrans::to(hint, {{"alpha", 0.55}, {"xScale", 1.1}, {"yScale", 1.1}},
                {.time = 1200, .transition = "backnforth", .loops = 0, .group = kGruppo});
     f.v.suggerimento = hint;
     // The icon follows the finger until the tap; it never takes the touch.

@@ -40,8 +40,8 @@ void rimuovi();
 struct Vista {
     std::shared_ptr<engine::Group> contatore; // the chain counter, while a chain is drawn
     std::shared_ptr<engine::Text> lunghezza, punti;
-    std::shared_ptr<engine::Image> iconaArmata; // the armed object at the finger
-    std::shared_ptr<engine::Text> suggerimento;
+    std::shared_ptr<engine::Image> iconaArmata;  // the armed object at the finger
+    std::shared_ptr<engine::Group> suggerimento; // "tap the field", throbbing under it
     bool contaInCorso = false;
 };
 const Vista& vista();
