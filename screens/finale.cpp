@@ -130,14 +130,14 @@ class Finale : public Schermata {
             break;
         case Layout::Fallito:
             creaFallito();
-            festa_.distanza(schermo_.get(), G.middleX + kXBox, kYBox + 130, raggiunto);
+            festa_.distanza(schermo_.get(), G.middleX + kXBox, kYBox + 92, raggiunto);
             break;
         case Layout::BossVinto:
             creaBossVinto(punteggio);
             break;
         case Layout::BossPerso:
             creaBossPerso();
-            festa_.distanza(schermo_.get(), G.middleX + kXBox, kYBox + 130, raggiunto);
+            festa_.distanza(schermo_.get(), G.middleX + kXBox, kYBox + 92, raggiunto);
             break;
         case Layout::Bonus:
             creaBonus(punteggio, magiaPrima);

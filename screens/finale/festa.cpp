@@ -82,7 +82,8 @@ void Festa::contaSu(std::shared_ptr<engine::Group> numero, int valore, const cha
                     double spaziatura) {
     if (!numero || valore <= 0) return;
     // Shown from 0 on the next step.
-    Conta c{numero, valore, -1, 0, set, allineamento, spaziatura, engine::runtime().now(), 250};
+    Conta c{
+        numero, valore, -1, 0, set, allineamento, spaziatura, engine::runtime().now(), kPrimaStella - 300};
     conte_.push_back(std::move(c));
     passo(engine::runtime().now());
     avvia();
@@ -145,8 +146,8 @@ void Festa::distanza(engine::Group* dove, double x, double y, int raggiunto) {
         dove->insert(t);
         return t;
     };
-    riga(sostituisci(testi["testo_festa_0006"], "{punti}", std::to_string(raggiunto)), y, 34, G.coloreTesto);
-    riga(sostituisci(testi["testo_festa_0007"], "{mancano}", std::to_string(mancano)), y + 38, 30,
+    riga(sostituisci(testi["testo_festa_0006"], "{punti}", std::to_string(raggiunto)), y, 32, G.coloreTesto);
+    riga(sostituisci(testi["testo_festa_0007"], "{mancano}", std::to_string(mancano)), y + 36, 28,
          {193, 62, 139});
 }
 

@@ -12,8 +12,9 @@ namespace velmi::finale {
 
 class Festa {
   public:
-    // The first star pops this long after the screen is built, the others one after another.
-    static constexpr double kPrimaStella = 450, kTraStelle = 420;
+    // The first star pops this long after the screen is built, once the switch's bubbles have mostly
+    // floated away, the others one after another.
+    static constexpr double kPrimaStella = 1600, kTraStelle = 450;
     // How long a score counts up.
     static constexpr double kDurataConta = 900;
 
