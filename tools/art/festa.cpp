@@ -25,7 +25,7 @@ void pezzo(cairo_t* cr, const Disco& d, double scala) {
 // The chain's light between two centres, as the level draws its links.
 void legame(cairo_t* cr, double x0, double y0, double x1, double y1) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    for (auto [w, a] : std::vector<std::pair<double, double>>{{12, 0.3}, {6, 0.7}, {2.5, 1}}) {
+    for (auto [w, a] : std::vector<std::pair<double, double>>{{18, 0.3}, {9, 0.7}, {3.5, 1}}) {
         cairo_move_to(cr, x0, y0);
         const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
         cairo_line_to(cr, mx - 4, my - 6);
@@ -51,16 +51,23 @@ void freccia(cairo_t* cr, double x, double y) {
     candy(cr, path, colour("magenta"), {2.5, 0.3, 0.4, true});
 }
 
-// A fingertip touching at (x, y).
+// A fingertip touching at (x, y), with the ripple of the touch around the point.
 void dito(cairo_t* cr, double x, double y) {
-    cairo_arc(cr, x, y, 24, 0, 2 * M_PI);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-    cairo_fill(cr);
+    for (int i = 0; i < 2; ++i) {
+        cairo_arc(cr, x, y, 16 + i * 9, 0, 2 * M_PI);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.75 - i * 0.35);
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+    }
     auto path = [x, y](cairo_t* k) {
         cairo_new_sub_path(k);
-        ellipse(k, x + 6, y + 16, 13, 18);
+        roundedRect(k, x - 11, y - 4, 22, 52, 11);
     };
     candy(cr, path, rgb(255, 214, 190), {2, 0.2, 0.3, true});
+    cairo_new_sub_path(cr);
+    ellipse(cr, x, y + 5, 7, 8);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+    cairo_fill(cr);
 }
 
 void scoppio(cairo_t* cr, double x, double y, double r) {
@@ -141,13 +148,14 @@ void edgeGlow(Ctx& c) {
 void helpDiagram(Ctx& c) {
     const int page = static_cast<int>(c.num("page", 1));
     cairo_t* cr = c.cr;
-    const double cy = c.h / 2, s = 0.62, step = 58;
+    const double cy = c.h / 2, s = 0.78, step = 68;
     // Left: what the player does; the arrow; right: what comes of it.
-    const double xa = 40, xf = c.w * 0.55, xb = c.w * 0.72;
+    const double xa = 55, xf = c.w * 0.56, xb = c.w * 0.70;
     auto fila = [&](int n, int kind, int shape, int specialAt = -1, int specialKind = 0) {
         std::vector<Disco> d;
         for (int i = 0; i < n; ++i)
-            d.push_back({xa + i * step, cy + (i % 2 ? -14 : 12), i == specialAt ? specialKind : kind, shape});
+            d.push_back({xa + i * (n > 3 ? 62 : step), cy + (i % 2 ? -16 : 14),
+                         i == specialAt ? specialKind : kind, shape});
         return d;
     };
     switch (page) {
@@ -155,10 +163,10 @@ void helpDiagram(Ctx& c) {
         catena(cr, fila(3, 0, 4), s);
         freccia(cr, xf, cy);
         for (int i = 0; i < 3; ++i)
-            drawSparkle(cr, xb + i * 50, cy + (i % 2 ? -14 : 12), 16, rgb(255, 240, 170));
+            scoppio(cr, xb + 20 + i * 50, cy + (i % 2 ? -14 : 12), 26);
         break;
     case 2: // longer chains, more points, up to three stars
-        catena(cr, fila(5, 0, 3), s);
+        catena(cr, fila(4, 0, 3), 0.7);
         freccia(cr, xf, cy);
         for (int i = 0; i < 3; ++i)
             drawStar(cr, xb + 10 + i * 48, cy, 20, colour("gold"), true);
@@ -198,13 +206,13 @@ void helpDiagram(Ctx& c) {
         catena(cr, fila(3, 0, 4, 0, 1), s);
         freccia(cr, xf, cy);
         for (int i = 0; i < 3; ++i)
-            drawSparkle(cr, xb + i * 50, cy, 16, rgb(255, 240, 170));
+            scoppio(cr, xb + 20 + i * 50, cy, 26);
         break;
     case 9: // the rainbow piece links two shapes
         catena(cr, {{xa, cy + 12, 0, 5}, {xa + step, cy - 14, 7, 0}, {xa + 2 * step, cy + 12, 0, 5}}, s);
         freccia(cr, xf, cy);
         for (int i = 0; i < 3; ++i)
-            drawSparkle(cr, xb + i * 50, cy, 16, rgb(255, 240, 170));
+            scoppio(cr, xb + 20 + i * 50, cy, 26);
         break;
     case 10: // the colour bomb clears every piece of its shape
         catena(cr, fila(3, 0, 6, 1, 6), s);
