@@ -448,6 +448,12 @@ void oggettoSubito(StatoLivello& s, int oggetto, int slot) {
     scintille(dove, x, y, 6, 70);
 }
 
+void prepara() {
+    for (const char* p : {"image/gioco/gioco_festa_raggi.png", "image/gioco/gioco_festa_banner.png",
+                          "image/gioco/gioco_festa_scintilla.png"})
+        engine::newImage(nullptr, p)->width();
+}
+
 void rimuovi() {
     Stato& f = st();
     ctrans::cancelGroup(kGruppo);

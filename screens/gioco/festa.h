@@ -33,6 +33,8 @@ void oggettoArmato(StatoLivello& s, int oggetto, int slot);
 void oggettoDisarmato(StatoLivello& s, bool applicato, double x, double y);
 // An object that acts at once flies from its slot to what it changes.
 void oggettoSubito(StatoLivello& s, int oggetto, int slot);
+// Loads the effects' pictures at set-up, so the first long chain does not wait for them.
+void prepara();
 // Takes every effect off, at teardown.
 void rimuovi();
 
