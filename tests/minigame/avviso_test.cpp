@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "tests/minigame/fixture.h"
@@ -75,6 +76,22 @@ TEST_F(Minigioco, TheBubblesToCatchWearAGoldenRimTheBackdropHasNot) {
     EXPECT_GT(oro(bolla->x(), bolla->y() + 4, 40), 40);
     const auto cartella = std::filesystem::path(VELMI_BINARY_DIR) / "screenshots";
     EXPECT_TRUE(h.screenshot(cartella / "festa_minigame_bolla.png"));
+}
+
+// The three help pages of the minigame show the diagrams of catching, emptying the basket and the dirt.
+TEST_F(Minigioco, TheHelpPagesShowTheirDiagrams) {
+    h.advance(3000);
+    for (int n = 1; n <= kPagineHelp; ++n) {
+        apriPaginaHelp(s(), n);
+        char nome[64];
+        std::snprintf(nome, sizeof nome, "image/gioco/gioco_help_schema%04d.png", 13 + n);
+        const auto schema = h.findImage(nome);
+        ASSERT_TRUE(schema) << n;
+        EXPECT_TRUE((*schema)["visible"].get<bool>());
+        EXPECT_GT((*schema)["y"].get<double>(), G.middleY) << "in the lower half of the box";
+    }
+    const auto cartella = std::filesystem::path(VELMI_BINARY_DIR) / "screenshots";
+    EXPECT_TRUE(h.screenshot(cartella / "festa_minigame_help3.png"));
 }
 
 } // namespace
