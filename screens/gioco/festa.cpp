@@ -450,8 +450,12 @@ void oggettoSubito(StatoLivello& s, int oggetto, int slot) {
 
 void prepara() {
     for (const char* p : {"image/gioco/gioco_festa_raggi.png", "image/gioco/gioco_festa_banner.png",
-                          "image/gioco/gioco_festa_scintilla.png"})
-        engine::newImage(nullptr, p)->width();
+                          "image/gioco/gioco_festa_scintilla.png"}) {
+        // Asking its size loads the picture; the image itself goes at once.
+        auto img = engine::newImage(nullptr, p);
+        img->width();
+        img->removeSelf();
+    }
 }
 
 void rimuovi() {
