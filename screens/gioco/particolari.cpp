@@ -286,14 +286,18 @@ void attaccoBoss(StatoLivello& s) {
 
 namespace {
 
-// A gentle shake of the whole level with the attack: a few units each way, back in place at its end (also
-// when the pause cuts it short).
+// A gentle shake of the whole level with the attack: a few units up and left while it swells by 1 %, so no
+// edge of the screen group ever shows, then back in place at its end (also when the pause cuts it short).
 void scuotiSchermo(StatoLivello& s) {
     if (!s.schermo) return;
-    static constexpr double passi[5][2] = {{4, -3}, {-4, 2}, {3, 3}, {-3, -2}, {0, 0}};
+    static constexpr double passi[5][3] = {
+        {-4, -1, 1.01}, {-1, -4, 1.01}, {-3, 0, 1.01}, {0, -3, 1.01}, {0, 0, 1}};
     std::weak_ptr<engine::Group> debole = s.schermo;
     const auto aPosto = [debole] {
-        if (auto g = debole.lock()) g->x = g->y = 0;
+        if (auto g = debole.lock()) {
+            g->x = g->y = 0;
+            g->xScale = g->yScale = 1;
+        }
     };
     for (int i = 0; i < 5; ++i) {
         ctrans::Params p{.time = 100,
@@ -302,7 +306,9 @@ void scuotiSchermo(StatoLivello& s) {
                          .group = kGruppoMove,
                          .onCancel = aPosto};
         if (i == 4) p.onComplete = aPosto;
-        ctrans::to(s.schermo, {{"x", passi[i][0]}, {"y", passi[i][1]}}, p);
+        ctrans::to(s.schermo,
+                   {{"x", passi[i][0]}, {"y", passi[i][1]}, {"xScale", passi[i][2]}, {"yScale", passi[i][2]}},
+                   p);
     }
 }
 

@@ -153,7 +153,9 @@ TEST_P(Festa, AnExplosionsPointsFlyFromTheBlast) {
     ASSERT_TRUE(piu);
     EXPECT_LT(std::abs((*piu)["x"].get<double>() - x), 60);
     EXPECT_TRUE(festa::vista().contaInCorso);
-    lv.h.advance(1000);
+    lv.h.advance(250);
+    foto("esplosione");
+    lv.h.advance(750);
     EXPECT_FALSE(festa::vista().contaInCorso);
     EXPECT_EQ(cifre(s.numeroPunti), "60");
     EXPECT_EQ(lv.h.contractErrors(), 0);
@@ -219,6 +221,29 @@ TEST_P(Festa, ALevelLeftDuringTheEffectsLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(Lingue, Festa,
                          ::testing::Values(Foto{"it", 1280, 720}, Foto{"ru", 1024, 768},
                                            Foto{"tr", 1280, 540}),
+                         nomeFoto);
+
+// The boss attack's glow at the edges, in the languages of the pictures above.
+class AttaccoFoto : public ::testing::TestWithParam<Foto> {};
+
+TEST_P(AttaccoFoto, TheBossAttackGlowsRedAtTheEdges) {
+    const auto cartella = std::filesystem::path(VELMI_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(cartella);
+    Livello boss(4, 20, opzioniFoto(GetParam()));
+    boss.h.advance(3000);
+    boss.s().contaCadute = 29;
+    nuovaCaduta(boss.s());
+    boss.h.advance(90);
+    ASSERT_TRUE(boss.s().rossoFadeAttacco);
+    EXPECT_GT(boss.s().rossoFadeAttacco->alpha, 0.3);
+    EXPECT_LE(boss.s().rossoFadeAttacco->alpha, 0.5);
+    EXPECT_TRUE(boss.h.screenshot(cartella / ("festa_" + formatoFoto(GetParam()) + "_attacco.png")));
+    boss.h.advance(1500);
+    EXPECT_FALSE(boss.s().rossoFadeAttacco);
+    EXPECT_EQ(boss.h.contractErrors(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lingue, AttaccoFoto, ::testing::Values(Foto{"it", 1280, 720}, Foto{"ru", 1024, 768}),
                          nomeFoto);
 
 } // namespace

@@ -94,5 +94,31 @@ TEST_F(Minigioco, TheHelpPagesShowTheirDiagrams) {
     EXPECT_TRUE(h.screenshot(cartella / "festa_minigame_help3.png"));
 }
 
+// The same pictures in a second language: the help page's words change, the warning and the rim do not.
+struct MinigiocoRusso : Minigioco {
+    static HarnessOptions russo() {
+        HarnessOptions o;
+        o.lang = "ru";
+        o.width = 1024;
+        o.height = 768;
+        return o;
+    }
+    MinigiocoRusso() : Minigioco(2, 7, russo()) {}
+};
+
+TEST_F(MinigiocoRusso, PicturesOfTheWarningTheRimAndTheHelpDiagram) {
+    niente();
+    h.advance(3000);
+    auto sporco = nelCesto(kSporco, 40);
+    nelCesto(kBolla, -90);
+    frames(kInizioAvviso + 60);
+    EXPECT_GT(sporco->immagine->xScale, 1);
+    const auto cartella = std::filesystem::path(VELMI_BINARY_DIR) / "screenshots";
+    EXPECT_TRUE(h.screenshot(cartella / "festa_minigame_ru_1024x768_sporco.png"));
+    apriPaginaHelp(s(), 1);
+    EXPECT_TRUE(h.findImage("image/gioco/gioco_help_schema0014.png"));
+    EXPECT_TRUE(h.screenshot(cartella / "festa_minigame_ru_1024x768_help1.png"));
+}
+
 } // namespace
 } // namespace velmi::test
