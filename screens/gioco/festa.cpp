@@ -20,8 +20,9 @@ namespace {
 // The effects' own tweens: closing the pause pop-up cancels the level's moving group, and a "+N" cut short
 // there would stay on the field.
 constexpr const char* kGruppo = "animGroupFesta";
-constexpr double kDurataConta = 750; // ms of the score counting up
-constexpr int kSuonoLode = 41;       // 41, 42, 43: the rising chimes of the praise
+// The score starts counting as the "+N" leaves for it, and is done about when it lands.
+constexpr double kAttesaConta = 400, kDurataConta = 550;
+constexpr int kSuonoLode = 41; // 41, 42, 43: the rising chimes of the praise
 constexpr int kSuonoBanner = 44;
 
 struct Stato {
@@ -30,7 +31,7 @@ struct Stato {
     std::shared_ptr<engine::Group> lode;   // the praise on show
     int lunghezzaMostrata = 0;
     int lodi = 0; // praise already given in this drag
-    // The count-up: from `da` to the score, over kDurataConta from `inizio`.
+    // The count-up: from `da` to the score, over kDurataConta from `inizio` (kAttesaConta after the points).
     double da = 0, inizio = 0;
     int mostrato = 0;
     engine::ListenerId frame = 0, dito = 0;
@@ -227,7 +228,8 @@ void avviaConta(StatoLivello& s, int prima) {
     Stato& f = st();
     f.da = f.v.contaInCorso ? f.mostrato : prima;
     f.mostrato = static_cast<int>(f.da);
-    f.inizio = engine::runtime().now();
+    // A count already on its way goes on from where it stands.
+    f.inizio = engine::runtime().now() + (f.v.contaInCorso ? 0 : kAttesaConta);
     f.v.contaInCorso = true;
     disegnaPunteggio(s);
     seguiFrame(s);

@@ -92,7 +92,7 @@ TEST_P(Festa, TheCounterShowsTheChainThenThePointsFlyAndTheScoreCountsUp) {
     for (int f = 0; f < 60; ++f) {
         lv.h.advance(1000.0 / 60);
         visti.insert(std::stoi(cifre(lv.s().numeroPunti)));
-        if (f == 12) foto("punti");
+        if (f == 38) foto("punti");
     }
     EXPECT_GT(std::count_if(visti.begin(), visti.end(), [](int v) { return v > 0 && v < 315; }), 3);
     EXPECT_EQ(cifre(lv.s().numeroPunti), "315");
