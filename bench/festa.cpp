@@ -50,7 +50,8 @@ void riporta(benchmark::State& state, std::vector<double> tempi) {
 }
 
 // Each round: a fresh level of world 1 (so the 1000-point banner comes with the first chain), 20 still
-// pieces in two rows, the chain drawn over them, then the release frame and the 50 frames after it timed.
+// pieces in two rows, the chain drawn over them, then the release frame and every frame until the score has
+// counted up timed.
 void BM_fotogrammiFestaCatenaDi20(benchmark::State& state) {
     std::string modello = (std::filesystem::temp_directory_path() / "velmi-bench-festa-XXXXXX").string();
     const std::filesystem::path documenti = mkdtemp(modello.data());
@@ -91,7 +92,8 @@ void BM_fotogrammiFestaCatenaDi20(benchmark::State& state) {
             rt.injectTouch(engine::TouchEvent::Ended, fila.back()->x(), fila.back()->y());
             std::vector<double> giro;
             state.ResumeTiming();
-            for (int f = 0; f < 51; ++f) {
+            // Until the count-up has settled on the score (about a second), at most two seconds.
+            for (int f = 0; f < 120 && (f == 0 || festa::vista().contaInCorso); ++f) {
                 const auto a = std::chrono::steady_clock::now();
                 rt.frame();
                 giro.push_back(ms(std::chrono::steady_clock::now() - a));

@@ -288,6 +288,10 @@ void scintille(engine::Group* dove, double x, double y, int quante, double raggi
 }
 
 // The object on its way: the slot's picture, under a name of its own so the slot reads as emptied at once.
+std::string banner() {
+    return "image/gioco/" + G.lingua + "/gioco_festa_banner.png";
+}
+
 std::string iconaOggetto(int oggetto) {
     char nome[48];
     std::snprintf(nome, sizeof nome, "image/gioco/gioco_festa_oggetto%04d.png", oggetto);
@@ -354,13 +358,10 @@ void momento1000(StatoLivello& s) {
     auto raggi = engine::newImage(g.get(), "image/gioco/gioco_festa_raggi.png");
     raggi->alpha = 0.8;
     ctrans::to(raggi, {{"rotation", 120}}, {.time = 2300, .group = kGruppo});
-    engine::newImage(g.get(), "image/gioco/gioco_festa_banner.png");
-    auto t = engine::newText(g.get(), testi["testo_festa_0004"], 0, -4, 46);
-    t->setColor(colore(255, 255, 255));
-    // A long word shrinks to stay on the ribbon.
-    if (t->width() > 520) t->xScale = t->yScale = 520 / t->width();
+    // The ribbon carries its words drawn in the player's language.
+    engine::newImage(g.get(), banner());
     // The ribbon keeps inside the container on a narrow screen.
-    const double scala = std::min(1.0, (s.b - s.a - 20) / 600);
+    const double scala = std::min(1.0, (s.b - s.a - 20) / 640);
     g->xScale = g->yScale = 0.1;
     ctrans::to(g, {{"xScale", scala}, {"yScale", scala}},
                {.time = 300, .transition = "outQuad", .group = kGruppo});
@@ -451,8 +452,8 @@ void oggettoSubito(StatoLivello& s, int oggetto, int slot) {
 }
 
 void prepara() {
-    for (const char* p : {"image/gioco/gioco_festa_raggi.png", "image/gioco/gioco_festa_banner.png",
-                          "image/gioco/gioco_festa_scintilla.png"}) {
+    for (const std::string& p : {std::string("image/gioco/gioco_festa_raggi.png"), banner(),
+                                 std::string("image/gioco/gioco_festa_scintilla.png")}) {
         // Asking its size loads the picture; the image itself goes at once.
         auto img = engine::newImage(nullptr, p);
         img->width();

@@ -131,12 +131,12 @@ TEST_P(Festa, PraiseAtSixTenAndFifteenRisingEachOnceADragAndALongChainPulses) {
     EXPECT_EQ(G.punteggio, 1800); // 5 x 120 x 3, past 1000: the banner comes too
     EXPECT_TRUE(lv.h.findText("+1800"));
     EXPECT_TRUE(lv.h.findImage("image/gioco/gioco_festa_raggi.png")) << "the field pulses";
-    EXPECT_TRUE(lv.h.findText(testi["testo_festa_0004"]));
+    EXPECT_TRUE(lv.h.findImage("image/gioco/" + G.lingua + "/gioco_festa_banner.png"));
     EXPECT_EQ(conta(lv.suoni(), 44), 1);
     lv.h.advance(250);
     foto("mille");
     lv.h.advance(3000);
-    EXPECT_FALSE(lv.h.findText(testi["testo_festa_0004"]));
+    EXPECT_FALSE(lv.h.findImage("image/gioco/" + G.lingua + "/gioco_festa_banner.png"));
     EXPECT_FALSE(lv.h.findImage("image/gioco/gioco_festa_raggi.png"));
     EXPECT_EQ(lv.h.contractErrors(), 0);
 }
