@@ -54,6 +54,7 @@ struct Globali {
     int livelloAttivo = 0;
     int dialogo = 1; // 1 before level 1, 2 before level 20, 3 after level 20 is won
     int punteggio = 0;
+    int punteggioRaggiunto = 0; // what the last level reached, also when it handed 0 on below 1000
     bool partitaVeloce = false;
     bool inizializzato = false;
     bool online = false;

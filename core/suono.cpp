@@ -33,6 +33,14 @@ const std::map<int, const char*> kEffetti = {
     {30, "audio/defaultPLINshort.mp3"},
     {31, "audio/defaultPLINmedium.mp3"},
     {32, "audio/defaultPLINlong.mp3"},
+    // The level's praise at 6, 10 and 15, the 1000-point banner, the results' stars one by one.
+    {41, "audio/Festa_lode1.mp3"},
+    {42, "audio/Festa_lode2.mp3"},
+    {43, "audio/Festa_lode3.mp3"},
+    {44, "audio/Festa_mille.mp3"},
+    {45, "audio/Festa_stella1.mp3"},
+    {46, "audio/Festa_stella2.mp3"},
+    {47, "audio/Festa_stella3.mp3"},
 };
 constexpr const char* kTracce[4] = {nullptr, "audio/Menu.mp3", "audio/Game.mp3", "audio/Boss.mp3"};
 

@@ -81,6 +81,14 @@ int Audio::play(SoundId sound, int channel, int loops) {
     if (channel == 0) {
         for (int c = 1; c <= channelCount && channel == 0; ++c)
             if (!isPlaying(c)) channel = c;
+        // Every channel busy: the oldest effect gives way, so a new one is never lost to a tail of an old
+        // one. Looping sounds (the music) keep theirs.
+        if (channel == 0) {
+            for (int c = 1; c <= channelCount; ++c)
+                if (!channels_[c].looping &&
+                    (channel == 0 || channels_[c].started < channels_[channel].started))
+                    channel = c;
+        }
         if (channel == 0) return 0;
     }
     if (s.reportAs) recordSound(s.reportAs);
@@ -88,6 +96,7 @@ int Audio::play(SoundId sound, int channel, int loops) {
     // Silence holds its channel like a sound, so looping music reads the same with or without its file.
     channels_[channel].looping = loops < 0;
     channels_[channel].silent = !s.chunk;
+    channels_[channel].started = ++plays_;
     if (open_ && s.chunk) {
         applyVolume(channel);
         Mix_PlayChannel(channel - 1, s.chunk, loops < 0 ? -1 : loops);

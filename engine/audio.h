@@ -6,6 +6,7 @@
 // Headless, or on a machine without a sound card, the same calls run against SDL's silent device, so the game
 // behaves the same and what it played is still reported. A sound file that is missing or cannot be decoded
 // plays as silence.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -37,9 +38,10 @@ class Audio {
     SoundId load(const std::string& path, int reportAs = 0);
     bool isLoaded(SoundId sound) const; // false for a missing or broken file
 
-    // Plays on the given channel (stopping what played there) or, with channel 0, on the lowest free one.
+    // Plays on the given channel (stopping what played there) or, with channel 0, on the lowest free one;
+    // when every channel is busy, on the one whose effect started longest ago (looping sounds keep theirs).
     // loops: 0 plays once, n repeats n more times, -1 loops until stopped. Answers the channel, or 0 when no
-    // channel is free. A missing sound plays as silence: a looping one holds its channel until stopped.
+    // channel could take it. A missing sound plays as silence: a looping one holds its channel until stopped.
     int play(SoundId sound, int channel = 0, int loops = 0);
     void stop(int channel);
     void stopAll();
@@ -68,6 +70,7 @@ class Audio {
         bool silent = false; // holding a sound whose file was missing
         bool fading = false;
         double fadeFrom = 0, fadeTo = 0, fadeStart = 0, fadeMs = 0;
+        std::uint64_t started = 0; // order of the last play on it, for taking the oldest when all are busy
     };
     static bool valid(int channel) { return channel >= 1 && channel <= channelCount; }
     void applyVolume(int channel);
@@ -80,6 +83,7 @@ class Audio {
     std::map<std::string, Mix_Chunk*> decoded_;          // by path, null when it could not be decoded
     std::map<std::pair<std::string, int>, SoundId> ids_; // by path and reported number
     Channel channels_[channelCount + 1];
+    std::uint64_t plays_ = 0;
     double lastNow_ = 0;
     Runtime* attached_ = nullptr;
 

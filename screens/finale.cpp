@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/globali.h"
@@ -12,6 +13,7 @@
 #include "core/servizi.h"
 #include "core/suono.h"
 #include "engine/runtime.h"
+#include "screens/finale/festa.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
 #include "toolkit/testi.h"
@@ -92,6 +94,9 @@ class Finale : public Schermata {
         // A world or level no level has (the screen opened out of turn) stores and counts nothing.
         const bool valido = w >= 1 && w <= kMondi && l >= 1 && l <= kLivelli;
         const int punteggio = G.punteggio;
+        // The score a failed level reached before it handed 0 on; read once, so no later visit shows it.
+        const int raggiunto = std::exchange(G.punteggioRaggiunto, 0);
+        const int magiaPrima = G.puntiMagia;
         tipo_ = valido ? G.livelliTipo[w][l] : 1;
 
         if (valido) {
@@ -140,21 +145,24 @@ class Finale : public Schermata {
             break;
         case Layout::Fallito:
             creaFallito();
+            festa_.distanza(&contenitore(), G.middleX + kXBox, kYBox + 92, raggiunto);
             break;
         case Layout::BossVinto:
             creaBossVinto(punteggio);
             break;
         case Layout::BossPerso:
             creaBossPerso();
+            festa_.distanza(&contenitore(), G.middleX + kXBox, kYBox + 92, raggiunto);
             break;
         case Layout::Bonus:
-            creaBonus(punteggio);
+            creaBonus(punteggio, magiaPrima);
             break;
         }
     }
 
     void destroyAll() override {
         ctrans::cancelGroup("animGroup");
+        festa_.rimuovi();
         togliAscolto();
         removeTextureEnter();
         if (schermo_) schermo_->removeSelf();
@@ -198,6 +206,7 @@ class Finale : public Schermata {
                                                : "image/finale/finale_stella0001.png";
             stelle.push_back(img(f, G.middleX + kXBox + (i - 2) * 90, y));
         }
+        festa_.stelle(&contenitore(), stelle, esito_.stelle);
         return stelle;
     }
 
@@ -216,21 +225,23 @@ class Finale : public Schermata {
             img("image/finale/finale_boxRosa.png", x, kYBox),
             img(perLingua("finale_testi0002.png"), x, kYBox - 108),
             img(perLingua("finale_iltuopunteggioe.png"), x, kYBox - 48),
-            numero(punteggio, 1, x - 45, kYBox + 12),
         };
+        auto cifre = numero(punteggio, 1, x - 45, kYBox + 12);
+        v.push_back(cifre);
+        festa_.contaSu(cifre, punteggio, "bianchi_fuxia", 1, 30);
         for (auto& s : creaStelle(kYBox + 85))
             v.push_back(s);
         return v;
     }
 
     void creaFumetto(const std::string& fumetto, const std::string& titolo, bool specchiato,
-                     std::vector<engine::ObjectPtr>* dove = nullptr) {
+                     std::vector<engine::ObjectPtr>* dove = nullptr, const char* chiave = "testo0044") {
         const double x = G.middleX + kXBox;
         auto f = img("image/finale/" + fumetto, x, kYBox);
         if (specchiato) f->xScale = -1;
         auto t = img(perLingua(titolo), x, kYBox - 110);
-        auto testo = testoMultiriga(testi["testo0044"], G.font, x, kYBox - 60, 430, G.coloreTesto, "center",
-                                    "top", 40, 40);
+        auto testo =
+            testoMultiriga(testi[chiave], G.font, x, kYBox - 60, 430, G.coloreTesto, "center", "top", 40, 40);
         contenitore().insert(testo);
         if (dove) *dove = {f, t, testo};
     }
@@ -300,7 +311,9 @@ class Finale : public Schermata {
     void creaBossVinto(int punteggio) {
         creaPersonaggiBoss();
         primoStadio_ = creaBoxRosa(punteggio);
-        creaFumetto("finale_fumetto2.png", "finale_testi0001.png", false, &secondoStadio_);
+        // A won boss hears a line of victory, not the encouragement of a lost level.
+        creaFumetto("finale_fumetto2.png", "finale_testi0001.png", false, &secondoStadio_,
+                    "testo_festa_0008");
         for (auto& o : secondoStadio_)
             o->isVisible = false;
         creaTasti(true, false);
@@ -334,12 +347,16 @@ class Finale : public Schermata {
         creaTasti(false);
     }
 
-    void creaBonus(int punteggio) {
+    void creaBonus(int punteggio, int magiaPrima) {
         const double x = G.middleX + kXBox;
         img("image/finale/finale_sirena2.png", G.middleX + kXRitratto, 425);
-        img("image/finale/finele_blubonus.png", x, kYBox);
+        auto pannello = img("image/finale/finele_blubonus.png", x, kYBox);
         img(perLingua("finale_puntimagia.png"), x, kYBox - 120);
-        numero(punteggio, 0, x, kYBox - 55);
+        auto cifre = numero(punteggio, 0, x, kYBox - 55);
+        festa_.contaSu(cifre, punteggio, "bianchi_fuxia", 0, 30);
+        // The player's total of magic points, at the panel's top right corner, takes the points in.
+        festa_.magia(&contenitore(), x, kYBox - 55, x + pannello->width() / 2 - 20,
+                     kYBox - pannello->height() / 2 + 20, magiaPrima, G.puntiMagia);
         creaStelle(kYBox + 15);
         img("image/finale/finele_bonuspesci.png", x, kYBox + 100);
         creaTasti(true);
@@ -351,6 +368,7 @@ class Finale : public Schermata {
     }
 
     std::shared_ptr<engine::Group> schermo_, scena_;
+    Festa festa_;
     Esito esito_;
     int tipo_ = 1;
     std::vector<engine::ObjectPtr> primoStadio_, secondoStadio_, tasti_;

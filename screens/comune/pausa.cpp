@@ -1,5 +1,8 @@
 #include "screens/comune/pausa.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "core/globali.h"
 #include "core/numeri.h"
 #include "core/schermate.h"
@@ -100,7 +103,7 @@ void creaInterruttore(engine::Group& gruppo, double x, double y, bool& impostazi
 
 struct PopUpPausa::Pannelli {
     std::shared_ptr<engine::Group> pausa, conferma, help;
-    std::shared_ptr<engine::DisplayObject> titolo, corpo, figura, numeroPagina;
+    std::shared_ptr<engine::DisplayObject> titolo, corpo, figura, schema, numeroPagina;
     Conferma tipoConferma = kNessuna;
     int pagina = 1;
 };
@@ -248,10 +251,30 @@ void PopUpPausa::creaHelp() {
     h.insert(totale);
 }
 
+namespace {
+
+// The page's diagram in the room between the body and the page number, shrunk when a long body leaves less.
+std::shared_ptr<engine::Image> schemaPagina(engine::Group& h, int chiave,
+                                            const engine::DisplayObject& corpo) {
+    char nome[64];
+    std::snprintf(nome, sizeof nome, "image/gioco/gioco_help_schema%04d.png", chiave);
+    auto schema = engine::newImage(&h, nome);
+    const double sopra = corpo.contentBounds().y + corpo.contentBounds().height / 2 + 8;
+    const double sotto = G.middleY + 218;
+    const double alto = schema->height();
+    const double scala = alto > 0 ? std::clamp((sotto - sopra) / alto, 0.55, 1.0) : 1;
+    schema->xScale = schema->yScale = scala;
+    schema->x = G.middleX;
+    schema->y = std::max((sopra + sotto) / 2, sopra + alto * scala / 2);
+    return schema;
+}
+
+} // namespace
+
 void PopUpPausa::mostraPagina(int n) {
     auto& p = *p_;
     auto& h = *p.help;
-    for (auto* o : {&p.titolo, &p.corpo, &p.figura, &p.numeroPagina}) {
+    for (auto* o : {&p.titolo, &p.corpo, &p.figura, &p.schema, &p.numeroPagina}) {
         if (*o) (*o)->removeSelf();
         o->reset();
     }
@@ -275,6 +298,8 @@ void PopUpPausa::mostraPagina(int n) {
         if (const std::string figura = regole_.figura(n); !figura.empty())
             p.figura = aggiungi(h, figura, G.middleX - 320, G.middleY - 150);
     }
+
+    p.schema = schemaPagina(h, chiave, *corpo);
 
     auto numero = creaNumero(std::to_string(n), "help1", -1, 20);
     numero->x = G.middleX - 14;

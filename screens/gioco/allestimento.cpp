@@ -8,6 +8,7 @@
 #include "core/regole.h"
 #include "core/servizi.h"
 #include "engine/random.h"
+#include "screens/gioco/festa.h"
 #include "screens/gioco/gioco.h"
 #include "toolkit/lumo_util.h"
 
@@ -249,6 +250,7 @@ void allestisciLivello(StatoLivello& s) {
     s.fulmineFuori = creaAnimazioneFulmine(s);
     s.fulmineFuori->x = -1000;
     s.fulmineFuori->y = -1000;
+    festa::prepara();
     s.vignetta = creaAlone(nullptr);
     creaStelle(s);
 

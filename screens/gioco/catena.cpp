@@ -8,6 +8,7 @@
 #include "core/globali.h"
 #include "core/regole.h"
 #include "core/suono.h"
+#include "screens/gioco/festa.h"
 #include "screens/gioco/gioco.h"
 #include "toolkit/lumo_util.h"
 
@@ -140,7 +141,9 @@ void rilascio(StatoLivello& s) {
     }
     if (n >= 5) aggiornaBadge(28, 1);
     playAudio(n <= 5 ? 30 : (n <= 10 ? 31 : 32));
+    const int prima = G.punteggio;
     aggiungiPunti(s, 5 * n * (n + 1) / 2);
+    festa::catenaRilasciata(s, catena, G.punteggio - prima, prima);
     for (auto it = catena.rbegin(); it != catena.rend(); ++it) {
         const PezzoPtr& p = *it;
         deseleziona(*p);
@@ -177,6 +180,7 @@ void svuotaCatena(StatoLivello& s) {
     s.catena.clear();
     s.fulmini.clear();
     s.latiCatena = kJolly;
+    festa::catenaCambiata(s);
 }
 
 bool toccoCampo(StatoLivello& s, const engine::TouchEvent& e) {
@@ -195,6 +199,7 @@ bool toccoCampo(StatoLivello& s, const engine::TouchEvent& e) {
         svuotaCatena(s);
         break;
     }
+    festa::catenaCambiata(s);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "screens/gioco/gioco.h"
 
 #include "core/main.h"
+#include "screens/gioco/festa.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
 
@@ -94,6 +95,7 @@ void stopTutto(StatoLivello& s) {
 void rimuoviTutto(StatoLivello& s) {
     for (const char* gruppo : {"animGroup", "animGroupMove", "animGroupMoveConf"})
         ctrans::cancelGroup(gruppo);
+    festa::rimuovi();
     stopTutto(s);
     cancellaTimer(s.timerCaduta);
     cancellaTimer(s.timerRovescia);

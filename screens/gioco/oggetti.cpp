@@ -11,6 +11,7 @@
 #include "core/regole.h"
 #include "core/suono.h"
 #include "engine/random.h"
+#include "screens/gioco/festa.h"
 #include "screens/gioco/gioco.h"
 #include "screens/gioco/particolari.h"
 #include "toolkit/ctrans.h"
@@ -69,6 +70,7 @@ void disarma(StatoLivello& s) {
     s.slotArmato = 0;
     fermaScintille(s);
     if (s.vignetta) s.vignetta->clearTouchListener();
+    festa::oggettoDisarmato(s, false, 0, 0);
 }
 
 // The vignette over the whole screen catches the tap of an armed object. It never consumes the touch: the
@@ -77,6 +79,7 @@ bool toccoArmato(StatoLivello& s, const engine::TouchEvent& e) {
     if (e.phase != engine::TouchEvent::Ended || G.inpausa || s.pausaAperta || s.finito) return false;
     if (suUnTasto(s, e.x, e.y)) return false;
     const int oggetto = s.oggettoArmato;
+    festa::oggettoDisarmato(s, true, e.x, e.y);
     disarma(s);
     applicaOggetto(s, oggetto, e.x, e.y);
     return false;
@@ -185,7 +188,9 @@ void usaOggetto(StatoLivello& s, int slot, int oggetto) {
     if (oggetto <= 10) {
         armaOggetto(s, oggetto);
         s.slotArmato = slot;
+        festa::oggettoArmato(s, oggetto, slot);
     } else {
+        festa::oggettoSubito(s, oggetto, slot);
         applicaSubito(s, oggetto);
     }
     salvaDati(G.bloccoAttuale);

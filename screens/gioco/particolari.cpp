@@ -11,6 +11,7 @@
 #include "core/regole.h"
 #include "core/suono.h"
 #include "engine/random.h"
+#include "screens/gioco/festa.h"
 #include "screens/gioco/gioco.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
@@ -20,6 +21,8 @@ namespace velmi::gioco {
 namespace {
 
 constexpr const char* kGruppoMove = "animGroupMove";
+// The red attack glow's strongest opacity.
+constexpr double kAlfaAttacco = 0.5;
 
 // The sound of each explosion kind 1..4.
 int suonoEsplosione(int tipoEsplosione) {
@@ -228,8 +231,10 @@ void exploBomba(StatoLivello& s, double x, double y, int tipoEsplosione, int lat
     // The field as it is now, newest first. Points may bring the 1000-point moment along the way, so each
     // piece is looked at again when its turn comes.
     const std::vector<PezzoPtr> campo(s.pezzi.rbegin(), s.pezzi.rend());
+    const int prima = G.punteggio;
     for (const PezzoPtr& p : campo)
         if (!p->rimosso() && colpito(*p, x, y, tipoEsplosione, lati)) distruggi(s, *p);
+    festa::esplosionePunti(s, x, y, G.punteggio - prima, prima);
 }
 
 void disgela(Pezzo& p) {
@@ -279,30 +284,64 @@ void attaccoBoss(StatoLivello& s) {
     effettoBoss(s, w == 7 ? engine::random().integer(2, 6) : w);
 }
 
+namespace {
+
+// A gentle shake of the whole level with the attack: a few units up and left while it swells by 1 %, so no
+// edge of the screen group ever shows, then back in place at its end (also when the pause cuts it short).
+void scuotiSchermo(StatoLivello& s) {
+    if (!s.schermo) return;
+    static constexpr double passi[5][3] = {
+        {-4, -1, 1.01}, {-1, -4, 1.01}, {-3, 0, 1.01}, {0, -3, 1.01}, {0, 0, 1}};
+    std::weak_ptr<engine::Group> debole = s.schermo;
+    const auto aPosto = [debole] {
+        if (auto g = debole.lock()) {
+            g->x = g->y = 0;
+            g->xScale = g->yScale = 1;
+        }
+    };
+    for (int i = 0; i < 5; ++i) {
+        ctrans::Params p{.time = 100,
+                         .delay = i == 0 ? 1.0 : 100.0 * i,
+                         .transition = "inOutQuad",
+                         .group = kGruppoMove,
+                         .onCancel = aPosto};
+        if (i == 4) p.onComplete = aPosto;
+        ctrans::to(s.schermo,
+                   {{"x", passi[i][0]}, {"y", passi[i][1]}, {"xScale", passi[i][2]}, {"yScale", passi[i][2]}},
+                   p);
+    }
+}
+
+} // namespace
+
 void scossaKorvak(StatoLivello& s) {
     if (!s.schermo) return;
     if (s.rossoFadeAttacco && !s.rossoFadeAttacco->isRemoved()) {
         // A flash still running gives way to the new one; cancelling its last fade takes it off.
-        const std::shared_ptr<engine::Rect> vecchio = s.rossoFadeAttacco;
+        const std::shared_ptr<engine::Image> vecchio = s.rossoFadeAttacco;
         ctrans::performActionOnAll([](const ctrans::Tween& t) { ctrans::cancel(t); },
                                    [&vecchio](const ctrans::Tween& t) { return t->target == vecchio; });
         vecchio->removeSelf();
         s.rossoFadeAttacco.reset();
     }
-    auto rosso = engine::newRect(s.schermo.get(), G.middleX, G.middleY, G.displayWidth, G.displayHeight);
-    rosso->setFill({255, 0, 0});
+    // A red glow at the edges of the visible screen, never above half opacity: three full-screen
+    // saturated red flashes in a second are what photosensitive players must be spared.
+    auto rosso = engine::newImage(s.schermo.get(), "image/gioco/gioco_vignetta_rossa.png");
+    rosso->x = G.middleX;
+    rosso->y = G.middleY;
+    rosso->setSize(G.displayWidth, G.displayHeight);
     rosso->alpha = 0;
     s.rossoFadeAttacco = rosso;
     const ctrans::Params base{.time = 100, .transition = "inOutQuad", .group = kGruppoMove};
     for (int i = 0; i < 3; ++i) {
         ctrans::Params su = base;
         su.delay = i == 0 ? 1 : 400 * i;
-        ctrans::to(rosso, {{"alpha", 1}}, su);
+        ctrans::to(rosso, {{"alpha", kAlfaAttacco}}, su);
         ctrans::Params giu = base;
         giu.delay = 100 + 400 * i;
         if (i == 2) {
             StatoLivello* stato = &s;
-            std::weak_ptr<engine::Rect> debole = rosso;
+            std::weak_ptr<engine::Image> debole = rosso;
             const auto via = [stato, debole] {
                 auto r = debole.lock();
                 if (!r) return;
@@ -316,6 +355,7 @@ void scossaKorvak(StatoLivello& s) {
         ctrans::to(rosso, {{"alpha", 0}}, giu);
     }
     hudInCima(s);
+    scuotiSchermo(s);
 
     if (!s.bambolina) return;
     const double x0 = s.bambolina->x;

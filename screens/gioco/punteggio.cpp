@@ -9,6 +9,7 @@
 #include "core/suono.h"
 #include "engine/files.h"
 #include "engine/video.h"
+#include "screens/gioco/festa.h"
 #include "screens/gioco/gioco.h"
 #include "toolkit/ctrans.h"
 
@@ -41,6 +42,7 @@ void momento1000Punti(StatoLivello& s) {
     const std::string file = "video" + std::to_string(G.mondoAttivo) + "_small.mp4";
     if (engine::Files::isPlainName(file) && engine::files().exists(file)) avviaVideo1000Punti(s, file);
     if (!s.livelloBoss) trasformaBambola(s);
+    festa::momento1000(s);
 }
 
 void fadeBianco(const std::shared_ptr<engine::Rect>& strato, double alpha, double ritardo, bool ultimo) {
@@ -82,7 +84,8 @@ void aggiornaStelle(StatoLivello& s, int k) {
 
 void disegnaPunteggio(StatoLivello& s) {
     if (!s.hud) return;
-    sostituisci(s, s.numeroPunti, creaNumero(std::to_string(G.punteggio), "bianchi_rosa", 0, 27), s.xHud,
+    sostituisci(s, s.numeroPunti,
+                creaNumero(std::to_string(festa::punteggioMostrato()), "bianchi_rosa", 0, 27), s.xHud,
                 s.yPunti, 1);
 }
 
@@ -159,6 +162,7 @@ void vaiAlFinale(StatoLivello& s, bool) {
     s.finito = true;
     stopTutto(s);
     G.inpausa = false;
+    G.punteggioRaggiunto = G.punteggio; // the results say how far a failed level was from 1000
     if (G.punteggio >= 1000) {
         if (G.livelloAttivo == 20) {
             G.dialogo = 3; // the closing dialogue, which then opens the results

@@ -127,8 +127,9 @@ struct StatoLivello {
     Uno<std::shared_ptr<engine::Image>, kSlot> slot; // slot frames
     Uno<engine::ObjectPtr, kSlot> iconeSlot;         // the object shown in each slot
     std::shared_ptr<engine::Image> vignetta;
-    std::shared_ptr<engine::Image> fulmineFuori; // parked off screen so its pictures are loaded
-    std::shared_ptr<engine::Rect> rossoFadeAttacco, biancoFadeFine;
+    std::shared_ptr<engine::Image> fulmineFuori;     // parked off screen so its pictures are loaded
+    std::shared_ptr<engine::Image> rossoFadeAttacco; // the boss attack's red glow at the edges
+    std::shared_ptr<engine::Rect> biancoFadeFine;
     std::shared_ptr<engine::Group> popUp; // pause pop-up, confirmations and help
 
     // Where the HUD column stands (centre x) and the positions the other files place things at.

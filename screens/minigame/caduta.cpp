@@ -89,6 +89,8 @@ void passoFrame(StatoMinigame& s) {
         }
     }
 
+    avvisaSporco(s);
+
     // 4. Dirt kept too long blows up the whole field; the score stays.
     if (scoppio) {
         playAudio(10);

@@ -18,6 +18,8 @@ inline constexpr int kSecondi = 120;
 inline constexpr double kYCesto = 520;
 // Consecutive frames a dirt may spend in the basket's zone before it blows up the field (2.5 s).
 inline constexpr int kLimiteSporco = 150;
+// From this many frames in the zone (1 s) a dirt warns of its blast.
+inline constexpr int kInizioAvviso = 60;
 inline constexpr int kPagineHelp = 3;
 
 // One falling bubble or dirt: its picture carries its body.
@@ -79,6 +81,8 @@ void passoFrame(StatoMinigame& s);
 void avviaFrame(StatoMinigame& s);
 void fermaFrame(StatoMinigame& s);
 void setVelocity(StatoMinigame& s, double vx);
+// avviso.cpp: dirt nearing its blast blushes and throbs; run every frame after the counts.
+void avvisaSporco(StatoMinigame& s);
 // Puts the basket's front on the basket: every frame, and again after the physics step has moved it.
 void seguiCesto(StatoMinigame& s);
 // Whether (x, y) lies in the basket's zone: under 200 across and 300 up or down from its centre.

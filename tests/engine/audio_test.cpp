@@ -82,9 +82,12 @@ TEST_F(AudioTest, SoundsAreDecodedOnceAndPlayOnNumberedChannels) {
         if (expected == 9) continue;
         EXPECT_EQ(audio.play(click), expected);
     }
-    EXPECT_EQ(audio.play(click), 0);
+    // All busy: the effect started longest ago gives way (channel 1), the looping one on 9 never does.
+    EXPECT_EQ(audio.play(click), 1);
+    EXPECT_EQ(audio.play(click), 2);
+    EXPECT_TRUE(audio.isPlaying(9));
     EXPECT_EQ(audio.play(click, 33), 0);
-    EXPECT_EQ(engine::takeEvents().sounds.size(), 32u);
+    EXPECT_EQ(engine::takeEvents().sounds.size(), 34u);
 
     audio.stop(9);
     EXPECT_FALSE(audio.isPlaying(9));

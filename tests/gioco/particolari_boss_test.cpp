@@ -133,7 +133,9 @@ TEST(AttaccoBoss, APieceTurnedToRockLeavesTheChainBeingDrawn) {
     EXPECT_EQ(l.h.contractErrors(), 0);
 }
 
-TEST(ScossaKorvak, FlashesRedThreeTimesAndShakesThePortrait) {
+// The attack glows red at the edges three times, never above half opacity (three full-screen opaque red
+// flashes in a second are what photosensitive players must be spared), and shakes the level gently.
+TEST(ScossaKorvak, GlowsRedAtTheEdgesThreeTimesAndShakesThePortrait) {
     Livello l(4, 20);
     l.campoFermo();
     auto& s = l.s();
@@ -142,11 +144,14 @@ TEST(ScossaKorvak, FlashesRedThreeTimesAndShakesThePortrait) {
     auto rosso = s.rossoFadeAttacco;
     ASSERT_TRUE(rosso);
     EXPECT_DOUBLE_EQ(rosso->alpha, 0);
+    EXPECT_EQ(rosso->path(), "image/gioco/gioco_vignetta_rossa.png");
     EXPECT_NEAR(rosso->width(), G.displayWidth, 1e-6);
     EXPECT_NEAR(rosso->height(), G.displayHeight, 1e-6);
 
     int lampi = 0;
     bool alto = false;
+    double massimo = 0;
+    bool scosso = false;
     std::set<std::pair<double, double>> posizioni;
     for (int f = 0; f < 66; ++f) { // 1100 ms
         l.h.advance(1000.0 / 60);
@@ -154,8 +159,12 @@ TEST(ScossaKorvak, FlashesRedThreeTimesAndShakesThePortrait) {
             // Above the HUD and the vignette.
             EXPECT_EQ(s.schermo->children().back().get(), rosso.get());
         }
-        if (!alto && rosso->alpha > 0.95) ++lampi;
-        alto = rosso->alpha > 0.95 ? true : (rosso->alpha < 0.05 ? false : alto);
+        massimo = std::max(massimo, rosso->alpha);
+        if (!alto && rosso->alpha > 0.45) ++lampi;
+        alto = rosso->alpha > 0.45 ? true : (rosso->alpha < 0.05 ? false : alto);
+        scosso = scosso || s.schermo->x != 0 || s.schermo->y != 0;
+        EXPECT_LE(std::abs(s.schermo->x), 5);
+        EXPECT_LE(std::abs(s.schermo->y), 5);
         const double dx = s.bambolina->x - x0, dy = s.bambolina->y - y0;
         EXPECT_GE(dx, -9);
         EXPECT_LE(dx, 10);
@@ -164,6 +173,10 @@ TEST(ScossaKorvak, FlashesRedThreeTimesAndShakesThePortrait) {
         posizioni.insert({s.bambolina->x, s.bambolina->y});
     }
     EXPECT_EQ(lampi, 3);
+    EXPECT_LE(massimo, 0.5 + 1e-9);
+    EXPECT_TRUE(scosso);
+    EXPECT_DOUBLE_EQ(s.schermo->x, 0) << "the level is back in place";
+    EXPECT_DOUBLE_EQ(s.schermo->y, 0);
     EXPECT_TRUE(rosso->isRemoved());
     EXPECT_FALSE(s.rossoFadeAttacco);
     // It stays at its last offset, a whole number of units away.

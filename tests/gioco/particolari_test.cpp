@@ -330,10 +330,10 @@ TEST(Effetti, CutShortByACancelledTweenGroupTheyGoAtOnce) {
     auto& s = l.s();
     scossaKorvak(s);
     premioMagia(s, 700, 300);
-    l.h.advance(120); // the red layer is at its first peak, the balloon half grown
+    l.h.advance(120); // the red glow is at its first peak (half opacity), the balloon half grown
     auto rosso = s.rossoFadeAttacco;
     ASSERT_TRUE(rosso);
-    ASSERT_GT(rosso->alpha, 0.5);
+    ASSERT_GT(rosso->alpha, 0.3);
     ASSERT_TRUE(l.h.findImage("image/gioco/gioco_ballon0002.png").has_value());
 
     ctrans::cancelGroup("animGroupMove");
@@ -348,11 +348,13 @@ TEST(Effetti, ASecondAttackDuringAFlashReplacesIt) {
     Livello l(2, 20);
     l.campoFermo();
     auto& s = l.s();
-    // Full-screen rectangles: core's curtain is one of them.
+    // Full-screen layers: core's curtain is one of them, the attack's red glow another.
     const auto schermiInteri = [&l] {
         int n = 0;
         for (const auto& o : l.h.objects())
-            if (o["kind"] == "rect" && o["width"].get<double>() >= G.displayWidth - 1) ++n;
+            if ((o["kind"] == "rect" || o["image"] == "image/gioco/gioco_vignetta_rossa.png") &&
+                o["width"].get<double>() >= G.displayWidth - 1)
+                ++n;
         return n;
     };
     const int prima = schermiInteri();

@@ -1,5 +1,7 @@
 #include "tools/art/recipes.h"
 
+#include "tools/art/festa.h"
+
 #include "tools/art/figures.h"
 
 #include <algorithm>
@@ -569,6 +571,16 @@ void bubble(Ctx& c) {
         cairo_set_source_rgba(c.cr, 0.3, 0.7, 1, 0.35);
         cairo_fill(c.cr);
         drawBubble(c.cr, cx, cy, r, 1);
+        // A golden rim with a pearl: no bubble of the backdrop has one, so the ones to catch stand out.
+        cairo_arc(c.cr, cx, cy, r + 1, 0, 2 * M_PI);
+        setColour(c.cr, darker(colour("gold"), 0.25));
+        cairo_set_line_width(c.cr, 5);
+        cairo_stroke(c.cr);
+        cairo_arc(c.cr, cx, cy, r + 1, 0, 2 * M_PI);
+        setColour(c.cr, colour("gold"));
+        cairo_set_line_width(c.cr, 3);
+        cairo_stroke(c.cr);
+        drawSparkle(c.cr, cx + r * 0.7, cy - r * 0.7, 7, rgb(255, 250, 220));
         return;
     }
     drawBubble(c.cr, c.w / 2, c.h / 2, std::min(c.w, c.h) / 2 - 3, 1);
@@ -1805,6 +1817,8 @@ const std::map<std::string, Recipe>& recipes() {
         {"promo", promo},
         {"studio", studio},
         {"pausetitle", pauseTitle},
+        {"edgeglow", edgeGlow},
+        {"helpdiagram", helpDiagram},
     };
     return all;
 }

@@ -349,6 +349,33 @@ Signal chainChime(int notes) {
     return withRoom(s, 0.3, 0.65, 0.4);
 }
 
+// Praise and stars: a short rising chime a step higher each time (`step` 0, 1, 2).
+Signal praiseChime(int step, double bright) {
+    const int base = 79 + 4 * step; // G5, B5, D#6: each praise lifts the run
+    const int run[] = {base, base + 4, base + 7, base + 12};
+    Signal s;
+    for (int i = 0; i < 4; ++i) {
+        mixInto(s, glass(noteFrequency(run[i]), 0.05, 0.5 + 0.12 * i), samplesFor(0.06 * i));
+        mixInto(s, bell(noteFrequency(run[i] + 12), 0.03, bright), samplesFor(0.06 * i));
+    }
+    s.resize(samplesFor(0.24 + 0.7));
+    softenEdges(s, 0.0003, 0.3);
+    return withRoom(s, 0.3, 0.65, 0.4);
+}
+
+// The 1000-point banner: a bright arpeggio up two octaves with the chord ringing at the top.
+Signal thousandFanfare() {
+    const int run[] = {72, 76, 79, 84, 88, 91, 96};
+    Signal s;
+    for (int i = 0; i < 7; ++i)
+        mixInto(s, glass(noteFrequency(run[i]), 0.04, 0.5 + 0.06 * i), samplesFor(0.05 * i));
+    for (int note : {84, 88, 91, 96})
+        mixInto(s, bell(noteFrequency(note), 0.3, 0.35), samplesFor(0.36));
+    s.resize(samplesFor(1.6));
+    softenEdges(s, 0.0003, 0.5);
+    return withRoom(s, 0.4, 0.75, 0.5);
+}
+
 } // namespace
 
 const std::vector<EffectRecipe>& effectRecipes() {
@@ -374,6 +401,13 @@ const std::vector<EffectRecipe>& effectRecipes() {
         {"defaultPLINshort.mp3", [] { return chainChime(3); }, -4},
         {"defaultPLINmedium.mp3", [] { return chainChime(6); }, -3.5},
         {"defaultPLINlong.mp3", [] { return chainChime(10); }, -3},
+        {"Festa_lode1.mp3", [] { return praiseChime(0, 0.2); }, -4},
+        {"Festa_lode2.mp3", [] { return praiseChime(1, 0.25); }, -3.5},
+        {"Festa_lode3.mp3", [] { return praiseChime(2, 0.3); }, -3},
+        {"Festa_mille.mp3", thousandFanfare, -3},
+        {"Festa_stella1.mp3", [] { return praiseChime(0, 0.35); }, -4},
+        {"Festa_stella2.mp3", [] { return praiseChime(1, 0.35); }, -3.5},
+        {"Festa_stella3.mp3", [] { return praiseChime(2, 0.35); }, -3},
     };
     return recipes;
 }

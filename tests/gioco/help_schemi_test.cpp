@@ -1,0 +1,69 @@
+// Every help page shows its diagram in the room between its text and the page number, in every language on
+// a wide and a narrow screen; the level's and the minigame's pages alike. Pictures of a few pages go beside
+// the build under screenshots/.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/globali.h"
+#include "screens/gioco/pausa.h"
+#include "tests/gioco/livello.h"
+#include "tests/harness/foto.h"
+
+namespace velmi::test {
+namespace {
+
+std::string schema(int n) {
+    char nome[64];
+    std::snprintf(nome, sizeof nome, "image/gioco/gioco_help_schema%04d.png", n);
+    return nome;
+}
+
+// The diagram of the page on show lies under every line of text, over the page number and inside the box.
+void controllaPagina(GameHarness& h, int chiave) {
+    SCOPED_TRACE("page " + std::to_string(chiave));
+    const auto figura = h.findImage(schema(chiave));
+    ASSERT_TRUE(figura);
+    EXPECT_TRUE((*figura)["visible"].get<bool>());
+    double testi = -1e9, numero = 1e9;
+    for (const auto& o : h.objects()) {
+        if (!o["visible"].get<bool>()) continue;
+        if (o.contains("text") && !o["text"].get<std::string>().empty())
+            testi = std::max(testi, o["y"].get<double>() + o["height"].get<double>() / 2);
+        const std::string img = o["image"];
+        if (img.rfind("image/numeri/help", 0) == 0)
+            numero = std::min(numero, o["y"].get<double>() - o["height"].get<double>() / 2);
+    }
+    const double x = (*figura)["x"], y = (*figura)["y"], w = (*figura)["width"], alto = (*figura)["height"];
+    EXPECT_GE(y - alto / 2, testi - 12) << "clear of the text";
+    EXPECT_LE(y + alto / 2, numero + 4) << "clear of the page number";
+    EXPECT_GE(x - w / 2, G.middleX - 410);
+    EXPECT_LE(x + w / 2, G.middleX + 410);
+    // One diagram at a time.
+    for (int n = 1; n <= 16; ++n)
+        if (n != chiave) EXPECT_FALSE(h.findImage(schema(n))) << n;
+}
+
+class SchemiHelp : public ::testing::TestWithParam<Foto> {};
+
+TEST_P(SchemiHelp, EveryPageOfTheLevelHasItsDiagramBetweenTextAndPageNumber) {
+    Livello lv(1, 4, opzioniFoto(GetParam()));
+    lv.h.advance(2000);
+    const auto cartella = std::filesystem::path(VELMI_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(cartella);
+    for (int n = 1; n <= 13; ++n) {
+        gioco::apriPaginaHelp(lv.s(), n);
+        controllaPagina(lv.h, n);
+        if (n == 1 || n == 3 || n == 11 || n == 13)
+            EXPECT_TRUE(lv.h.screenshot(
+                cartella / ("help_" + formatoFoto(GetParam()) + "_pagina" + std::to_string(n) + ".png")));
+    }
+    EXPECT_EQ(lv.h.contractErrors(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lingue, SchemiHelp, lingueEFormati(), nomeFoto);
+
+} // namespace
+} // namespace velmi::test
