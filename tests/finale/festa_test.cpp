@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/globali.h"
+#include "core/metriche.h"
 #include "core/schermate.h"
 #include "tests/harness/foto.h"
 #include "tests/harness/game_harness.h"
@@ -77,13 +78,15 @@ TEST_P(FestaRisultati, StarsPopInOneByOneWithRisingChimesAndTheScoreCountsUp) {
     std::vector<int> suoni;
     std::vector<std::string> punteggi;
     const double inizio = h.runtime().now();
+    // A screen narrower than 16:9 draws the whole scene smaller.
+    const double piena = 70 * scalaSotto169();
     for (int f = 0; f < 240; ++f) {
         h.advance(1000.0 / 60);
         for (int n : h.state()["events"]["sounds"].get<std::vector<int>>())
             if (n >= 45 && n <= 47) suoni.push_back(n);
         int piene = 0;
         for (const auto& o : h.findImages("image/finale/finale_stella0002.png"))
-            piene += o["width"].get<double>() >= 70;
+            piene += o["width"].get<double>() >= piena;
         if (piene > static_cast<int>(pieneA.size())) pieneA.push_back(h.runtime().now() - inizio);
         const auto n = numeri("bianchi_fuxia");
         if (!n.empty()) punteggi.push_back(n.front());
