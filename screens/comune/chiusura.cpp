@@ -1,4 +1,4 @@
-#include "core/chiusura.h"
+#include "screens/comune/chiusura.h"
 
 #include "core/globali.h"
 #include "core/strati.h"
@@ -12,12 +12,16 @@ namespace velmi {
 
 namespace {
 
+// The pop-up's presses have a group of their own: closing it stops them and nothing of the screen under it,
+// whose entrance, bobbing or transformation goes on to its end as if the question had never been asked.
+constexpr const char* kGruppo = "animGroupChiusura";
+
 // The question on show. A level that ends under it clears the input lock, and the next screen is built under
 // it: it stays until answered, and the back key never stacks a second one.
 std::weak_ptr<engine::Group> aperto;
 
 void chiudi(const std::shared_ptr<engine::Group>& popUp, bool esci) {
-    ctrans::cancelGroup("animGroup");
+    ctrans::cancelGroup(kGruppo);
     popUp->removeSelf();
     engine::runtime().timer(100, [] { G.inpausa = false; });
     if (esci) engine::quit();
@@ -33,7 +37,7 @@ void tastoPopUp(const std::shared_ptr<engine::Group>& popUp, const std::string& 
         const auto popUp = gruppo.lock();
         const auto t = questo.lock();
         if (!popUp || !t || popUp->isRemoved()) return true;
-        if (e.phase == engine::TouchEvent::Began) animaPressione(t, "animGroup");
+        if (e.phase == engine::TouchEvent::Began) animaPressione(t, kGruppo);
         if (e.phase == engine::TouchEvent::Ended) chiudi(popUp, esci);
         return true;
     });
