@@ -47,9 +47,13 @@ void fadeBianco(const std::shared_ptr<engine::Rect>& strato, double alpha, doubl
     ctrans::Params p{.time = 100, .delay = ritardo, .transition = "inOutQuad", .group = "animGroupMove"};
     if (ultimo) {
         std::weak_ptr<engine::Rect> debole = strato;
-        p.onComplete = [debole] {
+        const auto via = [debole] {
             if (auto r = debole.lock()) r->removeSelf();
         };
+        // Flashes cut short by a pause (its close cancels their group) go at once rather than stay over the
+        // field at whatever whiteness they had.
+        p.onComplete = via;
+        p.onCancel = via;
     }
     ctrans::to(strato, {{"alpha", alpha}}, p);
 }

@@ -340,6 +340,32 @@ TEST_F(Pausa, ClosingThePopUpStopsABalloonWhereItStands) {
     EXPECT_EQ(pallone->y, y);
 }
 
+// The pop-up's close cancels the flashes' tween group: a white flash cut in the last seconds goes with it
+// instead of washing the field out for the rest of the level.
+TEST(PausaLampi, APauseDuringTheFinalFlashesTakesTheWhiteOff) {
+    const char* vie[] = {kContinua, kAiuto};
+    for (const char* via : vie) {
+        SCOPED_TRACE(via);
+        Livello lv(1, 2);
+        auto& s = lv.s();
+        lv.rt().pauseTimer(s.timerCaduta);
+        s.tempoRimasto = 5;
+        while (s.tempoRimasto > 4)
+            lv.h.advance(1000.0 / 60);
+        const auto bianco = s.biancoFadeFine;
+        ASSERT_TRUE(bianco);
+        lv.h.advance(1050); // half way up the first flash
+        ASSERT_GT(bianco->alpha, 0);
+        ASSERT_TRUE(lv.h.tapImage(kTastoPausa));
+        ASSERT_TRUE(lv.h.tapImage(via));
+        if (via == kAiuto) {
+            ASSERT_TRUE(lv.h.tapImage(kNo)); // the help's close button
+        }
+        EXPECT_TRUE(bianco->isRemoved());
+        EXPECT_EQ(lv.h.contractErrors(), 0);
+    }
+}
+
 TEST_F(Pausa, ASuspensionDuringTheDrainStillEndsTheLevel) {
     fineCampoPieno(s());
     lv.h.system(engine::SystemEvent::Suspend);
