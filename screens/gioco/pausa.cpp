@@ -135,6 +135,8 @@ void chiudiHelp(StatoLivello&) {
 }
 
 void apriPopUpPausa(StatoLivello& s) {
+    // The finger drawing a chain went with the app: its release, after Continue, must not score it.
+    if (s.schermo && !s.finito) svuotaCatena(s);
     // Nothing to pause once the level has ended or is gone; a pop-up already up holds inpausa, or, once a
     // yes has given the lock back for the switch, stays up until the switch.
     if (G.inpausa || s.pausaAperta || s.finito || !s.schermo) return;
