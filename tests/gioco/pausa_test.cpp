@@ -194,7 +194,8 @@ TEST(PausaLingue, TheSwitchLabelsFitTheirRoom) {
         const auto effetti = lv.h.findText(testi["testo0004"]).value();
         const auto interruttore = lv.h.findImages("image/gioco/gioco_pausa_tasti_piccoli0001.png").at(0);
         EXPECT_GT(sinistra(musica), sinistra(box) + 30); // the box's scalloped rim is some 10 units wide
-        EXPECT_GT(sinistra(effetti), interruttore["x"].get<double>() + interruttore["width"].get<double>() / 2);
+        EXPECT_GT(sinistra(effetti),
+                  interruttore["x"].get<double>() + interruttore["width"].get<double>() / 2);
     }
 }
 
