@@ -4,8 +4,9 @@
 // to any level over a time while its sound goes on playing.
 //
 // Headless, or on a machine without a sound card, the same calls run against SDL's silent device, so the game
-// behaves the same and what it played is still reported. A sound file that is missing or cannot be decoded
-// plays as silence.
+// behaves the same and what it played is still reported. There a channel is busy for its sound's length on
+// the game's clock, not on the device's: a headless run, however fast, finds the same channels free. A sound
+// file that is missing or cannot be decoded plays as silence.
 #include <map>
 #include <string>
 #include <utility>
@@ -68,10 +69,12 @@ class Audio {
         bool silent = false; // holding a sound whose file was missing
         bool fading = false;
         double fadeFrom = 0, fadeTo = 0, fadeStart = 0, fadeMs = 0;
+        double endsAt = 0; // on the silent device: the clock time its sound ends
     };
     static bool valid(int channel) { return channel >= 1 && channel <= channelCount; }
     void applyVolume(int channel);
     double clockNow() const;
+    double lengthMs(const Mix_Chunk& chunk) const;
     void attachToRuntime();
     void reset();
 
