@@ -28,6 +28,7 @@ struct Navigazione {
     Schermata* attuale = nullptr;
     std::string nomeAttuale;
     std::string destinazione;
+    int cambiInCorso = 0; // switches asked for whose screen is not built yet
 };
 Navigazione nav;
 
@@ -61,6 +62,10 @@ void liberaBolle(engine::Group& strato) {
 
 void registraSchermata(const std::string& nome, FabbricaSchermata fabbrica) {
     registro()[nome] = std::move(fabbrica);
+}
+
+bool cambioInCorso() {
+    return nav.cambiInCorso > 0;
 }
 
 const std::string& schermataAttuale() {
@@ -108,7 +113,11 @@ void cambioSchermata(const std::string& nome) {
 
     auto velo = sipario().shared_from_this();
     ctrans::to(velo, {{"alpha", 1}}, {.time = 300, .delay = 1000, .transition = "outQuad"});
-    engine::runtime().timer(kCaricamentoMs, [] { caricaSchermata(nav.destinazione); });
+    ++nav.cambiInCorso;
+    engine::runtime().timer(kCaricamentoMs, [] {
+        --nav.cambiInCorso;
+        caricaSchermata(nav.destinazione);
+    });
     ctrans::to(velo, {{"alpha", 0}}, {.time = 300, .delay = 1300, .transition = "inQuad"});
 }
 

@@ -21,12 +21,13 @@ std::shared_ptr<engine::Image> creaImg(const std::string& percorso, double x, do
 std::shared_ptr<engine::Image> creaAlone(engine::Group* genitore);
 
 // The opening layers of a menu screen inside `schermo`: a rectangle over the whole content area in `colore`,
-// the moving backdrop of pattern `trama` (diagonal drift, rows `spaziatura` apart, `velocita` a frame) and the
-// dark vignette over both. The screen stops the backdrop with removeTextureEnter in destroyAll.
+// the moving backdrop of pattern `trama` (diagonal drift, rows `spaziatura` apart, `velocita` a frame) and
+// the dark vignette over both. The screen stops the backdrop with removeTextureEnter in destroyAll.
 void creaSfondo(engine::Group* schermo, engine::Color colore, const std::string& trama, double spaziatura,
                 double velocita);
 
-// Makes `immagine` a button to the screen `schermata`: ignored while G.inpausa is set; a touch that begins on
+// Makes `immagine` a button to the screen `schermata`: ignored while G.inpausa is set or another switch is
+// under way (the first way out taken wins); a touch that begins on
 // it plays the click (sound 3) and the press animation; a touch that ends on it stops it listening (a button
 // fires once per visit) and calls cambioSchermata. The two numbers are kept as the screens pass them (40,
 // 40).

@@ -2,6 +2,7 @@
 // player presses back and answers No, or the app is suspended and resumed, or two ways out are tapped one
 // after the other. Whatever comes, the screen finishes what it was doing: its buttons answer, the screen they
 // lead to follows, the level or world the game then plays exists, and no engine rule is broken.
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -300,7 +301,13 @@ const std::vector<Cucitura>& cuciture() {
     return tabella;
 }
 
-void disturba(GameHarness& h, const Cucitura& c, Disturbo d) {
+bool switchStarted(GameHarness& h) {
+    const auto suoni = h.state()["events"]["sounds"];
+    return std::find(suoni.begin(), suoni.end(), 17) != suoni.end(); // the bubbles' sound
+}
+
+// Answers whether the first of two ways out answered.
+bool disturba(GameHarness& h, const Cucitura& c, Disturbo d) {
     switch (d) {
     case Disturbo::IndietroENo:
         h.key(engine::Key::Back);
@@ -311,12 +318,16 @@ void disturba(GameHarness& h, const Cucitura& c, Disturbo d) {
         h.advance(300);
         h.system(engine::SystemEvent::Resume);
         break;
-    case Disturbo::DueUscite:
+    case Disturbo::DueUscite: {
+        h.state();
         h.tapImage(c.primo); // it may not answer yet
+        const bool risposto = switchStarted(h);
         h.advance(200);
         h.tapImage(c.secondo);
-        break;
+        return risposto;
     }
+    }
+    return false;
 }
 
 struct Caso {
@@ -342,7 +353,7 @@ TEST_P(Cuciture, EveryMomentOfTheScreenHoldsItsSeams) {
         ASSERT_EQ(schermataAttuale(), c.schermo);
         const double inizio = h.runtime().now();
         h.advance(t);
-        disturba(h, c, d);
+        const bool primoRisposto = disturba(h, c, d);
         const double resto = inizio + c.finestra + kAssestamento - h.runtime().now();
         if (resto > 0) h.advance(resto);
         coerente();
@@ -351,7 +362,7 @@ TEST_P(Cuciture, EveryMomentOfTheScreenHoldsItsSeams) {
         const std::string ora = schermataAttuale();
         if (d == Disturbo::DueUscite && ora != c.schermo) {
             // One of the two ways out was taken: the first, unless it did not answer yet.
-            EXPECT_TRUE(ora == c.dopoPrimo || ora == c.dopoSecondo) << ora;
+            EXPECT_EQ(ora, primoRisposto ? c.dopoPrimo : c.dopoSecondo);
             continue;
         }
         if (c.verifica) c.verifica(h);

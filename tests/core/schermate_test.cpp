@@ -96,20 +96,22 @@ std::optional<nlohmann::json> velo(GameHarness& g) {
     return std::nullopt;
 }
 
-// A second button pressed just before the first one's switch lands: the screen goes while the second press
-// still moves its button, and the later switch wins. The press, which no screen can cancel, goes with it.
-TEST_F(Cambio, ASecondButtonPressedDuringTheSwitchLeavesNoStrayTween) {
+// A second button pressed just before the first one's switch lands: the first way out is the one taken, the
+// second button neither presses nor leaves, and nothing of it outlives the screen.
+TEST_F(Cambio, ASecondButtonPressedDuringTheSwitchTakesNoSecondWayOut) {
     cambioSchermata("tasti");
     gioco.advance(1400 + 2000);
     ASSERT_EQ(schermataAttuale(), "tasti");
     gioco.tap(100, 100);
     gioco.advance(1200);
+    gioco.state();
     gioco.touch(engine::TouchEvent::Began, 1000, 100);
     gioco.touch(engine::TouchEvent::Ended, 1000, 100);
+    EXPECT_TRUE(gioco.state()["events"]["sounds"].empty()); // no click, no second switch
     gioco.advance(200);
-    EXPECT_EQ(schermataAttuale(), "due");
+    EXPECT_EQ(schermataAttuale(), "uno");
     gioco.advance(1400);
-    EXPECT_EQ(schermataAttuale(), "due");
+    EXPECT_EQ(schermataAttuale(), "uno");
     EXPECT_EQ(gioco.contractErrors(), 0);
 }
 
