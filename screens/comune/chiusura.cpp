@@ -1,8 +1,12 @@
 #include "screens/comune/chiusura.h"
 
+#include <memory>
+#include <vector>
+
 #include "core/globali.h"
 #include "core/strati.h"
 #include "engine/device.h"
+#include "engine/display.h"
 #include "engine/runtime.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
@@ -20,9 +24,39 @@ constexpr const char* kGruppo = "animGroupChiusura";
 // it: it stays until answered, and the back key never stacks a second one.
 std::weak_ptr<engine::Group> aperto;
 
+// A text field is drawn over everything and takes the keyboard: one on show (the name entry) hides and lets
+// the keyboard go while the question is open, and comes back as it was when it closes.
+struct CampoNascosto {
+    std::weak_ptr<engine::TextField> campo;
+    bool avevaTastiera = false;
+};
+std::vector<CampoNascosto> campiNascosti;
+
+void nascondiCampi() {
+    campiNascosti.clear();
+    for (const auto& o : engine::runtime().displayList()) {
+        auto campo = std::dynamic_pointer_cast<engine::TextField>(o);
+        if (!campo || !campo->effectiveVisible()) continue;
+        campiNascosti.push_back({campo, campo->isFocused()});
+        campo->blur();
+        campo->isVisible = false;
+    }
+}
+
+void mostraCampi() {
+    for (const auto& n : campiNascosti) {
+        const auto campo = n.campo.lock();
+        if (!campo || campo->isRemoved()) continue;
+        campo->isVisible = true;
+        if (n.avevaTastiera) campo->focus();
+    }
+    campiNascosti.clear();
+}
+
 void chiudi(const std::shared_ptr<engine::Group>& popUp, bool esci) {
     ctrans::cancelGroup(kGruppo);
     popUp->removeSelf();
+    mostraCampi();
     engine::runtime().timer(100, [] { G.inpausa = false; });
     if (esci) engine::quit();
 }
@@ -49,6 +83,7 @@ void apriPopUpChiusura() {
     if (G.inpausa) return;
     if (const auto popUp = aperto.lock(); popUp && !popUp->isRemoved()) return;
     G.inpausa = true;
+    nascondiCampi();
 
     auto popUp = engine::newGroup(&stratoPopUp());
     aperto = popUp;
