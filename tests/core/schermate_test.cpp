@@ -2,6 +2,7 @@
 // headless game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -113,6 +114,34 @@ TEST_F(Cambio, ASecondButtonPressedDuringTheSwitchTakesNoSecondWayOut) {
     gioco.advance(1400);
     EXPECT_EQ(schermataAttuale(), "uno");
     EXPECT_EQ(gioco.contractErrors(), 0);
+}
+
+// The app goes away half way through a switch and comes back later. The screen is built under the full
+// curtain, which then lifts once and never darkens the new screen again.
+TEST_F(Cambio, ASwitchSuspendedHalfWayNeverDarkensTheNewScreen) {
+    for (const double prima : {500.0, 1100.0, 1250.0}) {
+        SCOPED_TRACE(prima);
+        diario = {};
+        cambioSchermata(prima == 500 ? "uno" : "due");
+        double alfaCostruzione = -1, precedente = 1;
+        bool risale = false;
+        for (int frame = 0; frame < 400; ++frame) {
+            if (frame == static_cast<int>(prima / engine::Runtime::frameMs))
+                gioco.system(engine::SystemEvent::Suspend);
+            if (frame == 250) gioco.system(engine::SystemEvent::Resume);
+            gioco.advance(engine::Runtime::frameMs);
+            const double alfa = (*velo(gioco))["alpha"];
+            if (alfaCostruzione < 0 && !diario.voci.empty()) {
+                alfaCostruzione = alfa;
+            } else if (alfaCostruzione >= 0) {
+                risale = risale || alfa > precedente;
+            }
+            precedente = alfa;
+        }
+        EXPECT_EQ(alfaCostruzione, 1);
+        EXPECT_FALSE(risale) << "the curtain darkened the new screen";
+        EXPECT_EQ((*velo(gioco))["alpha"], 0);
+    }
 }
 
 TEST_F(Cambio, TheNewScreenIsBuilt1300MsAfterTheCallUnderAFullCurtain) {
