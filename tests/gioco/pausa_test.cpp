@@ -326,19 +326,21 @@ TEST_F(Pausa, BackKeyAsksToQuitOnlyWhileTheLevelRuns) {
     EXPECT_EQ(G.badgeDati[26], badge26);
 }
 
-TEST_F(Pausa, ClosingThePopUpStopsABalloonWhereItStands) {
-    auto pallone = engine::newImage(s().schermo.get(), "image/gioco/gioco_pausa.png");
-    pallone->y = 600;
-    ctrans::to(pallone, {{"y", 0}}, {.time = 2000, .group = "animGroupMove"});
+// A magic ball's balloon rising when the pop-up closes: closing cancels the moving tweens, and a balloon cut
+// short goes at once rather than hang half grown over the field.
+TEST_F(Pausa, ClosingThePopUpTakesARisingBalloonOff) {
+    const char* kBallon = "image/gioco/gioco_ballon0002.png";
+    premioMagia(s(), G.middleX, 400);
     lv.h.advance(500);
+    ASSERT_TRUE(lv.h.findImage(kBallon));
     apri();
     lv.h.advance(300);
+    ASSERT_TRUE(lv.h.findImage(kBallon)); // the pop-up itself stops nothing
     ASSERT_TRUE(lv.h.tapImage(kContinua));
-    const double y = pallone->y;
-    EXPECT_GT(y, 0);
-    EXPECT_LT(y, 600);
+    EXPECT_FALSE(lv.h.findImage(kBallon));
+    EXPECT_TRUE(lv.h.findImages(kBallon).empty());
     lv.h.advance(2000);
-    EXPECT_EQ(pallone->y, y);
+    EXPECT_EQ(lv.h.contractErrors(), 0);
 }
 
 // The pop-up's close cancels the flashes' tween group: a white flash cut in the last seconds goes with it
