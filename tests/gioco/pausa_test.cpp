@@ -369,6 +369,28 @@ TEST(PausaLampi, APauseDuringTheFinalFlashesTakesTheWhiteOff) {
     }
 }
 
+// After a yes the pop-up waits for the switch: a second control tapped meanwhile (help, continue, the other
+// question, a switch) does nothing, so the screen that follows is not left locked by a pop-up it never saw.
+TEST_F(Pausa, AfterYesThePopUpWaitsForTheSwitch) {
+    const char* altri[] = {kAiuto, kContinua, kRicomincia, "image/gioco/gioco_pausa_tasti_piccoli0001.png"};
+    for (const char* altro : altri) {
+        SCOPED_TRACE(altro);
+        cambioSchermata("gioco");
+        lv.h.advance(1400);
+        lv.arrivi.clear();
+        apri();
+        ASSERT_TRUE(lv.h.tapImage(kEsci));
+        ASSERT_TRUE(lv.h.tapImage(kSi));
+        const bool musica = G.audioMusica;
+        ASSERT_TRUE(lv.h.tapImage(altro));
+        lv.h.advance(1400);
+        ASSERT_EQ(lv.arrivi.size(), 1u);
+        EXPECT_EQ(lv.arrivi[0].schermata, "myhome");
+        EXPECT_FALSE(G.inpausa) << "the story hub would not answer";
+        EXPECT_EQ(G.audioMusica, musica);
+    }
+}
+
 TEST_F(Pausa, ASuspensionDuringTheDrainStillEndsTheLevel) {
     fineCampoPieno(s());
     lv.h.system(engine::SystemEvent::Suspend);
