@@ -162,6 +162,27 @@ const std::vector<Cucitura>& cuciture() {
                  tappaEAttendi(h, kPlay);
              },
          .dopo = "myhome"},
+        {.nome = "home_credits_closing",
+         .schermo = "home",
+         .prepara =
+             [](GameHarness& h) {
+                 apri(h, "home");
+                 h.advance(2500);
+                 tocca(h, "image/home/en/home_credits.png");
+                 h.advance(700);
+                 tocca(h, kIndietro); // the credits fold back
+             },
+         .finestra = 1000,
+         .prosegui =
+             [](GameHarness& h) {
+                 // The folded panel listens again, and opens and folds once more.
+                 tocca(h, "image/home/en/home_credits.png");
+                 h.advance(700);
+                 tocca(h, kIndietro);
+                 h.advance(700);
+                 tappaEAttendi(h, kPlay);
+             },
+         .dopo = "myhome"},
         {.nome = "myhome",
          .schermo = "myhome",
          .prepara = [](GameHarness& h) { apri(h, "myhome"); },
@@ -262,6 +283,18 @@ const std::vector<Cucitura>& cuciture() {
              },
          .prosegui = [](GameHarness& h) { esciDalLivello(h, kPausaGioco); },
          .dopo = "myhome"},
+        {.nome = "gioco_pausa",
+         .schermo = "gioco",
+         .prepara =
+             [](GameHarness& h) {
+                 livello(1, 2);
+                 apri(h, "gioco");
+                 h.advance(500);
+                 tocca(h, kPausaGioco);
+             },
+         .finestra = 1000,
+         .prosegui = [](GameHarness& h) { esciDalLivello(h, kPausaGioco); },
+         .dopo = "myhome"},
         {.nome = "minigame",
          .schermo = "minigame",
          .prepara =
@@ -311,7 +344,8 @@ bool disturba(GameHarness& h, const Cucitura& c, Disturbo d) {
     switch (d) {
     case Disturbo::IndietroENo:
         h.key(engine::Key::Back);
-        tocca(h, kNo);
+        h.tapImage(kNo); // asked unless another pop-up holds the lock
+
         break;
     case Disturbo::SospendiERiprendi:
         h.system(engine::SystemEvent::Suspend);
