@@ -85,6 +85,8 @@ void riprendiGioco(StatoLivello& s) {
     if (s.fisica) s.fisica->resume();
     auto& rt = engine::runtime();
     if (s.timerCaduta != 0) rt.resumeTimer(s.timerCaduta);
+    // Closing the pop-up cancels the moving tweens, a quick tap's press of the pause button among them.
+    if (s.tastoPausa) s.tastoPausa->xScale = s.tastoPausa->yScale = 1;
     armaTastoPausa(s);
     // During the drain the clock stays stopped and the frame handler gone: the level is ending.
     if (s.inDrenaggio || s.campoPieno) return;

@@ -391,6 +391,16 @@ TEST_F(Pausa, AfterYesThePopUpWaitsForTheSwitch) {
     }
 }
 
+// Continue cancels the moving tweens, the pause button's own press among them: tapped at once, it leaves the
+// button at its full size all the same.
+TEST_F(Pausa, AQuickContinueLeavesThePauseButtonAtFullSize) {
+    apri();
+    ASSERT_TRUE(lv.h.tapImage(kContinua));
+    lv.h.advance(500);
+    EXPECT_DOUBLE_EQ(s().tastoPausa->xScale, 1);
+    EXPECT_DOUBLE_EQ(s().tastoPausa->yScale, 1);
+}
+
 TEST_F(Pausa, ASuspensionDuringTheDrainStillEndsTheLevel) {
     fineCampoPieno(s());
     lv.h.system(engine::SystemEvent::Suspend);
