@@ -11,6 +11,7 @@
 #include "core/main.h"
 #include "core/numeri.h"
 #include "core/schermate.h"
+#include "core/strati.h"
 #include "engine/runtime.h"
 #include "tests/harness/game_harness.h"
 #include "toolkit/lumo_util.h"
@@ -130,7 +131,7 @@ TEST_F(Cambio, ASwitchSuspendedHalfWayNeverDarkensTheNewScreen) {
                 gioco.system(engine::SystemEvent::Suspend);
             if (frame == 250) gioco.system(engine::SystemEvent::Resume);
             gioco.advance(engine::Runtime::frameMs);
-            const double alfa = (*velo(gioco))["alpha"];
+            const double alfa = sipario().alpha;
             if (alfaCostruzione < 0 && !diario.voci.empty()) {
                 alfaCostruzione = alfa;
             } else if (alfaCostruzione >= 0) {
@@ -140,7 +141,7 @@ TEST_F(Cambio, ASwitchSuspendedHalfWayNeverDarkensTheNewScreen) {
         }
         EXPECT_EQ(alfaCostruzione, 1);
         EXPECT_FALSE(risale) << "the curtain darkened the new screen";
-        EXPECT_EQ((*velo(gioco))["alpha"], 0);
+        EXPECT_EQ(sipario().alpha, 0);
     }
 }
 
