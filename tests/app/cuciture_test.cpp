@@ -25,6 +25,7 @@ constexpr double kCambio = 1400;       // a switch lands 1300 ms after it is ask
 constexpr double kAssestamento = 1500; // after the window: the screen's last step has ended by then
 
 const std::string kIndietro = "image/navigazione/navigazione_indietro.png";
+const std::string kNegozio = "image/navigazione/navigazione_shop.png";
 const std::string kNo = "image/uscita/uscita_tasti0002.png";
 const std::string kPausaGioco = "image/gioco/gioco_pausa.png";
 const std::string kPausaMinigame = "image/minigame/minigame_barraico0013.png";
@@ -124,6 +125,25 @@ void livello(int mondo, int numero) {
     G.livelloAttivo = numero;
 }
 
+// A menu whose back button leads to `dopo`; `secondo` is tapped 200 ms after it, as a second way out.
+Cucitura menu(
+    const char* nome, const char* dopo, const std::string& secondo, const char* dopoSecondo,
+    std::function<void()> stato = [] {}) {
+    return {.nome = nome,
+            .schermo = nome,
+            .prepara =
+                [nome, stato](GameHarness& h) {
+                    stato();
+                    apri(h, nome);
+                },
+            .prosegui = via(kIndietro),
+            .dopo = dopo,
+            .primo = kIndietro,
+            .dopoPrimo = dopo,
+            .secondo = secondo,
+            .dopoSecondo = dopoSecondo};
+}
+
 const std::vector<Cucitura>& cuciture() {
     static const std::vector<Cucitura> tabella = {
         {.nome = "home",
@@ -192,46 +212,10 @@ const std::vector<Cucitura>& cuciture() {
          .dopoPrimo = "mondi",
          .secondo = kIndietro,
          .dopoSecondo = "home"},
-        {.nome = "impostazioni",
-         .schermo = "impostazioni",
-         .prepara = [](GameHarness& h) { apri(h, "impostazioni"); },
-         .prosegui = via(kIndietro),
-         .dopo = "myhome",
-         .primo = kIndietro,
-         .dopoPrimo = "myhome",
-         .secondo = kIndietro,
-         .dopoSecondo = "myhome"},
-        {.nome = "mondi",
-         .schermo = "mondi",
-         .prepara = [](GameHarness& h) { apri(h, "mondi"); },
-         .prosegui = via(kIndietro),
-         .dopo = "myhome",
-         .primo = kIndietro,
-         .dopoPrimo = "myhome",
-         .secondo = "image/navigazione/navigazione_shop.png",
-         .dopoSecondo = "shop"},
-        {.nome = "livelli",
-         .schermo = "livelli",
-         .prepara =
-             [](GameHarness& h) {
-                 livello(1, 1);
-                 apri(h, "livelli");
-             },
-         .prosegui = via(kIndietro),
-         .dopo = "mondi",
-         .primo = kIndietro,
-         .dopoPrimo = "mondi",
-         .secondo = "image/navigazione/navigazione_shop.png",
-         .dopoSecondo = "shop"},
-        {.nome = "badge",
-         .schermo = "badge",
-         .prepara = [](GameHarness& h) { apri(h, "badge"); },
-         .prosegui = via(kIndietro),
-         .dopo = "myhome",
-         .primo = kIndietro,
-         .dopoPrimo = "myhome",
-         .secondo = kIndietro,
-         .dopoSecondo = "myhome"},
+        menu("impostazioni", "myhome", kIndietro, "myhome"),
+        menu("mondi", "myhome", kNegozio, "shop"),
+        menu("livelli", "mondi", kNegozio, "shop", [] { livello(1, 1); }),
+        menu("badge", "myhome", kIndietro, "myhome"),
         {.nome = "shop",
          .schermo = "shop",
          .prepara =
@@ -259,6 +243,23 @@ const std::vector<Cucitura>& cuciture() {
                      EXPECT_NEAR(s["x"].get<double>() + 1190, 595, 400);
                  }
              }},
+        {.nome = "shop_compra",
+         .schermo = "shop",
+         .prepara =
+             [](GameHarness& h) {
+                 apri(h, "shop");
+                 h.tap(595, 600);
+                 h.advance(900);
+                 tocca(h, "image/shop/shop_slot0003.png"); // a locked slot: its buy pop-up opens
+             },
+         .finestra = 1000,
+         .prosegui =
+             [](GameHarness& h) {
+                 tocca(h, "image/shop/shop_tasti0001.png"); // cancel
+                 h.advance(300);
+                 tappaEAttendi(h, kIndietro);
+             },
+         .dopo = "myhome"},
         {.nome = "dialoghi",
          .schermo = "dialoghi",
          .prepara =
