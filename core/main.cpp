@@ -2,7 +2,6 @@
 
 #include "core/archivio.h"
 #include "core/avvio_schermate.h"
-#include "core/chiusura.h"
 #include "core/globali.h"
 #include "core/lingua.h"
 #include "core/metriche.h"
@@ -22,6 +21,7 @@ namespace velmi {
 namespace {
 
 std::function<void()> sospensioneGioco;
+std::function<void()> popUpChiusura;
 
 void segnaPrimaApertura() {
     if (readFile("open.txt").first) {
@@ -70,7 +70,7 @@ void impostaProfiliDefault() {
 bool gestisciTasto(engine::Key tasto, engine::KeyPhase) {
     switch (tasto) {
     case engine::Key::Back:
-        apriPopUpChiusura();
+        if (popUpChiusura) popUpChiusura();
         return true;
     case engine::Key::VolumeUp:
     case engine::Key::VolumeDown:
@@ -90,6 +90,10 @@ void impostaSospensioneGioco(std::function<void()> apriPausa) {
     sospensioneGioco = std::move(apriPausa);
 }
 
+void impostaPopUpChiusura(std::function<void()> apri) {
+    popUpChiusura = std::move(apri);
+}
+
 // The order matters: each step relies on those before it, and the title screen on all of them.
 void avviaApp() {
     // A fresh run: nothing of an earlier run in this process survives.
@@ -105,7 +109,8 @@ void avviaApp() {
         azzeraStrati();
     });
 
-    // The screen stays on and undimmed, white behind everything; every animation of the game runs through ctrans.
+    // The screen stays on and undimmed, white behind everything; every animation of the game runs through
+    // ctrans.
     engine::setStatusBarHidden(true);
     engine::setIdleTimerDisabled(true);
     rt.setBackgroundColor({255, 255, 255});

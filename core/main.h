@@ -19,4 +19,8 @@ nlohmann::json statoGlobali();
 // until it is replaced.
 void impostaSospensioneGioco(std::function<void()> apriPausa);
 
+// What the back key opens: the exit pop-up, which the screens build (it is a screen of its own kind, above
+// core). The key is handled, so the system never closes the app, whether or not anything is set.
+void impostaPopUpChiusura(std::function<void()> apri);
+
 } // namespace velmi

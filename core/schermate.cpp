@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "core/avvio_schermate.h"
 #include "core/globali.h"
@@ -25,12 +26,19 @@ std::map<std::string, FabbricaSchermata>& registro() {
     return r;
 }
 
+// The curtain of one switch: darkening up to the load step, lifting from it.
+struct Cambio {
+    ctrans::Tween scurisci, schiarisci;
+};
+
 // The modules shown in this run, kept so their members survive between visits.
 struct Navigazione {
     std::map<std::string, std::unique_ptr<Schermata>> moduli;
     Schermata* attuale = nullptr;
     std::string nomeAttuale;
     std::string destinazione;
+    // The switches asked for whose screen is not built yet, the earliest first.
+    std::vector<Cambio> cambi;
 };
 Navigazione nav;
 
@@ -62,10 +70,24 @@ void liberaBolle(engine::Group& strato) {
     }
 }
 
+// The load step runs on the clock while the curtain's tweens wait out a suspension of the app: the curtain
+// is lifted from the load step itself, so the new screen is built under it, full, and it never darkens the
+// new screen again.
+void alzaSipario(const Cambio& c) {
+    ctrans::cancel(c.scurisci);
+    ctrans::cancel(c.schiarisci);
+    sipario().alpha = 1;
+    ctrans::to(sipario().shared_from_this(), {{"alpha", 0}}, {.time = 300, .transition = "inQuad"});
+}
+
 } // namespace
 
 void registraSchermata(const std::string& nome, FabbricaSchermata fabbrica) {
     registro()[nome] = std::move(fabbrica);
+}
+
+bool cambioInCorso() {
+    return !nav.cambi.empty();
 }
 
 const std::string& schermataAttuale() {
@@ -115,9 +137,16 @@ void cambioSchermata(const std::string& nome) {
     liberaBolle(stratoBolle());
 
     auto velo = sipario().shared_from_this();
-    ctrans::to(velo, {{"alpha", 1}}, {.time = 300, .delay = 1000, .transition = "outQuad"});
-    engine::runtime().timer(kCaricamentoMs, [] { caricaSchermata(nav.destinazione); });
-    ctrans::to(velo, {{"alpha", 0}}, {.time = 300, .delay = 1300, .transition = "inQuad"});
+    Cambio c;
+    c.scurisci = ctrans::to(velo, {{"alpha", 1}}, {.time = 300, .delay = 1000, .transition = "outQuad"});
+    c.schiarisci = ctrans::to(velo, {{"alpha", 0}}, {.time = 300, .delay = 1300, .transition = "inQuad"});
+    nav.cambi.push_back(c);
+    engine::runtime().timer(kCaricamentoMs, [] {
+        const Cambio fatto = nav.cambi.front();
+        nav.cambi.erase(nav.cambi.begin());
+        caricaSchermata(nav.destinazione);
+        alzaSipario(fatto);
+    });
 }
 
 void azzeraSchermate() {

@@ -28,6 +28,10 @@ void registraSchermata(const std::string& nome, FabbricaSchermata fabbrica);
 // built. The old screen stays live until then; the switch sets no input lock.
 void cambioSchermata(const std::string& nome);
 
+// True from a switch's call until its screen is built: a button that leads to another screen does nothing
+// meanwhile, so the first way out a player takes is the one taken.
+bool cambioInCorso();
+
 // The name of the screen on show ("" before the first one).
 const std::string& schermataAttuale();
 

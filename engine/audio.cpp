@@ -101,12 +101,14 @@ int Audio::play(SoundId sound, int channel, int loops) {
         applyVolume(channel);
         Mix_PlayChannel(channel - 1, s.chunk, loops < 0 ? -1 : loops);
     }
+    channels_[channel].endsAt = s.chunk ? clockNow() + lengthMs(*s.chunk) * (loops + 1) : 0;
     return channel;
 }
 
 void Audio::stop(int channel) {
     if (!valid(channel)) return;
     channels_[channel].looping = channels_[channel].silent = false;
+    channels_[channel].endsAt = 0;
     if (open_) Mix_HaltChannel(channel - 1);
 }
 
@@ -119,7 +121,18 @@ bool Audio::isPlaying(int channel) const {
     if (!valid(channel)) return false;
     const Channel& c = channels_[channel];
     if (c.silent) return c.looping; // a silent one-shot is over at once
-    return open_ && Mix_Playing(channel - 1);
+    if (!open_) return false;
+    // The silent device mixes as fast as the machine runs, not as the game's clock does.
+    if (!audible_) return c.looping || clockNow() < c.endsAt;
+    return Mix_Playing(channel - 1);
+}
+
+double Audio::lengthMs(const Mix_Chunk& chunk) const {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (!open_ || !Mix_QuerySpec(&frequency, &format, &channels)) return 0;
+    const double bytesPerMs = frequency * channels * (SDL_AUDIO_BITSIZE(format) / 8) / 1000.0;
+    return bytesPerMs > 0 ? chunk.alen / bytesPerMs : 0;
 }
 
 void Audio::setVolume(int channel, double volume) {

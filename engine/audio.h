@@ -4,8 +4,9 @@
 // to any level over a time while its sound goes on playing.
 //
 // Headless, or on a machine without a sound card, the same calls run against SDL's silent device, so the game
-// behaves the same and what it played is still reported. A sound file that is missing or cannot be decoded
-// plays as silence.
+// behaves the same and what it played is still reported. There a channel is busy for its sound's length on
+// the game's clock, not on the device's: a headless run, however fast, finds the same channels free. A sound
+// file that is missing or cannot be decoded plays as silence.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -71,10 +72,12 @@ class Audio {
         bool fading = false;
         double fadeFrom = 0, fadeTo = 0, fadeStart = 0, fadeMs = 0;
         std::uint64_t started = 0; // order of the last play on it, for taking the oldest when all are busy
+        double endsAt = 0;         // on the silent device: the clock time its sound ends
     };
     static bool valid(int channel) { return channel >= 1 && channel <= channelCount; }
     void applyVolume(int channel);
     double clockNow() const;
+    double lengthMs(const Mix_Chunk& chunk) const;
     void attachToRuntime();
     void reset();
 

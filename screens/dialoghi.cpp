@@ -7,6 +7,7 @@
 #include "core/globali.h"
 #include "core/schermate.h"
 #include "core/suono.h"
+#include "engine/runtime.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
 #include "toolkit/testi.h"
@@ -81,7 +82,8 @@ class Dialoghi : public Schermata {
     void inPrimoPiano();
     void togliTestoETarghetta();
     void bobFreccia();
-    // Calls `fatto` `ms` from now on the clock of the tweens, so a suspension shifts it with the blinks.
+    // Calls `fatto` `ms` from now on a one-shot timer: the steps of a transformation hang on no tween, so
+    // nothing that stops the blinks can leave the dialogue waiting.
     void dopo(double ms, std::function<void()> fatto);
 
     std::shared_ptr<engine::Group> schermo_;
@@ -93,6 +95,7 @@ class Dialoghi : public Schermata {
     int mondo_ = 1, numero_ = 1;
     int passo_ = 1;
     bool reagisce_ = false;
+    std::vector<engine::TimerId> timer_;
 };
 
 // Removes a display object after cancelling the tweens that still move it, so none runs on a removed object.
@@ -136,6 +139,9 @@ void Dialoghi::creaPage() {
 
 void Dialoghi::destroyAll() {
     ctrans::cancelGroup("animGroup");
+    for (const auto id : timer_)
+        engine::runtime().cancelTimer(id);
+    timer_.clear();
     if (box_) box_->clearTouchListener();
     if (schermo_) schermo_->removeSelf();
     schermo_.reset();
@@ -162,8 +168,7 @@ void Dialoghi::bobFreccia() {
 }
 
 void Dialoghi::dopo(double ms, std::function<void()> fatto) {
-    ctrans::to(std::make_shared<engine::Group>(), {},
-               {.delay = ms, .group = "animGroup", .onComplete = std::move(fatto)});
+    timer_.push_back(engine::runtime().timer(ms, std::move(fatto)));
 }
 
 void Dialoghi::aggiornaTesto(int passo) {

@@ -1,6 +1,8 @@
 #include "screens/finale.h"
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -263,26 +265,40 @@ class Finale : public Schermata {
         if (attivi) armaTasti();
     }
 
+    // The three ways out listen together: the switch takes 1300 ms and the screen stays live meanwhile, so
+    // the first one released is the one taken and the others go deaf with it. (Next moves the level on at
+    // once: a replay after it would play a level the player never chose, or a world that does not exist.)
     void armaTasti() {
+        uscita_ = false;
         for (auto& t : tasti_)
             t->isVisible = true;
-        if (tasti_.size() > 0) tastizza(tasti_[0], "livelli");
-        if (tasti_.size() > 1) tastizza(tasti_[1], schermataRipeti());
-        if (tasti_.size() > 2) armaAvanti(tasti_[2]);
+        if (tasti_.size() > 0) armaUscita(tasti_[0], std::nullopt, [] { return std::string("livelli"); });
+        if (tasti_.size() > 1) {
+            const std::string ripeti = schermataRipeti();
+            armaUscita(tasti_[1], std::nullopt, [ripeti] { return ripeti; });
+        }
+        if (tasti_.size() > 2) {
+            const bool bonus = esito_.layout == Layout::Bonus;
+            armaUscita(tasti_[2], "animGroup", [bonus] { return prossimaSchermata(bonus); });
+        }
     }
 
-    void armaAvanti(const engine::ObjectPtr& tasto) {
+    // Click and press on touch; on release the way out is taken, unless another one was taken first.
+    void armaUscita(const engine::ObjectPtr& tasto, std::optional<std::string> gruppo,
+                    std::function<std::string()> destinazione) {
         std::weak_ptr<engine::DisplayObject> debole = tasto;
-        const bool bonus = esito_.layout == Layout::Bonus;
-        tasto->setTouchListener([debole, bonus](const engine::TouchEvent& e) {
+        tasto->setTouchListener([this, debole, gruppo, destinazione](const engine::TouchEvent& e) {
             auto t = debole.lock();
-            if (!t || G.inpausa) return true;
+            if (!t || G.inpausa || uscita_) return true;
             if (e.phase == engine::TouchEvent::Began) {
                 playAudio(3);
-                animaPressione(t, "animGroup");
+                animaPressione(t, gruppo);
             } else if (e.phase == engine::TouchEvent::Ended) {
-                t->clearTouchListener(); // Next moves the player on once
-                cambioSchermata(prossimaSchermata(bonus));
+                uscita_ = true;
+                const std::string dove = destinazione(); // the listeners go with the next lines
+                for (auto& altro : tasti_)
+                    altro->clearTouchListener();
+                cambioSchermata(dove);
             }
             return true;
         });
@@ -374,6 +390,7 @@ class Finale : public Schermata {
     std::vector<engine::ObjectPtr> primoStadio_, secondoStadio_, tasti_;
     engine::ListenerId ascolto_ = 0;
     bool rivelato_ = false;
+    bool uscita_ = false; // a way out has been taken
 };
 
 } // namespace

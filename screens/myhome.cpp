@@ -74,9 +74,10 @@ void Myhome::creaPage() {
 
     auto storia = aggiungi("image/navigazione/" + L + "/navigazione_storia.png", G.middleX - 200, 430);
     std::weak_ptr<engine::Image> debole = storia;
+    // It stays attached; like every way out of the hub it does nothing once a way out was taken.
     storia->setTouchListener([debole](const Tocco& e) {
         const auto t = debole.lock();
-        if (!t || G.inpausa) return true;
+        if (!t || G.inpausa || cambioInCorso()) return true;
         if (e.phase == Tocco::Began) {
             playAudio(3);
             animaPressione(t, "animGroup");

@@ -1,7 +1,9 @@
 #include "screens/registry.h"
 
+#include "core/main.h"
 #include "core/schermate.h"
 #include "screens/badge.h"
+#include "screens/comune/chiusura.h"
 #include "screens/dialoghi.h"
 #include "screens/finale.h"
 #include "screens/gioco/gioco.h"
@@ -29,6 +31,7 @@ void registraSchermate() {
     registraSchermata("minigame", creaMinigame);
     registraSchermata("finale", creaFinale);
     registraSchermata("theend", creaTheend);
+    impostaPopUpChiusura(apriPopUpChiusura);
 }
 
 } // namespace velmi

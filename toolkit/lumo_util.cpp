@@ -50,7 +50,7 @@ void tastizza(const engine::ObjectPtr& immagine, const std::string& schermata, d
     std::weak_ptr<engine::DisplayObject> tasto = immagine;
     immagine->setTouchListener([tasto, schermata](const engine::TouchEvent& e) {
         auto oggetto = tasto.lock();
-        if (!oggetto || G.inpausa) return true;
+        if (!oggetto || G.inpausa || cambioInCorso()) return true;
         if (e.phase == engine::TouchEvent::Began) {
             playAudio(3);
             animaPressione(oggetto);

@@ -30,7 +30,8 @@ void copriLarghezza(engine::DisplayObject& sfondo);
 void creaSfondo(engine::Group* schermo, engine::Color colore, const std::string& trama, double spaziatura,
                 double velocita);
 
-// Makes `immagine` a button to the screen `schermata`: ignored while G.inpausa is set; a touch that begins on
+// Makes `immagine` a button to the screen `schermata`: ignored while G.inpausa is set or another switch is
+// under way (the first way out taken wins); a touch that begins on
 // it plays the click (sound 3) and the press animation; a touch that ends on it stops it listening (a button
 // fires once per visit) and calls cambioSchermata. The two numbers are kept as the screens pass them (40,
 // 40).

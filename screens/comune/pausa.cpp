@@ -77,6 +77,15 @@ void rimuovi(std::shared_ptr<engine::Group>& gruppo) {
     gruppo.reset();
 }
 
+// Every control under `oggetto` stops listening; the dim backdrop keeps taking the touches that reach it.
+void ammutolisci(engine::DisplayObject& oggetto) {
+    if (auto img = dynamic_cast<engine::Image*>(&oggetto); img && img->path() == kSfondo) return;
+    oggetto.clearTouchListener();
+    if (auto g = dynamic_cast<engine::Group*>(&oggetto))
+        for (const auto& figlio : g->children())
+            ammutolisci(*figlio);
+}
+
 // A panel on show. One left over from a run whose stage is gone counts as closed.
 bool vivo(const std::shared_ptr<engine::Group>& gruppo) {
     return gruppo && !gruppo->isRemoved();
@@ -189,10 +198,11 @@ void PopUpPausa::mostraConferma(Conferma tipo) {
                               yBox - 25, regole_.coloreDomanda.value_or(G.coloreTesto), "center", 40));
 
     auto si = aggiungi(c, "image/gioco/gioco_pausa_tasti_conf0001.png", G.middleX - 110, yBox + 35);
-    std::weak_ptr<engine::Image> siDebole = si;
-    controllo(si, "animGroupMoveConf", false, [this, tipo, siDebole] {
-        // Yes answers once: the switch it starts takes 1300 ms.
-        if (auto t = siDebole.lock()) t->clearTouchListener();
+    controllo(si, "animGroupMoveConf", false, [this, tipo] {
+        // Yes answers once, and the pop-up then waits for the switch it starts (1300 ms): help, continue or
+        // a sound switch tapped meanwhile would pause or resume a game that is going, and leave the next
+        // screen locked.
+        if (vivo(p_->pausa)) ammutolisci(*p_->pausa);
         if (tipo == kUscire) {
             G.inpausa = false;
             cambioSchermata("myhome");

@@ -104,7 +104,8 @@ void applicaSubito(StatoLivello& s, int oggetto) {
         break;
     case 16:
         aggiornaBadge(30, 1);
-        G.punteggio = 1000;
+        // The level counts as passed: a lower score rises to 1000, a higher one is the player's own.
+        G.punteggio = std::max(G.punteggio, 1000);
         vaiAlFinale(s, true);
         break;
     default:

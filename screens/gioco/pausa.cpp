@@ -85,6 +85,8 @@ void riprendiGioco(StatoLivello& s) {
     if (s.fisica) s.fisica->resume();
     auto& rt = engine::runtime();
     if (s.timerCaduta != 0) rt.resumeTimer(s.timerCaduta);
+    // Closing the pop-up cancels the moving tweens, a quick tap's press of the pause button among them.
+    if (s.tastoPausa) s.tastoPausa->xScale = s.tastoPausa->yScale = 1;
     armaTastoPausa(s);
     // During the drain the clock stays stopped and the frame handler gone: the level is ending.
     if (s.inDrenaggio || s.campoPieno) return;
@@ -135,6 +137,8 @@ void chiudiHelp(StatoLivello&) {
 }
 
 void apriPopUpPausa(StatoLivello& s) {
+    // The finger drawing a chain went with the app: its release, after Continue, must not score it.
+    if (s.schermo && !s.finito) svuotaCatena(s);
     // Nothing to pause once the level has ended or is gone; a pop-up already up holds inpausa, or, once a
     // yes has given the lock back for the switch, stays up until the switch.
     if (G.inpausa || s.pausaAperta || s.finito || !s.schermo) return;

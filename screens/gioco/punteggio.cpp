@@ -23,7 +23,7 @@ int stelleSalvate() {
     return G.livelliStelle[w][l];
 }
 
-bool dispositivoChePausa() {
+bool dispositivoCheFermaAudio() {
     return G.model == "iPhone" || G.model == "iPad";
 }
 
@@ -49,9 +49,13 @@ void fadeBianco(const std::shared_ptr<engine::Rect>& strato, double alpha, doubl
     ctrans::Params p{.time = 100, .delay = ritardo, .transition = "inOutQuad", .group = "animGroupMove"};
     if (ultimo) {
         std::weak_ptr<engine::Rect> debole = strato;
-        p.onComplete = [debole] {
+        const auto via = [debole] {
             if (auto r = debole.lock()) r->removeSelf();
         };
+        // Flashes cut short by a pause (its close cancels their group) go at once rather than stay over the
+        // field at whatever whiteness they had.
+        p.onComplete = via;
+        p.onCancel = via;
     }
     ctrans::to(strato, {{"alpha", alpha}}, p);
 }
@@ -176,16 +180,17 @@ void vaiAlFinale(StatoLivello& s, bool) {
     }
 }
 
+// The video covers the level and no touch reaches it, so on every device the level waits under it: clock,
+// spawning and physics. An iPhone and an iPad also stop every sound for it.
 void avviaVideo1000Punti(StatoLivello& s, const std::string& file) {
-    const bool pausa = dispositivoChePausa();
-    if (pausa) {
-        fermaTuttoAudio();
-        sospendiGioco(s);
-    }
+    const bool silenzio = dispositivoCheFermaAudio();
+    if (silenzio) fermaTuttoAudio();
+    sospendiGioco(s);
     StatoLivello* stato = &s;
-    engine::playVideo(file, [stato, pausa] {
-        if (!pausa || stato->finito || !stato->schermo) return;
-        riavviaMusica();
+    engine::playVideo(file, [stato, silenzio] {
+        // The music comes back even when the level ended under the video: the next screen needs it.
+        if (silenzio) riavviaMusica();
+        if (stato->finito || !stato->schermo) return;
         riprendiGioco(*stato);
     });
 }

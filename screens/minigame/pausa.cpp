@@ -74,8 +74,10 @@ void riprendiGioco(StatoMinigame& s) {
     if (s.timerCaduta != 0) rt.resumeTimer(s.timerCaduta);
     avviaFrame(s);
     armaTastoPausa(s);
-    // Closing the pop-up stops the shell's wobble wherever it was; the shell goes back to its size.
+    // Closing the pop-up stops the shell's wobble and the pause button's press wherever they were; both go
+    // back to their size.
     if (s.conchiglia) s.conchiglia->xScale = s.conchiglia->yScale = 1;
+    if (s.tastoPausa) s.tastoPausa->xScale = s.tastoPausa->yScale = 1;
 }
 
 void creaPopUpPausa(StatoMinigame&) {

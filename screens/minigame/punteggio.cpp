@@ -49,7 +49,9 @@ int puntiBolle(int n) {
 
 void toccoSchermo(StatoMinigame& s, const engine::TouchEvent& e) {
     if (e.phase != engine::TouchEvent::Began || G.inpausa || s.sospeso || s.finito) return;
-    if (e.x - G.leftX <= kAngoloPausa) return;
+    // Never at content x 150 or less, nor on the pause button, which a narrow screen moves past x 150.
+    if (e.x <= kAngoloPausa) return;
+    if (s.tastoPausa && s.tastoPausa->containsPoint(e.x, e.y)) return;
     svuotaCesto(s);
 }
 

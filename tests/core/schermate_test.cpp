@@ -2,6 +2,7 @@
 // headless game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/main.h"
 #include "core/numeri.h"
 #include "core/schermate.h"
+#include "core/strati.h"
 #include "engine/runtime.h"
 #include "tests/harness/game_harness.h"
 #include "toolkit/lumo_util.h"
@@ -97,21 +99,51 @@ std::optional<nlohmann::json> velo(GameHarness& g) {
     return std::nullopt;
 }
 
-// A second button pressed just before the first one's switch lands: the screen goes while the second press
-// still moves its button, and the later switch wins. The press, which no screen can cancel, goes with it.
-TEST_F(Cambio, ASecondButtonPressedDuringTheSwitchLeavesNoStrayTween) {
+// A second button pressed just before the first one's switch lands: the first way out is the one taken, the
+// second button neither presses nor leaves, and nothing of it outlives the screen.
+TEST_F(Cambio, ASecondButtonPressedDuringTheSwitchTakesNoSecondWayOut) {
     cambioSchermata("tasti");
     gioco.advance(1400 + 2000);
     ASSERT_EQ(schermataAttuale(), "tasti");
     gioco.tap(100, 100);
     gioco.advance(1200);
+    gioco.state();
     gioco.touch(engine::TouchEvent::Began, 1000, 100);
     gioco.touch(engine::TouchEvent::Ended, 1000, 100);
+    EXPECT_TRUE(gioco.state()["events"]["sounds"].empty()); // no click, no second switch
     gioco.advance(200);
-    EXPECT_EQ(schermataAttuale(), "due");
+    EXPECT_EQ(schermataAttuale(), "uno");
     gioco.advance(1400);
-    EXPECT_EQ(schermataAttuale(), "due");
+    EXPECT_EQ(schermataAttuale(), "uno");
     EXPECT_EQ(gioco.contractErrors(), 0);
+}
+
+// The app goes away half way through a switch and comes back later. The screen is built under the full
+// curtain, which then lifts once and never darkens the new screen again.
+TEST_F(Cambio, ASwitchSuspendedHalfWayNeverDarkensTheNewScreen) {
+    for (const double prima : {500.0, 1100.0, 1250.0}) {
+        SCOPED_TRACE(prima);
+        diario = {};
+        cambioSchermata(prima == 500 ? "uno" : "due");
+        double alfaCostruzione = -1, precedente = 1;
+        bool risale = false;
+        for (int frame = 0; frame < 400; ++frame) {
+            if (frame == static_cast<int>(prima / engine::Runtime::frameMs))
+                gioco.system(engine::SystemEvent::Suspend);
+            if (frame == 250) gioco.system(engine::SystemEvent::Resume);
+            gioco.advance(engine::Runtime::frameMs);
+            const double alfa = sipario().alpha;
+            if (alfaCostruzione < 0 && !diario.voci.empty()) {
+                alfaCostruzione = alfa;
+            } else if (alfaCostruzione >= 0) {
+                risale = risale || alfa > precedente;
+            }
+            precedente = alfa;
+        }
+        EXPECT_EQ(alfaCostruzione, 1);
+        EXPECT_FALSE(risale) << "the curtain darkened the new screen";
+        EXPECT_EQ(sipario().alpha, 0);
+    }
 }
 
 TEST_F(Cambio, TheNewScreenIsBuilt1300MsAfterTheCallUnderAFullCurtain) {

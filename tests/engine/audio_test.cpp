@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/events.h"
 #include "engine/options.h"
@@ -94,6 +96,29 @@ TEST_F(AudioTest, SoundsAreDecodedOnceAndPlayOnNumberedChannels) {
     audio.stopAll();
     for (int c = 1; c <= engine::Audio::channelCount; ++c)
         EXPECT_FALSE(audio.isPlaying(c)) << c;
+}
+
+// On the silent device a sound holds its channel for its length on the game's clock: a fast headless run
+// finds its channels as free as a real one would, and a slow one no freer.
+TEST_F(AudioTest, OnTheSilentDeviceChannelsFollowTheGameClock) {
+    const std::string corto = (dir / "short.wav").string();
+    writeTone(corto, 0.5);
+    engine::Audio audio;
+    const engine::SoundId suono = audio.load(corto, 4);
+    audio.update(1000);
+    ASSERT_EQ(audio.play(suono), 1);
+    ASSERT_EQ(audio.play(suono, 2, 1), 2);                       // played twice
+    std::this_thread::sleep_for(std::chrono::milliseconds(700)); // the clock of the game stands meanwhile
+    EXPECT_TRUE(audio.isPlaying(1));
+    EXPECT_EQ(audio.play(suono), 3); // the first two are still busy
+    audio.update(1490);
+    EXPECT_TRUE(audio.isPlaying(1));
+    audio.update(1510);
+    EXPECT_FALSE(audio.isPlaying(1));
+    EXPECT_TRUE(audio.isPlaying(2));
+    EXPECT_EQ(audio.play(suono), 1);
+    audio.update(2010);
+    EXPECT_FALSE(audio.isPlaying(2));
 }
 
 TEST_F(AudioTest, FadesReachTheirLevelWhileTheSoundGoesOn) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/archivio.h"
-#include "core/chiusura.h"
 #include "core/globali.h"
 #include "core/regole.h"
 #include "core/schermate.h"
@@ -275,6 +274,39 @@ TEST_F(Risultati, ReplayAndTheMapLeadWhereTheyShould) {
         EXPECT_EQ(arrivi[0].schermata, c.schermata);
         EXPECT_EQ(arrivi[0].mondo, c.mondo);
         EXPECT_EQ(arrivi[0].livello, c.livello);
+    }
+}
+
+// The switch takes 1300 ms: a second button pressed meanwhile takes no second way out. Next has already moved
+// the level on, so a replay after it would play bonus level 7 as a chain level, or open a world 8.
+TEST_F(Risultati, TheFirstWayOutWins) {
+    struct Caso {
+        int mondo, livello;
+        const char *primo, *secondo;
+        std::string schermata;
+        int mondoDopo, livelloDopo;
+    };
+    const Caso casi[] = {
+        {1, 6, kAvanti, kRipeti, "minigame", 1, 7}, {7, 20, kAvanti, kRipeti, "theend", 8, 1},
+        {7, 20, kAvanti, kMappa, "theend", 8, 1},   {1, 6, kRipeti, kAvanti, "gioco", 1, 6},
+        {1, 6, kMappa, kAvanti, "livelli", 1, 6},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(c.primo) + " then " + c.secondo + " on " + std::to_string(c.mondo) + "/" +
+                     std::to_string(c.livello));
+        G.partitaVeloce = false;
+        apri(c.mondo, c.livello, 1500);
+        if (c.livello == 20) h.tap(G.middleX, G.middleY); // the boss's second stage
+        arrivi.clear();
+        ASSERT_TRUE(tocca(c.primo));
+        h.advance(200);
+        const auto secondo = *h.findImage(c.secondo);
+        h.tap(secondo["x"], secondo["y"]);
+        h.advance(1400);
+        ASSERT_EQ(arrivi.size(), 1u);
+        EXPECT_EQ(arrivi[0].schermata, c.schermata);
+        EXPECT_EQ(G.mondoAttivo, c.mondoDopo);
+        EXPECT_EQ(G.livelloAttivo, c.livelloDopo);
     }
 }
 

@@ -192,6 +192,23 @@ TEST_F(Catena, TouchesWhilePausedSelectNothing) {
     EXPECT_EQ(G.punteggio, 90);
 }
 
+// The finger that drew the chain left the screen with the app: the chain goes at the suspension, and the
+// release that comes after Continue scores nothing.
+TEST_F(Catena, AChainDrawnWhenTheAppIsSuspendedIsDropped) {
+    auto pezzi = fila(3, 3);
+    lv.trascina(centri(pezzi), false);
+    ASSERT_EQ(lv.s().catena.size(), 3u);
+    lv.h.system(engine::SystemEvent::Suspend);
+    lv.h.system(engine::SystemEvent::Resume);
+    EXPECT_TRUE(lv.s().catena.empty());
+    EXPECT_TRUE(lv.s().fulmini.empty());
+    ASSERT_TRUE(lv.h.tapImage("image/gioco/gioco_pausa_tasti0003.png")); // Continue
+    lv.h.touch(engine::TouchEvent::Ended, pezzi[2]->x(), pezzi[2]->y());
+    EXPECT_EQ(lv.s().pezzi.size(), 3u);
+    EXPECT_EQ(G.punteggio, 0);
+    EXPECT_EQ(lv.h.contractErrors(), 0);
+}
+
 TEST_F(Catena, FastDragSkipsWhatLiesBetween) {
     // One move from the first to the fourth piece: the fourth is too far from the chain's end to join.
     auto pezzi = fila(4, 6, 70);

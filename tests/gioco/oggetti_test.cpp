@@ -132,6 +132,21 @@ TEST(Oggetti, ImmediateObjectsActAtOnceAndEmptyTheirSlot) {
     }
 }
 
+// Object 16 makes the level a passed one: a lower score rises to 1000, a higher one is kept.
+TEST(Oggetti, ObjectSixteenRaisesTheScoreToOneThousandAndKeepsAHigherOne) {
+    for (const auto& [prima, consegnato] :
+         {std::pair{0, 1000}, std::pair{999, 1000}, std::pair{2500, 2500}}) {
+        SCOPED_TRACE(prima);
+        Livello l(1, 2);
+        preparaSlot(l, Slot{{16, 0, -1, -1, -1, -1}});
+        G.punteggio = prima;
+        tappaSlot(l, 1);
+        l.h.advance(1500);
+        ASSERT_EQ(l.arrivi.size(), 1u);
+        EXPECT_EQ(l.arrivi[0].punteggio, consegnato);
+    }
+}
+
 // Objects 1-10 wait for a tap on the field; each case lays out its field and says what the tap at (700, 350)
 // must leave.
 struct CasoTap {

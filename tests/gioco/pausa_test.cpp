@@ -194,7 +194,8 @@ TEST(PausaLingue, TheSwitchLabelsFitTheirRoom) {
         const auto effetti = lv.h.findText(testi["testo0004"]).value();
         const auto interruttore = lv.h.findImages("image/gioco/gioco_pausa_tasti_piccoli0001.png").at(0);
         EXPECT_GT(sinistra(musica), sinistra(box) + 30); // the box's scalloped rim is some 10 units wide
-        EXPECT_GT(sinistra(effetti), interruttore["x"].get<double>() + interruttore["width"].get<double>() / 2);
+        EXPECT_GT(sinistra(effetti),
+                  interruttore["x"].get<double>() + interruttore["width"].get<double>() / 2);
     }
 }
 
@@ -325,19 +326,79 @@ TEST_F(Pausa, BackKeyAsksToQuitOnlyWhileTheLevelRuns) {
     EXPECT_EQ(G.badgeDati[26], badge26);
 }
 
-TEST_F(Pausa, ClosingThePopUpStopsABalloonWhereItStands) {
-    auto pallone = engine::newImage(s().schermo.get(), "image/gioco/gioco_pausa.png");
-    pallone->y = 600;
-    ctrans::to(pallone, {{"y", 0}}, {.time = 2000, .group = "animGroupMove"});
+// A magic ball's balloon rising when the pop-up closes: closing cancels the moving tweens, and a balloon cut
+// short goes at once rather than hang half grown over the field.
+TEST_F(Pausa, ClosingThePopUpTakesARisingBalloonOff) {
+    const char* kBallon = "image/gioco/gioco_ballon0002.png";
+    premioMagia(s(), G.middleX, 400);
     lv.h.advance(500);
+    ASSERT_TRUE(lv.h.findImage(kBallon));
     apri();
     lv.h.advance(300);
+    ASSERT_TRUE(lv.h.findImage(kBallon)); // the pop-up itself stops nothing
     ASSERT_TRUE(lv.h.tapImage(kContinua));
-    const double y = pallone->y;
-    EXPECT_GT(y, 0);
-    EXPECT_LT(y, 600);
+    EXPECT_FALSE(lv.h.findImage(kBallon));
+    EXPECT_TRUE(lv.h.findImages(kBallon).empty());
     lv.h.advance(2000);
-    EXPECT_EQ(pallone->y, y);
+    EXPECT_EQ(lv.h.contractErrors(), 0);
+}
+
+// The pop-up's close cancels the flashes' tween group: a white flash cut in the last seconds goes with it
+// instead of washing the field out for the rest of the level.
+TEST(PausaLampi, APauseDuringTheFinalFlashesTakesTheWhiteOff) {
+    const char* vie[] = {kContinua, kAiuto};
+    for (const char* via : vie) {
+        SCOPED_TRACE(via);
+        Livello lv(1, 2);
+        auto& s = lv.s();
+        lv.rt().pauseTimer(s.timerCaduta);
+        s.tempoRimasto = 5;
+        while (s.tempoRimasto > 4)
+            lv.h.advance(1000.0 / 60);
+        const auto bianco = s.biancoFadeFine;
+        ASSERT_TRUE(bianco);
+        lv.h.advance(1050); // half way up the first flash
+        ASSERT_GT(bianco->alpha, 0);
+        ASSERT_TRUE(lv.h.tapImage(kTastoPausa));
+        ASSERT_TRUE(lv.h.tapImage(via));
+        if (via == kAiuto) {
+            ASSERT_TRUE(lv.h.tapImage(kNo)); // the help's close button
+        }
+        EXPECT_TRUE(bianco->isRemoved());
+        EXPECT_EQ(lv.h.contractErrors(), 0);
+    }
+}
+
+// After a yes the pop-up waits for the switch: a second control tapped meanwhile (help, continue, the other
+// question, a switch) does nothing, so the screen that follows is not left locked by a pop-up it never saw.
+TEST_F(Pausa, AfterYesThePopUpWaitsForTheSwitch) {
+    const char* altri[] = {kAiuto, kContinua, kRicomincia, "image/gioco/gioco_pausa_tasti_piccoli0001.png"};
+    for (const char* altro : altri) {
+        SCOPED_TRACE(altro);
+        cambioSchermata("gioco");
+        lv.h.advance(1400);
+        lv.arrivi.clear();
+        apri();
+        ASSERT_TRUE(lv.h.tapImage(kEsci));
+        ASSERT_TRUE(lv.h.tapImage(kSi));
+        const bool musica = G.audioMusica;
+        ASSERT_TRUE(lv.h.tapImage(altro));
+        lv.h.advance(1400);
+        ASSERT_EQ(lv.arrivi.size(), 1u);
+        EXPECT_EQ(lv.arrivi[0].schermata, "myhome");
+        EXPECT_FALSE(G.inpausa) << "the story hub would not answer";
+        EXPECT_EQ(G.audioMusica, musica);
+    }
+}
+
+// Continue cancels the moving tweens, the pause button's own press among them: tapped at once, it leaves the
+// button at its full size all the same.
+TEST_F(Pausa, AQuickContinueLeavesThePauseButtonAtFullSize) {
+    apri();
+    ASSERT_TRUE(lv.h.tapImage(kContinua));
+    lv.h.advance(500);
+    EXPECT_DOUBLE_EQ(s().tastoPausa->xScale, 1);
+    EXPECT_DOUBLE_EQ(s().tastoPausa->yScale, 1);
 }
 
 TEST_F(Pausa, ASuspensionDuringTheDrainStillEndsTheLevel) {

@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "core/globali.h"
+#include "engine/audio.h"
 #include "engine/files.h"
+#include "tests/engine/video_clips.h"
 #include "tests/gioco/livello.h"
 
 namespace velmi::test {
@@ -76,27 +80,61 @@ TEST(Punteggio, ThousandPointsTransformThePortraitOnce) {
     EXPECT_LT(posto(lv.s().bambolina), posto(lv.s().numeroPunti));
 }
 
-TEST(Punteggio, TheSmallVideoPlaysWhenDownloaded) {
-    Livello lv(2, 5);
-    ASSERT_TRUE(engine::files().write("video2_small.mp4", "not really a video"));
-    aggiungiPunti(lv.s(), 400); // 1000 in world 2
-    EXPECT_EQ(lv.s().statoVideo, 1);
-    EXPECT_FALSE(lv.s().fisica->isPaused()); // a desktop does not pause the level for it
-    lv.h.advance(100);
-    EXPECT_EQ(lv.h.contractErrors(), 0);
+// The short video of the 1000 points, a real clip of two seconds, downloaded for world `mondo`.
+void scaricaVideoPiccolo(const Livello& lv, int mondo, int secondi = 2) {
+    const auto clip =
+        velmi_test::makeClip("piccolo" + std::to_string(secondi) + ".mp4", "160x120", true, secondi);
+    ASSERT_FALSE(clip.empty()) << "ffmpeg made no clip";
+    std::filesystem::copy_file(clip, lv.h.documents() / ("video" + std::to_string(mondo) + "_small.mp4"),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
-TEST(Punteggio, OnAnIPhoneTheVideoPausesTheLevelUntilItEnds) {
+// The video covers the level and takes every touch: on every device the level waits under it, clock and
+// spawning too, and goes on where it was when the video ends. An iPhone and an iPad also stop the music
+// for it and start it again after.
+TEST(Punteggio, TheSmallVideoPausesTheLevelUntilItEnds) {
+    for (const char* modello : {"Desktop", "Android", "iPhone", "iPad"}) {
+        SCOPED_TRACE(modello);
+        HarnessOptions o;
+        o.model = modello;
+        Livello lv(1, 4, o);
+        scaricaVideoPiccolo(lv, 1);
+        lv.h.state();
+        aggiungiPunti(lv.s(), 334); // 1002 in world 1
+        EXPECT_EQ(lv.s().statoVideo, 1);
+        EXPECT_EQ(lv.h.state()["events"]["videos"].size(), 1u);
+        const int tempo = lv.s().tempoRimasto;
+        EXPECT_TRUE(lv.s().fisica->isPaused());
+        EXPECT_TRUE(G.inpausa);
+        lv.h.advance(1800);
+        EXPECT_EQ(lv.s().tempoRimasto, tempo);
+        EXPECT_TRUE(lv.s().fisica->isPaused());
+        lv.h.advance(400);
+        EXPECT_FALSE(lv.s().fisica->isPaused());
+        EXPECT_FALSE(G.inpausa);
+        EXPECT_TRUE(engine::audio().isPlaying(10)) << "the game track plays on or again";
+        lv.h.advance(1000);
+        EXPECT_EQ(lv.s().tempoRimasto, tempo - 1);
+        EXPECT_EQ(lv.h.contractErrors(), 0);
+    }
+}
+
+// Object 16 or the drain may end the level while the video plays: the level stays ended, and the music an
+// iPhone stopped for the video comes back all the same.
+TEST(Punteggio, ALevelThatEndsUnderTheVideoGetsItsMusicBack) {
     HarnessOptions o;
     o.model = "iPhone";
     Livello lv(1, 4, o);
-    ASSERT_TRUE(engine::files().write("video1_small.mp4", "not really a video"));
-    aggiungiPunti(lv.s(), 334); // 1002 in world 1
-    EXPECT_EQ(lv.s().statoVideo, 1);
-    EXPECT_TRUE(lv.s().fisica->isPaused());
-    // A file that is no video ends at once, on a following frame: the level goes on.
-    lv.h.advance(100);
-    EXPECT_FALSE(lv.s().fisica->isPaused());
+    scaricaVideoPiccolo(lv, 1, 3);
+    fineCampoPieno(lv.s()); // the drain ends the level 3000 ms from now
+    lv.h.advance(500);
+    aggiungiPunti(lv.s(), 334);
+    ASSERT_FALSE(engine::audio().isPlaying(9));
+    lv.h.advance(2600);
+    ASSERT_TRUE(lv.s().finito);
+    lv.h.advance(1000); // the video ends under the results' curtain
+    EXPECT_TRUE(engine::audio().isPlaying(9));
+    EXPECT_TRUE(engine::audio().isPlaying(10));
     EXPECT_EQ(lv.h.contractErrors(), 0);
 }
 

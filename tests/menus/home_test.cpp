@@ -105,6 +105,29 @@ TEST(Home, TheNameKeepsTenBytesOfWholeCharacters) {
     }
 }
 
+// The field is drawn over everything: under the exit question it hides and takes no typing, and after No
+// it is back with the keyboard and what was typed before.
+TEST(Home, TheNameFieldHidesUnderTheExitQuestion) {
+    GameHarness g(opzioni());
+    aspettaHome(g);
+    ASSERT_TRUE(g.tapImage(kPlay));
+    g.type("Ada");
+    g.key(engine::Key::Back);
+    ASSERT_TRUE(g.findImage(kPopUpUscita));
+    bool visibile = true;
+    for (const auto& o : g.objects())
+        if (o["kind"] == "textfield") visibile = o["visible"];
+    EXPECT_FALSE(visibile);
+    g.type("XYZ");
+    g.submit();
+    EXPECT_EQ(globali(g)["blocco"][0]["stato"], 1); // nothing confirmed under the question
+    ASSERT_TRUE(g.tapImage("image/uscita/uscita_tasti0002.png"));
+    g.advance(150);
+    EXPECT_EQ(testoCampo(g), "Ada");
+    g.type("m");
+    EXPECT_EQ(testoCampo(g), "Adam");
+}
+
 TEST(Home, EnterConfirmsTheNameLikeTheButton) {
     GameHarness g(opzioni());
     aspettaHome(g);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -17,6 +18,17 @@ class MappaDiProva : public Schermata {
   public:
     void creaPage() override {}
     void destroyAll() override {}
+};
+
+// Counts its visits, so a test sees the map built once or twice.
+class MappaContata : public Schermata {
+  public:
+    explicit MappaContata(int* visite) : visite_(visite) {}
+    void creaPage() override { ++*visite_; }
+    void destroyAll() override {}
+
+  private:
+    int* visite_;
 };
 
 class Myhome : public ::testing::Test {
@@ -80,6 +92,29 @@ TEST_F(Myhome, StoryButtonLogsItsEventAndOpensTheWorldMap) {
     EXPECT_TRUE(contiene(s["events"]["analytics"], "BRINELLE/GAME/STORY"));
     g.advance(kCambio);
     EXPECT_EQ(g.state()["screen"], "mondi");
+}
+
+// A double tap on Story, or Story then another button, takes one way out: the first.
+TEST_F(Myhome, StoryAnswersOnceAndTheFirstWayOutWins) {
+    int visite = 0;
+    registraSchermata("mondi", [&visite] { return std::make_unique<MappaContata>(&visite); });
+    const std::string storia = "image/navigazione/en/navigazione_storia.png";
+    for (const std::string& secondo : {storia, std::string("image/navigazione/navigazione_small_shop.png")}) {
+        SCOPED_TRACE(secondo);
+        cambioSchermata("myhome");
+        g.advance(kCambio + 600);
+        visite = 0;
+        g.state();
+        ASSERT_TRUE(g.tapImage(storia));
+        g.advance(150);
+        ASSERT_TRUE(g.tapImage(secondo));
+        g.advance(kCambio + 1400);
+        const auto s = g.state();
+        EXPECT_EQ(s["screen"], "mondi");
+        EXPECT_EQ(visite, 1);
+        const auto& eventi = s["events"]["analytics"];
+        EXPECT_EQ(std::count(eventi.begin(), eventi.end(), "BRINELLE/GAME/STORY"), 1);
+    }
 }
 
 TEST_F(Myhome, QuickGameStartsTheLevelWithoutTheStoryEvent) {

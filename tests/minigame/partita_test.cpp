@@ -228,17 +228,19 @@ TEST_F(Minigioco, EveryReleaseScoresTheNewBubblesByHowManyAtOnce) {
     }
 }
 
+// The corner is measured on the content area, wherever the screen's visible edge lies.
 TEST_F(Minigioco, TouchesInThePauseCornerAndLaterPhasesNeverEmpty) {
+    ASSERT_GT(G.leftX, 0);
     niente();
     auto b = nelCesto(kBolla, 0);
     h.advance(300);
-    h.touch(engine::TouchEvent::Began, G.leftX + 150, 400);
-    h.touch(engine::TouchEvent::Ended, G.leftX + 150, 400);
+    h.touch(engine::TouchEvent::Began, 150, 400);
+    h.touch(engine::TouchEvent::Ended, 150, 400);
     h.touch(engine::TouchEvent::Moved, G.middleX, 400);
     h.touch(engine::TouchEvent::Ended, G.middleX, 400);
     EXPECT_FALSE(b->usato);
     EXPECT_FALSE(s().cesto->isSensor());
-    h.touch(engine::TouchEvent::Began, G.leftX + 151, 400);
+    h.touch(engine::TouchEvent::Began, 151, 400);
     EXPECT_TRUE(b->usato);
     EXPECT_EQ(s().punti, 10);
 }

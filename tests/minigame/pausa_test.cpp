@@ -79,6 +79,7 @@ TEST_F(Pausa, ThePopUpStopsTheGameAndContinueStartsItAgain) {
     EXPECT_TRUE(popUpPausaAperto());
 }
 
+// A quick Continue also cuts the pause button's own press short: both go back to their size.
 TEST_F(Pausa, ClosingThePopUpMidWobbleLeavesTheShellAtItsSize) {
     svuota();
     h.advance(400);
@@ -88,6 +89,8 @@ TEST_F(Pausa, ClosingThePopUpMidWobbleLeavesTheShellAtItsSize) {
     h.advance(2000);
     EXPECT_EQ(s().conchiglia->xScale, 1);
     EXPECT_EQ(s().conchiglia->yScale, 1);
+    EXPECT_EQ(s().tastoPausa->xScale, 1);
+    EXPECT_EQ(s().tastoPausa->yScale, 1);
 }
 
 TEST_F(Pausa, TheQuestionsInBlackAndNoKeepsThePopUp) {

@@ -1,8 +1,12 @@
-#include "core/chiusura.h"
+#include "screens/comune/chiusura.h"
+
+#include <memory>
+#include <vector>
 
 #include "core/globali.h"
 #include "core/strati.h"
 #include "engine/device.h"
+#include "engine/display.h"
 #include "engine/runtime.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
@@ -12,13 +16,47 @@ namespace velmi {
 
 namespace {
 
+// The pop-up's presses have a group of their own: closing it stops them and nothing of the screen under it,
+// whose entrance, bobbing or transformation goes on to its end as if the question had never been asked.
+constexpr const char* kGruppo = "animGroupChiusura";
+
 // The question on show. A level that ends under it clears the input lock, and the next screen is built under
 // it: it stays until answered, and the back key never stacks a second one.
 std::weak_ptr<engine::Group> aperto;
 
+// A text field is drawn over everything and takes the keyboard: one on show (the name entry) hides and lets
+// the keyboard go while the question is open, and comes back as it was when it closes.
+struct CampoNascosto {
+    std::weak_ptr<engine::TextField> campo;
+    bool avevaTastiera = false;
+};
+std::vector<CampoNascosto> campiNascosti;
+
+void nascondiCampi() {
+    campiNascosti.clear();
+    for (const auto& o : engine::runtime().displayList()) {
+        auto campo = std::dynamic_pointer_cast<engine::TextField>(o);
+        if (!campo || !campo->effectiveVisible()) continue;
+        campiNascosti.push_back({campo, campo->isFocused()});
+        campo->blur();
+        campo->isVisible = false;
+    }
+}
+
+void mostraCampi() {
+    for (const auto& n : campiNascosti) {
+        const auto campo = n.campo.lock();
+        if (!campo || campo->isRemoved()) continue;
+        campo->isVisible = true;
+        if (n.avevaTastiera) campo->focus();
+    }
+    campiNascosti.clear();
+}
+
 void chiudi(const std::shared_ptr<engine::Group>& popUp, bool esci) {
-    ctrans::cancelGroup("animGroup");
+    ctrans::cancelGroup(kGruppo);
     popUp->removeSelf();
+    mostraCampi();
     engine::runtime().timer(100, [] { G.inpausa = false; });
     if (esci) engine::quit();
 }
@@ -33,7 +71,7 @@ void tastoPopUp(const std::shared_ptr<engine::Group>& popUp, const std::string& 
         const auto popUp = gruppo.lock();
         const auto t = questo.lock();
         if (!popUp || !t || popUp->isRemoved()) return true;
-        if (e.phase == engine::TouchEvent::Began) animaPressione(t, "animGroup");
+        if (e.phase == engine::TouchEvent::Began) animaPressione(t, kGruppo);
         if (e.phase == engine::TouchEvent::Ended) chiudi(popUp, esci);
         return true;
     });
@@ -45,6 +83,7 @@ void apriPopUpChiusura() {
     if (G.inpausa) return;
     if (const auto popUp = aperto.lock(); popUp && !popUp->isRemoved()) return;
     G.inpausa = true;
+    nascondiCampi();
 
     auto popUp = engine::newGroup(&stratoPopUp());
     aperto = popUp;
