@@ -58,7 +58,8 @@ void Myhome::creaPage() {
     const std::string L = G.lingua;
     auto logo = aggiungi("image/myhome/" + L + "/myhome_logo.png", G.middleX, 150);
     tastizza(logo, "impostazioni", 40, 40);
-    auto nome = testoSingolaRiga(G.nome, G.font, G.middleX, 175, {193, 62, 139}, "center", 64);
+    // A deep magenta: the plate is light pink, and the name must read at 4.5:1 on it.
+    auto nome = testoSingolaRiga(G.nome, G.font, G.middleX, 175, {146, 30, 102}, "center", 64);
     // Ten wide letters would run over the plate's edges: such a name shrinks to fit.
     if (nome->width() > 480) nome->xScale = nome->yScale = 480 / nome->width();
     schermo_->insert(nome);

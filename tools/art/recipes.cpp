@@ -457,7 +457,10 @@ void letteringRecipe(Ctx& c) {
     std::string plate = c.str("plate", "none");
     Rgb fill = c.col("fill", "white"), outline = c.col("outline", "blue");
     double size = c.num("size", 40);
-    double left = 4, right = c.w - 4;
+    // `inset` keeps the letters off the picture's sides and `pad` off its top and bottom (both in px), for a
+    // heading that stands on a box's edge and must stay inside it.
+    double inset = c.num("inset", 4);
+    double left = inset, right = c.w - inset;
     if (plate == "ribbon") {
         Rgb rc = c.col("colour", "blue");
         auto ribbon = [&](cairo_t* k) {
@@ -485,8 +488,9 @@ void letteringRecipe(Ctx& c) {
         left = s + 8;
     }
     TextStyle t{size, fill, outline, std::max(2.0, size * 0.07), c.flag("shadow") || plate == "none"};
-    double vpad = plate == "ribbon" ? 28 : 6;
-    ::art::lettering(c.cr, c.text(), (left + right) / 2, c.h / 2, right - left, c.h - vpad, t);
+    double vpad = plate == "ribbon" ? 28 : c.num("pad", 6);
+    ::art::lettering(c.cr, c.text(), (left + right) / 2, c.h / 2 + c.num("lower", 0), right - left,
+                     c.h - vpad, t);
 }
 
 // The story hub's plate that carries the player's name, with a ribbon on top.
