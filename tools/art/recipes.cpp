@@ -204,6 +204,18 @@ void gradient(Ctx& c) {
     cairo_pattern_destroy(g);
 }
 
+// White that melts away downward on a smooth curve; tinted, it lays one colour softly over the next.
+void fade(Ctx& c) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, c.h);
+    for (int i = 0; i <= 8; ++i) {
+        const double t = i / 8.0;
+        cairo_pattern_add_color_stop_rgba(g, t, 1, 1, 1, 1 - t * t * (3 - 2 * t));
+    }
+    cairo_set_source(c.cr, g);
+    cairo_paint(c.cr);
+    cairo_pattern_destroy(g);
+}
+
 void scene(Ctx& c) {
     int world = static_cast<int>(c.num("world", 1));
     if (c.flag("lagoon")) {
@@ -523,10 +535,12 @@ void credits(Ctx& c) {
     std::string lang = c.str("lang");
     TextStyle title{56, colour("magenta"), rgb(255, 255, 255), 3, false};
     ::art::lettering(c.cr, c.labels.get("credits_titolo", lang), c.w / 2, 70, c.w - 80, 80, title);
-    TextStyle line{30, colour("blue"), {0, 0, 0, 0}, 0, false};
-    for (int i = 1; i <= 4; ++i)
+    // Who made the game, with what, and under which licences; the last line thanks the player.
+    TextStyle line{27, colour("blue"), {0, 0, 0, 0}, 0, false};
+    const int righe = 5;
+    for (int i = 1; i <= righe; ++i)
         ::art::lettering(c.cr, c.labels.get("credits_" + std::to_string(i), lang), c.w / 2,
-                         140 + (i - 1) * 72, c.w - 80, 60, line);
+                         138 + (i - 1) * 56, c.w - 100, 48, line);
     drawFish(c.cr, 70, c.h - 50, 60, rgb(255, 160, 90));
     drawShell(c.cr, c.w - 70, c.h - 52, 50, rgb(255, 190, 210), 15);
 }
@@ -1690,6 +1704,7 @@ const std::map<std::string, Recipe>& recipes() {
         {"dim", dim},
         {"vignette", vignette},
         {"gradient", gradient},
+        {"fade", fade},
         {"scene", scene},
         {"texture", texture},
         {"button", button},
