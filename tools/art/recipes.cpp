@@ -490,19 +490,42 @@ void letteringRecipe(Ctx& c) {
         right = c.w - 34;
         outline = darker(rc, 0.45);
     }
-    if (c.entry.params.count("icon")) {
+    auto drawIconAt = [&](double cx) {
         double s = c.h * 0.8;
-        std::string icon = c.str("icon");
-        if (icon == "star")
-            drawStar(c.cr, s / 2 + 2, c.h / 2, s * 0.45, colour("gold"));
+        if (c.str("icon") == "star")
+            drawStar(c.cr, cx, c.h / 2, s * 0.45, colour("gold"));
         else
-            drawGem(c.cr, s / 2 + 2, c.h / 2, s * 0.8, rgb(60, 200, 140));
-        left = s + 8;
-    }
+            drawGem(c.cr, cx, c.h / 2, s * 0.8, rgb(60, 200, 140));
+    };
+    const bool icona = c.entry.params.count("icon") > 0;
+    if (icona) left = c.h * 0.8 + 8;
     TextStyle t{size, fill, outline, std::max(2.0, size * 0.07), c.flag("shadow") || plate == "none"};
     double vpad = plate == "ribbon" ? 28 : c.num("pad", 6);
-    ::art::lettering(c.cr, c.text(), (left + right) / 2, c.h / 2 + c.num("lower", 0), right - left,
-                     c.h - vpad, t);
+    const double cy = c.h / 2 + c.num("lower", 0);
+    if (c.str("align") != "right") {
+        if (icona) drawIconAt(c.h * 0.4 + 2);
+        ::art::lettering(c.cr, c.text(), (left + right) / 2, cy, right - left, c.h - vpad, t);
+        return;
+    }
+    // A label that a number follows: the words end at the picture's right edge and the icon stands just
+    // before them, however short the words are.
+    cairo_surface_t* letters =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(c.w), static_cast<int>(c.h));
+    cairo_t* k = cairo_create(letters);
+    ::art::lettering(k, c.text(), (left + right) / 2, cy, right - left, c.h - vpad, t);
+    cairo_destroy(k);
+    cairo_surface_flush(letters);
+    const int stride = cairo_image_surface_get_stride(letters);
+    const unsigned char* px = cairo_image_surface_get_data(letters);
+    int first = static_cast<int>(c.w), last = -1;
+    for (int y = 0; y < static_cast<int>(c.h); ++y)
+        for (int x = 0; x < static_cast<int>(c.w); ++x)
+            if (px[y * stride + x * 4 + 3] > 8) first = std::min(first, x), last = std::max(last, x);
+    const double shift = last < 0 ? 0 : right - last;
+    if (icona) drawIconAt(std::max(c.h * 0.4 + 2, first + shift - c.h * 0.4 - 4));
+    cairo_set_source_surface(c.cr, letters, shift, 0);
+    cairo_paint(c.cr);
+    cairo_surface_destroy(letters);
 }
 
 // The story hub's plate that carries the player's name, with a ribbon on top.
