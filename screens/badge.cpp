@@ -40,11 +40,12 @@ class Galleria : public Schermata {
   private:
     void creaIcoLivello(int k);
     void creaPopUp();
+    void creaConteggio();
     void openPopUp();
     void chiudiPopUp();
     bool toccoSfondo(const Tocco& e);
 
-    std::shared_ptr<engine::Group> schermo_, striscia_, popUp_, pannello_, testi_;
+    std::shared_ptr<engine::Group> schermo_, striscia_, popUp_, pannello_, testi_, conteggio_;
     std::shared_ptr<engine::Rect> sfondo_;
     std::shared_ptr<engine::Image> iconaGrande_;
     Striscia scorrimento_;
@@ -78,8 +79,27 @@ void Galleria::creaPage() {
     auto indietro = creaImg("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70);
     schermo_->insert(indietro);
     tastizza(indietro, "myhome", 40, 40);
+    creaConteggio();
 
     creaPopUp();
+}
+
+// How far the collection has come, "12 / 30", on a dark pill in the top-right corner.
+void Galleria::creaConteggio() {
+    int vinti = 0;
+    for (int k = 1; k <= kBadge; ++k)
+        vinti += G.badge[k] ? 1 : 0;
+    conteggio_ = engine::newGroup(schermo_.get());
+    auto& conteggio = conteggio_;
+    conteggio->x = G.rightX - 120;
+    conteggio->y = 70;
+    // A pill: a bar with round ends.
+    const engine::Color scuro{72, 46, 104}; // opaque: overlapping translucent parts would show their seams
+    for (double lato : {-60.0, 60.0})
+        engine::newCircle(conteggio.get(), lato, 0, 30)->setFill(scuro);
+    engine::newRect(conteggio.get(), 0, 0, 120, 60)->setFill(scuro);
+    conteggio->insert(testoSingolaRiga(std::to_string(vinti) + " / " + std::to_string(kBadge), G.font, 0, 0,
+                                       {255, 255, 255}, "centro", 40));
 }
 
 void Galleria::creaIcoLivello(int k) {
@@ -152,6 +172,7 @@ void Galleria::openPopUp() {
     if (k < 1 || k > kBadge || !popUp_) return;
     aperto_ = k;
     popUp_->isVisible = true;
+    conteggio_->isVisible = false; // under the pop-up's shade it would only be noise
     iconaGrande_->setFrame(G.badge[k] ? k + kBadge : k);
 
     testi_->removeAll();
@@ -171,6 +192,7 @@ void Galleria::openPopUp() {
 void Galleria::chiudiPopUp() {
     aperto_ = 0;
     if (popUp_) popUp_->isVisible = false;
+    if (conteggio_) conteggio_->isVisible = true;
 }
 
 void Galleria::destroyAll() {
@@ -187,6 +209,7 @@ void Galleria::destroyAll() {
     popUp_.reset();
     pannello_.reset();
     testi_.reset();
+    conteggio_.reset();
     iconaGrande_.reset();
     sfondo_.reset();
     aperto_ = 0;

@@ -21,7 +21,9 @@ namespace {
 
 using Tocco = engine::TouchEvent;
 const std::string kCartella = "image/impostazioni/";
-const engine::Color kRosa{193, 62, 139}, kBlu{2, 106, 176};
+// The names' magenta and blue, deep enough to read at 4.5:1 on the light plates; the switch labels stand on
+// the pink backdrop itself and take a deep plum.
+const engine::Color kRosa{146, 30, 102}, kBlu{2, 96, 160}, kPrugna{92, 28, 86};
 
 struct Slot {
     std::shared_ptr<engine::Group> gruppo;
@@ -144,7 +146,7 @@ void Impostazioni::creaInterruttore(bool musica, double x, double y, double scal
     // The label ends a little left of the column's middle, the switch starts just after it.
     const double fineEtichetta = x - 25 * scala;
     auto etichetta = testoSingolaRiga(testi[musica ? "testo0003" : "testo0004"], G.font, fineEtichetta, y,
-                                      {255, 255, 255}, "right", 40);
+                                      kPrugna, "right", 40);
     etichetta->xScale = etichetta->yScale = scala;
     etichetta->x = fineEtichetta - etichetta->width() * scala / 2;
     schermo_->insert(etichetta);

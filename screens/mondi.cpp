@@ -57,7 +57,9 @@ struct Voce {
     std::shared_ptr<engine::Group> numero_loading; // the download percentage on the loading picture
     std::shared_ptr<engine::Group> annulla;        // the cancel button while the pack downloads
     std::shared_ptr<engine::Image> video;          // the video button of a Tidora world
-    std::optional<double> xInizio;                 // where a touch on this entry began
+    std::shared_ptr<engine::Group>
+        completamento;             // the completion tag, out of the way while the pack downloads
+    std::optional<double> xInizio; // where a touch on this entry began
 };
 
 class Mondi : public Schermata {
@@ -171,19 +173,23 @@ void Mondi::creaMondoAperto(Voce& v) {
     const int n = v.mondo;
     const bool tidora = G.tidora[n];
     v.sfondo_loading = aggiungi(g, kCartella + G.lingua + "/menu_loading.png", 0, kYImmagine);
-    v.numero_loading = creaNumero("0", "bianchi", -1, 27);
+    v.numero_loading = creaNumero("0%", "bianchi", -1, 27);
     v.numero_loading->x = kXNumeroLoading;
     v.numero_loading->y = kYNumeroLoading;
     g.insert(v.numero_loading);
     v.img = aggiungi(g, kCartella + "mondi_image_" + n4(n) + ".png", 0, kYImmagine);
-    aggiungi(g, kCartella + (tidora ? "mondi_ico_mondi_tidora.png" : "mondi_ico_mondi.png"), kXIcona,
-             kYIcona);
     aggiungi(g, kCartella + (tidora ? "mondi_bambole_on_tidora_" : "mondi_bambole_on_") + n4(n) + ".png",
              kXBambole, kYBambole);
-    if (tidora)
-        aggiungiNumero(g, calcolaPercentule(n), "bianchi_verdi", 0, 35, kXIcona, kYIcona);
-    else
-        aggiungiNumero(g, calcolaPercentule(n), "bianchi", 0, 27, kXIcona, kYIcona);
+    v.completamento = engine::newGroup(&g);
+    aggiungi(*v.completamento, kCartella + (tidora ? "mondi_ico_mondi_tidora.png" : "mondi_ico_mondi.png"),
+             kXIcona, kYIcona);
+    // The completion reads as a percentage, "45%"; "100%" is narrowed a little to stay on its tag.
+    const std::string percentuale = std::to_string(calcolaPercentule(n)) + "%";
+    auto numero = creaNumero(percentuale, tidora ? "bianchi_verdi" : "bianchi", 0, tidora ? 35 : 27);
+    numero->x = kXIcona;
+    numero->y = kYIcona;
+    if (percentuale.size() > 3) numero->xScale = numero->yScale = tidora ? 0.85 : 0.95;
+    v.completamento->insert(numero);
     aggiungi(g, kCartella + G.lingua + "/mondi_titoli" + n4(n) + ".png", 0, kYTitolo);
     if (tidora) creaVideo(v);
 }
@@ -309,6 +315,8 @@ void Mondi::sblocca() {
 void Mondi::mostraDownload(int n) {
     scaricato_ = n;
     if (voci_[n].img) voci_[n].img->isVisible = false;
+    // Only the download's figure shows on the loading picture, not the completion beside it too.
+    if (voci_[n].completamento) voci_[n].completamento->isVisible = false;
     aggiornaNumeroPerc(0);
     creaAnnulla(voci_[n]);
 }
@@ -361,7 +369,7 @@ void Mondi::aggiornaNumeroPerc(int p) {
     if (!v.numero_loading) return;
     const double x = v.numero_loading->x, y = v.numero_loading->y;
     v.numero_loading->removeSelf();
-    v.numero_loading = creaNumero(std::to_string(p), "bianchi", -1, 27);
+    v.numero_loading = creaNumero(std::to_string(p) + "%", "bianchi", -1, 27);
     v.numero_loading->x = x;
     v.numero_loading->y = y;
     v.gruppo->insert(v.numero_loading);

@@ -25,9 +25,16 @@ class Myhome : public Schermata {
   private:
     std::shared_ptr<engine::Image> aggiungi(const std::string& percorso, double x, double y);
     void aggiungiTotale(engine::Image& etichetta, int valore, double xDestro, double y);
+    void creaAmica();
+    void galleggia(bool giu);
 
     std::shared_ptr<engine::Group> schermo_;
+    std::shared_ptr<engine::Image> amica_;
 };
+
+// Its own group: a pop-up that cancels the screen's animations leaves the girl afloat.
+constexpr const char* kGruppoAmica = "animGroupAmica";
+constexpr double kGalleggio = 6; // how far she bobs up and down
 
 std::shared_ptr<engine::Image> Myhome::aggiungi(const std::string& percorso, double x, double y) {
     auto img = creaImg(percorso, x, y);
@@ -35,8 +42,7 @@ std::shared_ptr<engine::Image> Myhome::aggiungi(const std::string& percorso, dou
     return img;
 }
 
-// Right-aligned on its anchor, so a longer number grows to the left; a number long enough to reach its label
-// pushes the label left, so the two never run into each other.
+// Right-aligned on its anchor, so a longer number grows to the left, and its label stands just before it.
 void Myhome::aggiungiTotale(engine::Image& etichetta, int valore, double xDestro, double y) {
     constexpr double kPasso = 27, kStacco = 12;
     const std::string cifre = std::to_string(valore);
@@ -45,7 +51,8 @@ void Myhome::aggiungiTotale(engine::Image& etichetta, int valore, double xDestro
     numero->y = y;
     schermo_->insert(numero);
     const double primaCifra = xDestro - static_cast<double>(cifre.size()) * kPasso;
-    etichetta.x = std::min(etichetta.x, primaCifra - kStacco - etichetta.width() / 2);
+    // The label's words end at its picture's right edge: it stands just before the first digit.
+    etichetta.x = primaCifra - kStacco - etichetta.width() / 2;
 }
 
 void Myhome::creaPage() {
@@ -58,7 +65,8 @@ void Myhome::creaPage() {
     const std::string L = G.lingua;
     auto logo = aggiungi("image/myhome/" + L + "/myhome_logo.png", G.middleX, 150);
     tastizza(logo, "impostazioni", 40, 40);
-    auto nome = testoSingolaRiga(G.nome, G.font, G.middleX, 175, {193, 62, 139}, "center", 64);
+    // A deep magenta: the plate is light pink, and the name must read at 4.5:1 on it.
+    auto nome = testoSingolaRiga(G.nome, G.font, G.middleX, 175, {146, 30, 102}, "center", 64);
     // Ten wide letters would run over the plate's edges: such a name shrinks to fit.
     if (nome->width() > 480) nome->xScale = nome->yScale = 480 / nome->width();
     schermo_->insert(nome);
@@ -71,6 +79,7 @@ void Myhome::creaPage() {
                    G.puntiMagia, G.middleX + 150 + 250, yTotali);
 
     tastizza(aggiungi("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70), "home", 40, 40);
+    creaAmica();
 
     auto storia = aggiungi("image/navigazione/" + L + "/navigazione_storia.png", G.middleX - 200, 430);
     std::weak_ptr<engine::Image> debole = storia;
@@ -99,7 +108,27 @@ void Myhome::creaPage() {
              40);
 }
 
+// The girl of the furthest world the player has opened keeps them company, bobbing gently as if afloat.
+void Myhome::creaAmica() {
+    int mondo = 1;
+    for (int w = 1; w <= 6; ++w)
+        if (G.mondiAttivi[w]) mondo = w;
+    amica_ = aggiungi("image/myhome/myhome_amica000" + std::to_string(mondo) + ".png", G.leftX + 78, 228);
+    galleggia(true);
+}
+
+void Myhome::galleggia(bool giu) {
+    if (!amica_) return;
+    const double y = amica_->y + (giu ? kGalleggio : -kGalleggio);
+    ctrans::to(amica_, {{"y", y}},
+               {.time = 1400, .transition = "inOutQuad", .group = kGruppoAmica, .onComplete = [this, giu] {
+                    galleggia(!giu);
+                }});
+}
+
 void Myhome::destroyAll() {
+    ctrans::cancelGroup(kGruppoAmica);
+    amica_.reset();
     ctrans::cancelGroup("animGroup");
     removeTextureEnter();
     if (schermo_) schermo_->removeSelf();

@@ -38,12 +38,14 @@ class Theend : public Schermata {
   private:
     std::shared_ptr<engine::Image> img(const std::string& percorso, double x, double y);
     void ogniFrame();
+    void posaSfumature();
     void entrata();
     void mostraTesto(double alpha);
     void toccaFreccia(const Tocco& e);
 
     std::shared_ptr<engine::Group> schermo_;
     std::vector<std::shared_ptr<engine::Rect>> bande_;
+    std::vector<std::shared_ptr<engine::Image>> sfumature_; // band w's soft edge over band w + 1
     std::shared_ptr<engine::Image> raggi_, box_, titolo_, bianco_, freccia_;
     std::shared_ptr<engine::Group> gruppo_, testo_;
     ctrans::Tween dissolvenzaTesto_;
@@ -74,6 +76,15 @@ void Theend::creaPage() {
         banda->setFill(G.coloreSfondoVelmi[w]);
         bande_.push_back(banda);
     }
+    // Each band melts into the one below it: a white fade tinted in the band's colour lies over the next
+    // band's top edge and travels with it.
+    sfumature_.clear();
+    for (int w = 1; w <= kMondi; ++w) {
+        auto sfumatura = img("image/finale/finale_sfumatura.png", G.middleX, 0);
+        sfumatura->setFill(G.coloreSfondoVelmi[w]);
+        sfumature_.push_back(sfumatura);
+    }
+    posaSfumature();
     raggi_ = img("image/finale/finale_raggi.png", G.middleX, 640);
     raggi_->xScale = raggi_->yScale = 2;
     creaAlone(schermo_.get());
@@ -131,6 +142,12 @@ void Theend::ogniFrame() {
         banda->y -= kSalitaBanda;
         if (banda->y < kSopraBande) banda->y += kMondi * kAltezzaBanda;
     }
+    posaSfumature();
+}
+
+void Theend::posaSfumature() {
+    for (std::size_t i = 0; i < sfumature_.size() && i < bande_.size(); ++i)
+        sfumature_[i]->y = bande_[i]->y + kAltezzaBanda / 2 + sfumature_[i]->height() / 2;
 }
 
 void Theend::entrata() {

@@ -17,10 +17,18 @@ constexpr double kCorpo = 35;
 std::shared_ptr<engine::Group> apriPop(engine::Group& schermo, std::function<void()> chiuso) {
     G.inpausa = true;
     auto pop = engine::newGroup(&schermo);
+    // The map dims behind the pop-up, so that what it says stands out.
+    auto ombra =
+        engine::newImageRect(pop.get(), "image/mondi/mondi_pop_sfondo.png", G.displayWidth, G.displayHeight);
+    ombra->x = G.middleX;
+    ombra->y = G.middleY;
     auto fondo = creaImg("image/mondi/mondi_pop.png", G.middleX, G.middleY);
     pop->insert(fondo);
+    // A close button on the panel's top-right corner says how to get out; any touch on the panel still does.
+    auto chiudi = creaImg("image/mondi/mondi_pop_chiudi.png", G.middleX + 330, G.middleY - 190);
+    pop->insert(chiudi);
     std::weak_ptr<engine::Group> debole = pop;
-    fondo->setTouchListener([debole, chiuso = std::move(chiuso)](const engine::TouchEvent& e) {
+    auto chiudiPop = [debole, chiuso = std::move(chiuso)](const engine::TouchEvent& e) {
         if (e.phase != engine::TouchEvent::Ended) return true;
         if (auto p = debole.lock(); p && !p->isRemoved()) {
             const auto allaChiusura = chiuso; // the listener goes with the pop-up
@@ -28,7 +36,9 @@ std::shared_ptr<engine::Group> apriPop(engine::Group& schermo, std::function<voi
             if (allaChiusura) allaChiusura();
         }
         return true;
-    });
+    };
+    fondo->setTouchListener(chiudiPop);
+    chiudi->setTouchListener(std::move(chiudiPop));
     return pop;
 }
 

@@ -41,6 +41,7 @@ std::string quattroCifre(int n);
 struct Slot {
     std::shared_ptr<engine::Group> gruppo;
     std::shared_ptr<engine::Image> cornice, figura;
+    std::shared_ptr<engine::Group> prezzo; // a locked slot's price tag, under its frame
 };
 
 struct PopUp {

@@ -19,8 +19,9 @@ const std::string kCartella = "image/shop/";
 
 // Inside the small bubble, from the middle of the screen.
 constexpr double kTitolo = -160, kTesto = -115, kFigura = 55, kPrezzo = 140, kTasti = 100, kLatoTasti = 195,
-                 kCoppia = 95;
+                 kCoppia = 95, kPerche = 180;
 constexpr double kLarghezzaTitolo = 540;
+const engine::Color kRossoAvviso{176, 30, 60};
 
 } // namespace
 
@@ -129,6 +130,17 @@ void Laboratorio::apriPopCompra(int codice) {
     cifre->x = cx;
     cifre->y = cy + kPrezzo;
     popCompra_.testi->insert(cifre);
+    // A grey OK says why it is grey: how many points it takes, and how many there are.
+    if (okDisabilitato_) {
+        std::string perche = testi["testo_vetrina_0001"];
+        for (const auto& [segno, valore] :
+             {std::pair{std::string("{prezzo}"), prezzo}, {"{punti}", G.puntiMagia}})
+            if (const auto at = perche.find(segno); at != std::string::npos)
+                perche.replace(at, segno.size(), std::to_string(valore));
+        auto riga = testoSingolaRiga(perche, G.font, cx, cy + kPerche, kRossoAvviso, "center", 26);
+        if (riga->width() > kLarghezzaTitolo) riga->xScale = riga->yScale = kLarghezzaTitolo / riga->width();
+        popCompra_.testi->insert(riga);
+    }
 }
 
 void Laboratorio::premiOk() {

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "core/archivio.h"
+#include "core/numeri.h"
 #include "core/regole.h"
 #include "core/servizi.h"
 #include "screens/shop/laboratorio.h"
+#include "toolkit/lumo_util.h"
 
 namespace velmi::shop {
 
@@ -30,6 +32,13 @@ void Laboratorio::creaSlot() {
         s.cornice = creaCornice(s.gruppo.get());
         s.figura = creaFigura(s.gruppo.get());
         s.figura->xScale = s.figura->yScale = 0.9;
+        // A locked slot says what it costs before it is touched.
+        s.prezzo = engine::newGroup(s.gruppo.get());
+        s.prezzo->y = 62;
+        auto tag = creaImg("image/shop/shop_etichettaoggetti.png", 0, 0);
+        tag->xScale = 1.3;
+        s.prezzo->insert(tag);
+        s.prezzo->insert(creaNumero(std::to_string(G.prezziSlot[i]), "bianchi_micro", 0, 15));
         mostraSlot(i);
         controllo(
             s.cornice, [this] { return slotAttivi_ && !popAperto_; }, 3,
@@ -53,6 +62,7 @@ void Laboratorio::mostraSlot(int slot) {
     const bool oggetto = valore >= 1 && valore <= kOggetti;
     slot_[slot].cornice->setFrame(oggetto ? kCornicePiena : valore < 0 ? kCorniceChiusa : kCorniceVuota);
     slot_[slot].figura->setFrame(oggetto ? valore : kFrameVuoto);
+    slot_[slot].prezzo->isVisible = valore < 0;
 }
 
 void Laboratorio::compraOgg(int slot, int oggetto) {

@@ -33,6 +33,7 @@ TEST_F(Galleria, ANewProfileShowsThirtyGreyBadgesAndTheSecretsStayShut) {
         EXPECT_EQ(b.ascolta, k <= 24) << k;
     }
     EXPECT_FALSE(popUp());
+    EXPECT_TRUE(h.findText("0 / 30"));
 
     // A badge that can never be earned still opens, with its grey icon and its own texts.
     tocca(5);
@@ -41,7 +42,7 @@ TEST_F(Galleria, ANewProfileShowsThirtyGreyBadgesAndTheSecretsStayShut) {
     EXPECT_EQ(p->icona, ico(5, false));
     ASSERT_GE(p->testi.size(), 2u);
     EXPECT_EQ(p->testi[0], "Lagoon Secret");
-    EXPECT_EQ(uniti(p->testi, 1), "A secret badge: the sea is keeping this one hidden.");
+    EXPECT_EQ(uniti(p->testi, 1), "Kept for an adventure still to come: no game in this version earns it.");
     h.tap(leftX() + 300, kSottoIBadge);
     EXPECT_FALSE(popUp());
 
@@ -75,6 +76,8 @@ TEST_F(Galleria, EachBadgeOpensWithItsOwnPictureTitleAndDescription) {
         ASSERT_FALSE(popUp());
     }
     EXPECT_EQ(testi.numerato("testo_badge_titolo_", 27), "Treasure Hunter");
+    // The corner counts what the profile holds.
+    EXPECT_TRUE(h.findText("4 / 30"));
 }
 
 TEST_F(Galleria, ThePopUpComesAfterItsTapAndGoesAtTheNextTouch) {

@@ -26,7 +26,8 @@ engine::Color coloreTesto(GameHarness& g, const std::string& testo) {
 bool uguale(engine::Color a, engine::Color b) {
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
-const engine::Color kRosa{193, 62, 139}, kBlu{2, 106, 176};
+// The active profile's deep magenta and a stored one's blue.
+const engine::Color kRosa{146, 30, 102}, kBlu{2, 96, 160};
 
 // Profile 1 ("Uno") with some progress of its own, then the settings screen.
 class Impostazioni : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -55,8 +56,24 @@ TEST_F(Myhome, ShowsTheProfileAndMarksAQuickGame) {
               3u); // "00" of 500 and the 0 stars
 }
 
-// However many digits the magic points have, they never run into their label: a label a long number would
-// reach moves left just enough, one a short number leaves room for stays where it is.
+// The girl of the furthest world opened so far keeps the player company, bobbing gently.
+TEST_F(Myhome, TheGirlOfTheFurthestOpenWorldFloatsBesideThePlate) {
+    EXPECT_TRUE(g.findImage("image/myhome/myhome_amica0001.png"));
+    G.mondiAttivi[2] = G.mondiAttivi[3] = true;
+    cambioSchermata("myhome");
+    g.advance(kCambio);
+    const auto prima = g.findImage("image/myhome/myhome_amica0003.png");
+    ASSERT_TRUE(prima);
+    EXPECT_FALSE(g.findImage("image/myhome/myhome_amica0001.png"));
+    g.advance(700);
+    const auto dopo = g.findImage("image/myhome/myhome_amica0003.png");
+    ASSERT_TRUE(dopo);
+    EXPECT_NE((*prima)["y"].get<double>(), (*dopo)["y"].get<double>());
+    EXPECT_LT(std::abs((*prima)["y"].get<double>() - (*dopo)["y"].get<double>()), 13.0);
+}
+
+// However many digits the magic points have, their label stands just before them: never run into by a long
+// number, never left far off by a short one.
 TEST(MyhomeTotali, ALongNumberPushesItsLabelLeft) {
     for (const char* lingua : {"en", "ru"}) {
         GameHarness g{opzioni(lingua)};
@@ -78,6 +95,7 @@ TEST(MyhomeTotali, ALongNumberPushesItsLabelLeft) {
                     o["x"].get<double>() > G.middleX)
                     primaCifra = std::min(primaCifra, o["x"].get<double>() - o["width"].get<double>() / 2);
             EXPECT_LT(fineEtichetta, primaCifra);
+            EXPECT_GT(fineEtichetta, primaCifra - 30) << "the label stands beside its number";
             if (punti == 500) {
                 EXPECT_EQ(e["x"].get<double>(), xIniziale);
             }

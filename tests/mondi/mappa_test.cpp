@@ -40,6 +40,9 @@ TEST_F(MappaSenzaRete, WorldsShowTheirStateFromTheStars) {
     EXPECT_TRUE(h.findImage(kCartella + "mondi_bambole_on_0002.png"));
     EXPECT_EQ(h.findImages(cifra("bianchi", '1')).size(), 1u); // 17
     EXPECT_EQ(h.findImages(cifra("bianchi", '7')).size(), 1u);
+    // Each completion reads as a percentage, and so do the download figures waiting under the two pictures.
+    EXPECT_EQ(quanti(cifra("bianchi_verdi", '%')), 1);
+    EXPECT_EQ(quanti(cifra("bianchi", '%')), 3);
 
     // Four locked worlds 3-6, each with the sad characters and a counter of collected over needed stars.
     EXPECT_EQ(h.findImages(kLucchetto).size(), 4u);
@@ -277,9 +280,15 @@ TEST_F(MappaSenzaRete, LockPopUpsTellWhatOpensTheWorldAndHoldInputUntilTapped) {
         EXPECT_TRUE(arrivi.empty());
         EXPECT_EQ(schermataAttuale(), "mondi");
 
-        // A touch that ends on it closes it at once; input comes back 100 ms later.
-        h.tap(G.middleX + 200, G.middleY + 150);
+        // The map is dimmed behind it, and its close button or any touch that ends on it closes it at once;
+        // input comes back 100 ms later.
+        EXPECT_TRUE(visibile(kCartella + "mondi_pop_sfondo.png"));
+        if (c.mondo % 2 == 0)
+            ASSERT_TRUE(h.tapImage(kCartella + "mondi_pop_chiudi.png"));
+        else
+            h.tap(G.middleX + 200, G.middleY + 150);
         EXPECT_FALSE(visibile(kPop));
+        EXPECT_FALSE(visibile(kCartella + "mondi_pop_sfondo.png"));
         EXPECT_TRUE(G.inpausa);
         h.advance(120);
         EXPECT_FALSE(G.inpausa);

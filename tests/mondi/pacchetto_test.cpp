@@ -480,8 +480,9 @@ TEST_F(Pacchetti, HalfWayTheWorldShowsItsPercentageAndNothingElseReacts) {
         ASSERT_TRUE(aspetta([&] { return G.inpausa; }));
         // 37 % once the first part is in; without a size nothing honest can be said, so it stays at 0.
         const std::vector<std::string> attese =
-            lunghezza ? std::vector<std::string>{cifra("bianchi", '3'), cifra("bianchi", '7')}
-                      : std::vector<std::string>{cifra("bianchi", '0')};
+            lunghezza ? std::vector<std::string>{cifra("bianchi", '3'), cifra("bianchi", '7'),
+                                                 cifra("bianchi", '%')}
+                      : std::vector<std::string>{cifra("bianchi", '0'), cifra("bianchi", '%')};
         auto mostrate = [&] {
             std::vector<std::pair<double, std::string>> v;
             for (const auto& o : h.objects()) {
@@ -500,6 +501,7 @@ TEST_F(Pacchetti, HalfWayTheWorldShowsItsPercentageAndNothingElseReacts) {
         EXPECT_TRUE(aspetta([&] { return mostrate() == attese; }, 5000));
         EXPECT_EQ(mostrate(), attese);
         EXPECT_FALSE(visibile(immagineMondo(1)));
+        EXPECT_FALSE(visibile(kCartella + "mondi_ico_mondi.png")) << "one figure on the plate, not two";
 
         // Neither the strip, the buttons nor another tap do anything meanwhile.
         trascina(900, 300, 30);

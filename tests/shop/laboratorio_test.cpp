@@ -65,9 +65,13 @@ TEST_F(Laboratorio, ANewProfile) {
         const bool vendita = n == 11 || n == 12 || n == 15;
         EXPECT_EQ(oggetto(n)["image"], vendita ? figuraOggetto(n) : kBloccato) << n;
     }
-    EXPECT_EQ(numeri("bianchi_micro"), (std::vector<std::string>{"250", "500", "250"}))
-        << "the three prices, and no tag for the rest";
-    EXPECT_EQ(g().findImages("image/shop/shop_etichettaoggetti.png").size(), 3u);
+    EXPECT_EQ(numeri("bianchi_micro"),
+              (std::vector<std::string>{"500", "750", "1000", "1500", "250", "500", "250"}))
+        << "the four locked slots' prices, then the three objects', and no tag for the rest";
+    int cartellini = 0;
+    for (const auto& o : g().findImages("image/shop/shop_etichettaoggetti.png"))
+        cartellini += o["visible"].get<bool>();
+    EXPECT_EQ(cartellini, 7);
 }
 
 // Each object goes on sale with the star of the level that introduces it.
@@ -119,6 +123,7 @@ TEST_F(Laboratorio, BuyingASlot) {
     ASSERT_TRUE(popUpAperto());
     ASSERT_TRUE(g().findImage(kOkSpento));
     EXPECT_EQ(numero("bianchi_micro"), "750");
+    EXPECT_TRUE(g().findText("You need 750 magic points, you have 0.")) << "a grey OK says why";
     g().state();
     ASSERT_TRUE(g().tapImage(kOkSpento));
     EXPECT_EQ(g().findImage(kOkSpento).value()["width"], 110) << "no press";
@@ -129,6 +134,9 @@ TEST_F(Laboratorio, BuyingASlot) {
     ASSERT_TRUE(g().tapImage(kAnnulla));
     EXPECT_FALSE(popUpAperto());
     EXPECT_EQ(slot(4)["image"], kSlotChiuso);
+    // The slot bought no longer shows a price; the locked ones still do (the catalogue's follow).
+    EXPECT_EQ(numeri("bianchi_micro"),
+              (std::vector<std::string>{"750", "1000", "1500", "250", "500", "250"}));
     EXPECT_EQ(salvato().oggettiShop, (std::vector<int>{0, 0, 0, -1, -1, -1}));
 
     riavvia();
@@ -234,6 +242,7 @@ TEST_F(Laboratorio, TooFewPointsForAnObject) {
     g().advance(600);
     toccaOggetto(12); // 500
     ASSERT_TRUE(g().findImage(kOkSpento));
+    EXPECT_TRUE(g().findText("You need 500 magic points, you have 499."));
     ASSERT_TRUE(g().tapImage(kOkSpento));
     EXPECT_TRUE(popUpAperto());
     ASSERT_TRUE(g().tapImage(kAnnulla));
@@ -242,6 +251,8 @@ TEST_F(Laboratorio, TooFewPointsForAnObject) {
     g().advance(100);
     toccaOggetto(11); // 250
     EXPECT_TRUE(g().findImage(kOk));
+    EXPECT_FALSE(g().findText("You need 250 magic points, you have 499."))
+        << "an OK that works needs no word";
     ASSERT_TRUE(g().tapImage(kOk));
     EXPECT_EQ(G.puntiMagia, 249);
     EXPECT_EQ(G.oggettiShop[1], 11);

@@ -1,5 +1,5 @@
 // Every sound the game plays is generated, decodes, lasts a sensible time and never clips; the music loops
-// join without a click.
+// join without a click, last long enough not to tire the ear, and sit under the effects in the mix.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,16 +81,74 @@ TEST(SoundFiles, MusicLoopsAreLoudNeverClipAndHaveNoGapAtTheSeam) {
         Decoded d = decodeAudio((kAudio / file).string(), 2);
         ASSERT_TRUE(d.ok);
         double seconds = d.frames() / 44100.0;
-        EXPECT_GE(seconds, 15.0);
-        EXPECT_LE(seconds, 90.0);
+        // A loop heard for a whole level (two minutes) should not come round more than about once.
+        EXPECT_GE(seconds, 90.0);
+        EXPECT_LE(seconds, 150.0);
         EXPECT_LT(velmi::testing::peakOf(d), kFullScale);
-        EXPECT_GT(velmi::testing::peakOf(d), 0.7f);
         double overall = velmi::testing::rmsDb(d);
-        EXPECT_GT(overall, -18.0) << "music must carry over the effects";
+        EXPECT_GT(overall, -30.0) << "music too quiet to carry a screen";
         // Encoder padding would show as a silent stretch at either end of the loop.
         const size_t edge = 882; // 20 ms
         EXPECT_GT(velmi::testing::rmsDb(d, 0, edge), overall - 24);
         EXPECT_GT(velmi::testing::rmsDb(d, d.frames() - edge, d.frames()), overall - 24);
+    }
+}
+
+// Loudness as the ear takes it in over a short window: the RMS of each window, in dBFS.
+std::vector<double> windowLoudness(const Decoded& d, size_t window) {
+    std::vector<double> out;
+    for (size_t from = 0; from + window <= d.frames(); from += window / 2)
+        out.push_back(velmi::testing::rmsDb(d, from, from + window));
+    if (out.empty()) out.push_back(velmi::testing::rmsDb(d));
+    return out;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+TEST(SoundFiles, EffectsStandAboutSixDecibelsOverTheMusic) {
+    // An effect is heard at its loudest moment (50 ms); music by its typical level (400 ms windows).
+    std::vector<double> effects;
+    for (const auto& effect : kEffects) {
+        auto loudness = windowLoudness(decodeAudio((kAudio / effect.file).string(), 1), 2205);
+        effects.push_back(*std::max_element(loudness.begin(), loudness.end()));
+    }
+    double effect = median(effects);
+    for (const char* file : kMusic) {
+        SCOPED_TRACE(file);
+        // Both speakers as they are: a mono effect plays at its full level on each of them.
+        double music = median(windowLoudness(decodeAudio((kAudio / file).string(), 2), 17640));
+        EXPECT_GE(effect - music, 4.0) << "effects " << effect << " dB, music " << music << " dB";
+        EXPECT_LE(effect - music, 9.0) << "effects " << effect << " dB, music " << music << " dB";
+    }
+}
+
+TEST(SoundFiles, MusicLoopsHaveSectionsOfContrastingWeight) {
+    // A tune that is one phrase over and over keeps one weight; a theme with a lighter middle does not.
+    for (const char* file : kMusic) {
+        SCOPED_TRACE(file);
+        auto loudness = windowLoudness(decodeAudio((kAudio / file).string(), 1), 441000); // 10 s
+        auto [quietest, loudest] = std::minmax_element(loudness.begin(), loudness.end());
+        EXPECT_GE(*loudest - *quietest, 2.0);
+    }
+}
+
+TEST(SoundFiles, NoSoundSitsOffTheCentreLine) {
+    std::vector<std::string> files(std::begin(kMusic), std::end(kMusic));
+    for (const auto& effect : kEffects)
+        files.push_back(effect.file);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file);
+        Decoded d = decodeAudio((kAudio / file).string(), 2);
+        ASSERT_TRUE(d.ok);
+        for (int c = 0; c < 2; ++c) {
+            double sum = 0;
+            for (size_t f = 0; f < d.frames(); ++f)
+                sum += d.at(f, c);
+            EXPECT_LT(std::fabs(sum / double(d.frames())), 0.002) << "channel " << c;
+        }
     }
 }
 

@@ -897,7 +897,10 @@ void drawIcon(cairo_t* cr, const std::string& name, double cx, double cy, double
         roundedRect(cr, -38, -24, 76, 16, 5);
         fill();
         cairo_rectangle(cr, -6, -24, 12, 60);
-        cairo_set_source_rgba(cr, 0.9, 0.3, 0.5, 0.9);
+        // A pink ribbon on a white gift; on a tinted one (a grey medal not yet earned) a shade of its colour.
+        const bool white = ink.r > 0.99 && ink.g > 0.99 && ink.b > 0.99;
+        const Rgb ribbon = white ? rgb(230, 77, 128, 0.9) : mix(ink, rgb(90, 92, 100), 0.45);
+        setColour(cr, ribbon);
         cairo_fill(cr);
         ellipse(cr, -12, -32, 12, 8);
         ellipse(cr, 12, -32, 12, 8);

@@ -206,6 +206,18 @@ void gradient(Ctx& c) {
     cairo_pattern_destroy(g);
 }
 
+// White that melts away downward on a smooth curve; tinted, it lays one colour softly over the next.
+void fade(Ctx& c) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, c.h);
+    for (int i = 0; i <= 8; ++i) {
+        const double t = i / 8.0;
+        cairo_pattern_add_color_stop_rgba(g, t, 1, 1, 1, 1 - t * t * (3 - 2 * t));
+    }
+    cairo_set_source(c.cr, g);
+    cairo_paint(c.cr);
+    cairo_pattern_destroy(g);
+}
+
 void scene(Ctx& c) {
     int world = static_cast<int>(c.num("world", 1));
     if (c.flag("lagoon")) {
@@ -459,7 +471,10 @@ void letteringRecipe(Ctx& c) {
     std::string plate = c.str("plate", "none");
     Rgb fill = c.col("fill", "white"), outline = c.col("outline", "blue");
     double size = c.num("size", 40);
-    double left = 4, right = c.w - 4;
+    // `inset` keeps the letters off the picture's sides and `pad` off its top and bottom (both in px), for a
+    // heading that stands on a box's edge and must stay inside it.
+    double inset = c.num("inset", 4);
+    double left = inset, right = c.w - inset;
     if (plate == "ribbon") {
         Rgb rc = c.col("colour", "blue");
         auto ribbon = [&](cairo_t* k) {
@@ -477,18 +492,42 @@ void letteringRecipe(Ctx& c) {
         right = c.w - 34;
         outline = darker(rc, 0.45);
     }
-    if (c.entry.params.count("icon")) {
+    auto drawIconAt = [&](double cx) {
         double s = c.h * 0.8;
-        std::string icon = c.str("icon");
-        if (icon == "star")
-            drawStar(c.cr, s / 2 + 2, c.h / 2, s * 0.45, colour("gold"));
+        if (c.str("icon") == "star")
+            drawStar(c.cr, cx, c.h / 2, s * 0.45, colour("gold"));
         else
-            drawGem(c.cr, s / 2 + 2, c.h / 2, s * 0.8, rgb(60, 200, 140));
-        left = s + 8;
-    }
+            drawGem(c.cr, cx, c.h / 2, s * 0.8, rgb(60, 200, 140));
+    };
+    const bool icona = c.entry.params.count("icon") > 0;
+    if (icona) left = c.h * 0.8 + 8;
     TextStyle t{size, fill, outline, std::max(2.0, size * 0.07), c.flag("shadow") || plate == "none"};
-    double vpad = plate == "ribbon" ? 28 : 6;
-    ::art::lettering(c.cr, c.text(), (left + right) / 2, c.h / 2, right - left, c.h - vpad, t);
+    double vpad = plate == "ribbon" ? 28 : c.num("pad", 6);
+    const double cy = c.h / 2 + c.num("lower", 0);
+    if (c.str("align") != "right") {
+        if (icona) drawIconAt(c.h * 0.4 + 2);
+        ::art::lettering(c.cr, c.text(), (left + right) / 2, cy, right - left, c.h - vpad, t);
+        return;
+    }
+    // A label that a number follows: the words end at the picture's right edge and the icon stands just
+    // before them, however short the words are.
+    cairo_surface_t* letters =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(c.w), static_cast<int>(c.h));
+    cairo_t* k = cairo_create(letters);
+    ::art::lettering(k, c.text(), (left + right) / 2, cy, right - left, c.h - vpad, t);
+    cairo_destroy(k);
+    cairo_surface_flush(letters);
+    const int stride = cairo_image_surface_get_stride(letters);
+    const unsigned char* px = cairo_image_surface_get_data(letters);
+    int first = static_cast<int>(c.w), last = -1;
+    for (int y = 0; y < static_cast<int>(c.h); ++y)
+        for (int x = 0; x < static_cast<int>(c.w); ++x)
+            if (px[y * stride + x * 4 + 3] > 8) first = std::min(first, x), last = std::max(last, x);
+    const double shift = last < 0 ? 0 : right - last;
+    if (icona) drawIconAt(std::max(c.h * 0.4 + 2, first + shift - c.h * 0.4 - 4));
+    cairo_set_source_surface(c.cr, letters, shift, 0);
+    cairo_paint(c.cr);
+    cairo_surface_destroy(letters);
 }
 
 // The story hub's plate that carries the player's name, with a ribbon on top.
@@ -521,10 +560,12 @@ void credits(Ctx& c) {
     std::string lang = c.str("lang");
     TextStyle title{56, colour("magenta"), rgb(255, 255, 255), 3, false};
     ::art::lettering(c.cr, c.labels.get("credits_titolo", lang), c.w / 2, 70, c.w - 80, 80, title);
-    TextStyle line{30, colour("blue"), {0, 0, 0, 0}, 0, false};
-    for (int i = 1; i <= 4; ++i)
+    // Who made the game, with what, and under which licences; the last line thanks the player.
+    TextStyle line{27, colour("blue"), {0, 0, 0, 0}, 0, false};
+    const int righe = 5;
+    for (int i = 1; i <= righe; ++i)
         ::art::lettering(c.cr, c.labels.get("credits_" + std::to_string(i), lang), c.w / 2,
-                         140 + (i - 1) * 72, c.w - 80, 60, line);
+                         138 + (i - 1) * 56, c.w - 100, 48, line);
     drawFish(c.cr, 70, c.h - 50, 60, rgb(255, 160, 90));
     drawShell(c.cr, c.w - 70, c.h - 52, 50, rgb(255, 190, 210), 15);
 }
@@ -1765,6 +1806,7 @@ const std::map<std::string, Recipe>& recipes() {
         {"dim", dim},
         {"vignette", vignette},
         {"gradient", gradient},
+        {"fade", fade},
         {"scene", scene},
         {"texture", texture},
         {"button", button},

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
         jobs.push_back({effect.file,
                         [&effect](const fs::path& wav) {
                             Signal s = effect.render();
+                            removeOffset(s);
                             scaleToPeak(s, effect.peakDb);
                             return writeWav(wav, s);
                         },

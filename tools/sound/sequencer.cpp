@@ -144,6 +144,7 @@ Stereo Loop::render(double peakDb, double roomSize) {
     for (float* plane : {out.left.data(), out.right.data()})
         for (size_t i = 0; i < frames_; ++i)
             plane[i] = std::tanh(plane[i] * drive) / norm;
+    removeOffset(out);
     scaleToPeak(out, peakDb);
     return out;
 }

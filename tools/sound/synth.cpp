@@ -183,6 +183,29 @@ void scaleToPeak(Stereo& s, double peakDb) {
         x *= gain;
 }
 
+void removeOffset(Signal& s) {
+    const float r = 0.9985f; // about 10.5 Hz at 44.1 kHz
+    float previousIn = 0, previousOut = 0;
+    for (float& x : s) {
+        float out = x - previousIn + r * previousOut;
+        previousIn = x;
+        previousOut = out;
+        x = out;
+    }
+}
+
+void removeOffset(Stereo& loop) {
+    for (auto* plane : {&loop.left, &loop.right}) {
+        if (plane->empty()) continue;
+        double sum = 0;
+        for (float x : *plane)
+            sum += x;
+        auto mean = static_cast<float>(sum / static_cast<double>(plane->size()));
+        for (float& x : *plane)
+            x -= mean;
+    }
+}
+
 void softenEdges(Signal& s, double fadeInSeconds, double fadeOutSeconds) {
     size_t in = std::min(s.size(), samplesFor(fadeInSeconds));
     size_t out = std::min(s.size(), samplesFor(fadeOutSeconds));

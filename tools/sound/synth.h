@@ -115,6 +115,11 @@ float peakOf(const Signal& s);
 float peakOf(const Stereo& s);
 void scaleToPeak(Signal& s, double peakDb);
 void scaleToPeak(Stereo& s, double peakDb);
+// A gentle high-pass near 10 Hz: what a lopsided waveform or a saturator leaves off the centre line is taken
+// away, so no sound pushes the speaker off its rest.
+void removeOffset(Signal& s);
+// A loop has no start to filter from: its mean is taken away instead, which keeps the seam as it was.
+void removeOffset(Stereo& loop);
 // Short raised-cosine fades so a sound never starts or stops on a step.
 void softenEdges(Signal& s, double fadeInSeconds = 0.001, double fadeOutSeconds = 0.01);
 
