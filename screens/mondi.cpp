@@ -355,6 +355,7 @@ void Mondi::annullaDownload() {
     Voce& v = voci_[scaricato_];
     aggiornaNumeroPerc(0);
     if (v.img) v.img->isVisible = true;
+    if (v.completamento) v.completamento->isVisible = true;
     // Hidden, not removed: its press animation may still be running.
     if (v.annulla) {
         v.annulla->isVisible = false;

@@ -415,6 +415,7 @@ TEST_F(Pacchetti, TheCancelButtonEndsTheDownloadAndGivesTheMapBack) {
     h.tap(tasto["x"].get<double>(), tasto["y"].get<double>());
     EXPECT_FALSE(G.inpausa);
     EXPECT_TRUE(visibile(immagineMondo(1)));
+    EXPECT_TRUE(visibile(kCartella + "mondi_ico_mondi.png")) << "the completion comes back with the picture";
     EXPECT_FALSE(h.findText("Cancel").has_value());
     h.advance(500);
     EXPECT_TRUE(arrivi.empty()) << "cancelling opens no level map";
