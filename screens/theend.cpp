@@ -81,6 +81,7 @@ void Theend::creaPage() {
     sfumature_.clear();
     for (int w = 1; w <= kMondi; ++w) {
         auto sfumatura = img("image/finale/finale_sfumatura.png", G.middleX, 0);
+        sfumatura->xScale = larghezzaSfondo() / sfumatura->width(); // as wide as the bands
         sfumatura->setFill(G.coloreSfondoVelmi[w]);
         sfumature_.push_back(sfumatura);
     }
