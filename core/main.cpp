@@ -2,6 +2,7 @@
 
 #include "core/archivio.h"
 #include "core/avvio_schermate.h"
+#include "core/avviso_salvataggio.h"
 #include "core/chiusura.h"
 #include "core/globali.h"
 #include "core/lingua.h"
@@ -13,6 +14,7 @@
 #include "core/suono.h"
 #include "engine/device.h"
 #include "engine/display.h"
+#include "engine/files.h"
 #include "engine/runtime.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/testi.h"
@@ -96,6 +98,7 @@ void avviaApp() {
     G = Globali{};
     azzeraSchermate();
     azzeraStrati();
+    azzeraAvvisiSalvataggio();
 
     auto& rt = engine::runtime();
     rt.setScreenNameProvider([] { return schermataAttuale(); });
@@ -119,6 +122,8 @@ void avviaApp() {
     G.online = false;
     creaStratoPopUp();
     G.lingua = normalizzaLingua(G.lingua);
+    // What a killed run left half-written goes before anything is read or written.
+    engine::files().removeLeftovers();
     segnaPrimaApertura();
 
     testi.carica(G.lingua);
@@ -129,6 +134,7 @@ void avviaApp() {
     impostaProfiliDefault();
     readAudioDati();
     leggiBlocchi();
+    if (!engine::files().documentsKept()) segnalaCartellaNonScrivibile();
     for (int i = 1; i <= kBadge; ++i)
         aggiornaBadge(i, 0);
     aggiornaMondi();

@@ -76,6 +76,7 @@ std::vector<std::string> chiaviRichieste() {
         {"testo_shop_", 18, 18}, // the not-yet-on-sale pop-up is 0018, not 0017
         {"testo_shop_testo_", 18, 18},
         {"testo_finale_", 1, 3},
+        {"testo_salvataggio_", 1, 3},
     };
     std::vector<std::string> chiavi;
     for (const auto& f : famiglie)
