@@ -29,10 +29,11 @@ void mostra(const std::string& chiave) {
         const std::string& testo = testi[chiave];
         if (testo.empty()) return;
         auto avviso = engine::newGroup();
-        const double y = G.displayHeight > 0 ? (640 + G.displayHeight) / 2 - 70 : 570;
+        // Along the bottom edge of the visible area, over the least of each screen.
+        const double y = (640 + G.displayHeight) / 2 - 42;
         auto righe = testoMultiriga(testo, G.font, G.middleX, y, kLarghezza - 60, {255, 255, 255}, "center",
-                                    "middle", 28, 32);
-        auto fondo = engine::newRect(avviso.get(), G.middleX, y, kLarghezza, righe->height() + 30);
+                                    "middle", 24, 27);
+        auto fondo = engine::newRect(avviso.get(), G.middleX, y, kLarghezza, righe->height() + 16);
         fondo->setFill({40, 30, 70});
         fondo->alpha = 0.85;
         avviso->insert(righe);

@@ -124,6 +124,7 @@ void avviaApp() {
     G.lingua = normalizzaLingua(G.lingua);
     // What a killed run left half-written goes before anything is read or written.
     engine::files().removeLeftovers();
+    if (!engine::files().documentsKept()) segnalaCartellaNonScrivibile();
     segnaPrimaApertura();
 
     testi.carica(G.lingua);
@@ -134,7 +135,6 @@ void avviaApp() {
     impostaProfiliDefault();
     readAudioDati();
     leggiBlocchi();
-    if (!engine::files().documentsKept()) segnalaCartellaNonScrivibile();
     for (int i = 1; i <= kBadge; ++i)
         aggiornaBadge(i, 0);
     aggiornaMondi();

@@ -5,13 +5,17 @@
 #include <SDL.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace engine {
@@ -89,13 +93,73 @@ FolderUse folderUse(const fs::path& folder) {
     return FolderUse::Writable;
 }
 
-// Waits for a file's data, or a folder's entries, to reach the disk.
-bool syncPath(const fs::path& path, bool folder) {
-    int fd = open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_WRONLY) | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    bool synced = fsync(fd) == 0;
-    return close(fd) == 0 && synced;
-}
+} // namespace
+
+// Flushes files and folders to the disk on a thread of its own: a flush costs milliseconds (10 to 15 on a
+// busy disk for a save's two files and their folder), more than a frame can spare. The files are opened on
+// the caller's thread, so a later save that replaces the name does not change what is flushed.
+class DiskFlusher {
+  public:
+    ~DiskFlusher() {
+        waitForAll();
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    bool add(const fs::path& file, const fs::path& folder) {
+        const int f = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const int d = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (f < 0 || d < 0) {
+            if (f >= 0) close(f);
+            if (d >= 0) close(d);
+            return false;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(f);
+            queue_.push_back(d);
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_all();
+        return true;
+    }
+
+    void waitForAll() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    }
+
+  private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            const int fd = queue_.front();
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            fsync(fd);
+            close(fd);
+            lock.lock();
+            busy_ = false;
+            if (queue_.empty()) done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<int> queue_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+namespace {
 
 bool writeAll(int fd, std::string_view bytes) {
     const char* data = bytes.data();
@@ -132,7 +196,7 @@ bool overwriteInPlace(const fs::path& path, std::string_view bytes) {
 
 } // namespace
 
-Files::Files(const fs::path& documents) {
+Files::Files(const fs::path& documents) : flusher_(std::make_unique<DiskFlusher>()) {
     temporary_ = makeTemporaryFolder("tmp");
     ownedFolders_.push_back(temporary_);
     documents_ = documents.empty() ? defaultDocumentsFolder() : documents;
@@ -160,6 +224,7 @@ Files::Files(const fs::path& documents) {
 }
 
 Files::~Files() {
+    flusher_.reset(); // every flush asked for is done before the run's folders go
     // The folders made for this run are private to it.
     for (const fs::path& folder : ownedFolders_) {
         std::error_code error;
@@ -219,6 +284,7 @@ std::optional<std::string> Files::read(std::string_view name, Folder folder, std
 bool Files::write(std::string_view name, std::string_view bytes, Folder folder, Sync sync) const {
     auto path = pathOf(name, folder);
     if (!path) return false;
+    // A write to the disk never goes in place: a page torn by a power cut could mix old and new bytes.
     if (sync == Sync::Cached && overwriteInPlace(*path, bytes)) return true;
     // The temporary file sits in the same folder so that the rename stays on one file system and is atomic:
     // a write that fails, or a game killed half-way, leaves the old file whole. A cached write does not wait
@@ -230,18 +296,22 @@ bool Files::write(std::string_view name, std::string_view bytes, Folder folder, 
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
     fchmod(fd, 0644);
-    bool written = writeAll(fd, bytes) && (sync == Sync::Cached || fsync(fd) == 0);
+    bool written = writeAll(fd, bytes);
     written = close(fd) == 0 && written;
     if (!written || std::rename(temporary.c_str(), path->c_str()) != 0) {
         unlink(temporary.c_str());
         return false;
     }
-    return sync == Sync::Cached || syncPath(folderPath(folder), true);
+    return sync == Sync::Cached || flush(name, folder);
 }
 
 bool Files::flush(std::string_view name, Folder folder) const {
     auto path = pathOf(name, folder);
-    return path && syncPath(*path, false) && syncPath(folderPath(folder), true);
+    return path && flusher_->add(*path, folderPath(folder));
+}
+
+void Files::waitForFlushes() const {
+    flusher_->waitForAll();
 }
 
 bool Files::rename(std::string_view from, std::string_view to, Folder folder) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +14,12 @@ namespace engine {
 // videos); the temporary folder holds what may vanish (downloads in flight).
 enum class Folder { Documents, Temporary };
 
-// How far a write goes before it returns. Cached: the bytes are in the system's cache and survive the game
-// being killed. ToDisk: they, and the folder entry naming them, are on the disk and survive a power cut.
+// How far a write goes. Cached: the bytes are in the system's cache and survive the game being killed.
+// ToDisk: besides, they and the folder entry naming them are put on the disk by a thread of the engine's, a
+// few milliseconds later, so that they survive a power cut without the frame waiting for the disk.
 enum class Sync { Cached, ToDisk };
+
+class DiskFlusher;
 
 // Whole-file access inside the two folders. A name is a plain file name: names holding '/', "..", a NUL byte,
 // or nothing at all are refused, so no name can reach outside its folder. Every operation answers false or
@@ -50,8 +54,10 @@ class Files {
     // just as surely when the game is killed. A write to the disk always goes through the rename.
     bool write(std::string_view name, std::string_view bytes, Folder folder = Folder::Documents,
                Sync sync = Sync::Cached) const;
-    // Puts a file already written, and its folder entry, on the disk.
+    // Puts a file already written, and its folder entry, on the disk, in the background as a ToDisk write.
     bool flush(std::string_view name, Folder folder = Folder::Documents) const;
+    // Waits until every flush asked for so far is done (tests, and the end of the run).
+    void waitForFlushes() const;
     // Renames a file inside its folder in one step, replacing any file of the new name.
     bool rename(std::string_view from, std::string_view to, Folder folder = Folder::Documents) const;
     // Adds the bytes at the end of the file (made when missing) in one write, for logs.
@@ -86,6 +92,7 @@ class Files {
     bool fallback_ = false;
     bool readOnly_ = false;
     std::vector<std::filesystem::path> ownedFolders_; // made here, removed with this instance
+    std::unique_ptr<DiskFlusher> flusher_;
 };
 
 // The files of the running game, on the documents folder of --documents (or SDL's per-user folder). When the

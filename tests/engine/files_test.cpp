@@ -185,7 +185,7 @@ TEST_F(FilesTest, ReadsCheckTheSizeFirstAndTakeNothingLargerThanAsked) {
     EXPECT_FALSE(files.rename("../x", "y"));
 }
 
-TEST_F(FilesTest, AWriteToTheDiskReplacesTheFileAndFlushesIt) {
+TEST_F(FilesTest, AWriteToTheDiskReplacesTheFileAndIsFlushed) {
     engine::Files files(root);
     const auto inode = [&] {
         struct stat info {};
@@ -200,6 +200,7 @@ TEST_F(FilesTest, AWriteToTheDiskReplacesTheFileAndFlushesIt) {
     EXPECT_NE(inode(), first);
     EXPECT_TRUE(files.flush("datiapp_1.txt"));
     EXPECT_FALSE(files.flush("missing.txt"));
+    files.waitForFlushes();
     EXPECT_EQ(namesIn(root), std::vector<std::string>{"datiapp_1.txt"});
 }
 
