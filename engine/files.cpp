@@ -360,7 +360,8 @@ int Files::removeLeftovers() const {
         for (const auto& entry : fs::directory_iterator(documents_, error)) {
             const std::string name = entry.path().filename().string();
             const bool hidden = !name.empty() && name[0] == '.';
-            const bool partial = hidden && name.find(".partial-") != std::string::npos;
+            const bool partial = hidden && (name.find(".partial-") != std::string::npos ||
+                                            name.rfind(".write-probe-", 0) == 0);
             const bool unpacking = name.rfind(".unpack-", 0) == 0;
             const bool download = name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0;
             if (partial || unpacking || download) take(entry.path());

@@ -76,7 +76,8 @@ class Files {
 
     static bool isPlainName(std::string_view name);
 
-    // Removes what killed runs left: half-written files (".<name>.partial-*"), downloads in flight
+    // Removes what killed runs left: half-written files (".<name>.partial-*", ".write-probe-*"), downloads in
+    // flight
     // ("<name>.part") and half-unpacked packs (".unpack-*") in the documents folder, and the temporary
     // folders of runs whose process is gone. Called once at start-up, before anything is written; answers how
     // many were removed.

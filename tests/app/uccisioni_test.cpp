@@ -3,9 +3,10 @@
 // finished before the kill is lost (stars never fewer, magic points never below the last seen less one
 // purchase, no profile gone).
 //
-// ./test runs a bounded count; the longer run is
-//   VELMI_UCCISIONI=3000 build/tests/app_tests --gtest_filter='Uccisioni.*'
-// which prints its figures at the end.
+// Four lanes run side by side, each a game on a folder of its own (ctest runs them at once). ./test runs a
+// bounded count, 50 kills a lane; the longer run of 3000 kills is
+//   VELMI_UCCISIONI=750 ctest --test-dir build -R Uccisioni -j4 --verbose
+// and each lane prints its figures at the end.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -49,7 +50,7 @@ struct Visto {
 const std::string kSep = "\xA7";
 constexpr int kPrezzoMassimo = 1500; // the dearest purchase: the sixth slot
 
-class Uccisioni : public ::testing::Test {
+class Uccisioni : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
         std::string modello = (fs::temp_directory_path() / "velmi-uccisioni-XXXXXX").string();
@@ -219,10 +220,10 @@ class Partita {
     json stato_;
 };
 
-TEST_F(Uccisioni, AKillAtAnyMomentLosesNoFinishedSave) {
+TEST_P(Uccisioni, AKillAtAnyMomentLosesNoFinishedSave) {
     const char* richieste = std::getenv("VELMI_UCCISIONI");
-    const int uccisioni = richieste ? std::atoi(richieste) : 200;
-    std::mt19937 caso(20261224);
+    const int uccisioni = richieste ? std::atoi(richieste) : 50;
+    std::mt19937 caso(20261224 + GetParam());
     std::map<std::string, Visto> visti;
     std::map<std::string, int> dentro, dopo;
     // How long each moment takes on this machine, learnt from the runs the kill came too late for, so the
@@ -308,12 +309,15 @@ TEST_F(Uccisioni, AKillAtAnyMomentLosesNoFinishedSave) {
     controllaFile(visti);
     const double secondi = std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count();
     std::ostringstream figure;
-    figure << fatte << " kills in " << secondi << " s; inside / after each moment:";
+    figure << "lane " << GetParam() << ": " << fatte << " kills in " << secondi
+           << " s; inside / after each moment:";
     for (const char* m : momenti)
         figure << " " << m << " " << dentro[m] << "/" << dopo[m];
     std::printf("%s\n", figure.str().c_str());
     RecordProperty("figures", figure.str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Corsie, Uccisioni, ::testing::Range(1, 5));
 
 } // namespace
 } // namespace velmi::test

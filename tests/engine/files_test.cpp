@@ -209,6 +209,7 @@ TEST_F(FilesTest, StartUpRemovesWhatKilledRunsLeftAndNothingOfALiveRun) {
     std::ofstream(root / "docs" / ".unpack-video3-ab12cd" / "video3.mp4") << "half";
     std::ofstream(root / "docs" / ".datiapp_1.txt.partial-Xy12Zq") << "";
     std::ofstream(root / "docs" / "video2.tar.part") << "half a pack";
+    std::ofstream(root / "docs" / ".write-probe-Ab12Cd") << "";
     std::ofstream(root / "docs" / "datiapp_1.txt") << "kept";
     std::ofstream(root / "docs" / ".hidden") << "kept";
 
@@ -227,7 +228,7 @@ TEST_F(FilesTest, StartUpRemovesWhatKilledRunsLeftAndNothingOfALiveRun) {
     }
 
     engine::Files files(root / "docs");
-    EXPECT_GE(files.removeLeftovers(), 4);
+    EXPECT_GE(files.removeLeftovers(), 5);
     EXPECT_EQ(namesIn(root / "docs"), (std::vector<std::string>{".hidden", "datiapp_1.txt"}));
     EXPECT_FALSE(fs::exists(dead));
     EXPECT_TRUE(fs::exists(alive));
