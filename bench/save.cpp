@@ -9,6 +9,7 @@
 #include "core/archivio.h"
 #include "core/globali.h"
 #include "core/regole.h"
+#include "engine/files.h"
 #include "engine/options.h"
 
 namespace {
@@ -47,6 +48,22 @@ void BM_salvaDati(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(documenti / "datiapp_1.txt"));
 }
 BENCHMARK(BM_salvaDati)->Unit(benchmark::kMicrosecond);
+
+// The frame that opens the results screen: the level's result saved to the disk, so it survives a power cut
+// (the flush itself runs on the engine's own thread), then the badge counters of the results saved as usual.
+// Levels end seconds apart, so each one finds the flush of the one before long done.
+void BM_fineLivello(benchmark::State& state) {
+    prepara(cartella());
+    for (auto _ : state) {
+        velmi::salvaDatiFineGioco(1, 1, 1000 + velmi::G.puntiMagia++, 3);
+        velmi::aggiornaBadge(2, 1);
+        velmi::aggiornaBadge(14, 1);
+        state.PauseTiming();
+        engine::files().waitForFlushes();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_fineLivello)->Unit(benchmark::kMicrosecond);
 
 // A chain that clears 20 pieces: counter 12 raised once per piece, each raise saving.
 void BM_catenaDiVenti(benchmark::State& state) {

@@ -7,9 +7,6 @@ namespace velmi {
 
 namespace {
 
-// The game never writes more than about 1 KB; anything far larger is not a save file and is not parsed.
-constexpr std::size_t kMassimoSalvataggio = 64 * 1024;
-
 std::vector<std::string_view> dividi(std::string_view testo, char separatore) {
     std::vector<std::string_view> pezzi;
     std::size_t inizio = 0;
@@ -24,7 +21,13 @@ std::vector<std::string_view> dividi(std::string_view testo, char separatore) {
     }
 }
 
+bool spazio(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 std::optional<int> intero(std::string_view s, int minimo, int massimo) {
+    while (!s.empty() && spazio(s.back()))
+        s.remove_suffix(1);
     int v = 0;
     const char* fine = s.data() + s.size();
     const auto [ptr, ec] = std::from_chars(s.data(), fine, v);
@@ -89,15 +92,37 @@ std::optional<Blocchi> leggiTestoBlocchi(std::string_view testo) {
         if (stato < '1' || stato > '3') return std::nullopt;
         blocchi[i] = {std::string(testo.substr(pos, barra - pos)), stato - '0'};
         pos = barra + 2;
-        if (i < kProfili) {
-            if (pos >= testo.size() || testo[pos] != kSeparatoreBlocchi) return std::nullopt;
+        while (pos < testo.size() && spazio(testo[pos]))
             ++pos;
-        }
+        // After the third record the list ends; older lists with records beyond it read as before, by their
+        // first three.
+        if (pos == testo.size()) return i == kProfili ? std::optional(blocchi) : std::nullopt;
+        if (testo[pos] != kSeparatoreBlocchi) return std::nullopt;
+        ++pos;
     }
-    // After the third record the list ends; older lists with records beyond it read as before, by their first
-    // three.
-    if (pos != testo.size() && testo[pos] != kSeparatoreBlocchi) return std::nullopt;
     return blocchi;
+}
+
+ProfiliLeggibili leggiProfiliDanneggiati(std::string_view testo) {
+    ProfiliLeggibili letti;
+    if (testo.size() > kMassimoSalvataggio) return letti;
+    // Record by record as far as a "|" is found: the name before it, the state after it when it is a digit
+    // 1-3 (0 when not), then on past a byte 167 if one follows; a lost separator costs no record.
+    std::size_t pos = 0;
+    for (int i = 1; i <= kProfili && pos <= testo.size(); ++i) {
+        const std::size_t barra = testo.find('|', pos);
+        if (barra == std::string_view::npos) break;
+        letti.nomi[i] = std::string(testo.substr(pos, barra - pos));
+        pos = barra + 1;
+        if (pos < testo.size() && testo[pos] >= '1' && testo[pos] <= '3')
+            letti.stati[i] = testo[pos++] - '0';
+        else if (pos < testo.size() && testo[pos] != kSeparatoreBlocchi)
+            ++pos;
+        while (pos < testo.size() && spazio(testo[pos]))
+            ++pos;
+        if (pos < testo.size() && testo[pos] == kSeparatoreBlocchi) ++pos;
+    }
+    return letti;
 }
 
 std::string scriviProgresso(const Progresso& p) {

@@ -67,6 +67,9 @@ struct Globali {
     Uno<SlotProfilo, kProfili> blocco;
     int bloccoAttuale = 1;
     std::string nome;
+    // The profile whose file the progress in memory was read from, or was first written as (0: none yet). No
+    // other profile's file is ever written over with it.
+    int progressoDi = 0;
 
     // Stored progress of the active profile.
     TabellaLivelli livelliStelle;

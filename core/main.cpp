@@ -2,6 +2,7 @@
 
 #include "core/archivio.h"
 #include "core/avvio_schermate.h"
+#include "core/avviso_salvataggio.h"
 #include "core/globali.h"
 #include "core/lingua.h"
 #include "core/metriche.h"
@@ -12,6 +13,7 @@
 #include "core/suono.h"
 #include "engine/device.h"
 #include "engine/display.h"
+#include "engine/files.h"
 #include "engine/runtime.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/testi.h"
@@ -100,6 +102,7 @@ void avviaApp() {
     G = Globali{};
     azzeraSchermate();
     azzeraStrati();
+    azzeraAvvisiSalvataggio();
 
     auto& rt = engine::runtime();
     rt.setScreenNameProvider([] { return schermataAttuale(); });
@@ -124,6 +127,9 @@ void avviaApp() {
     G.online = false;
     creaStratoPopUp();
     G.lingua = normalizzaLingua(G.lingua);
+    // What a killed run left half-written goes before anything is read or written.
+    engine::files().removeLeftovers();
+    if (!engine::files().documentsKept()) segnalaCartellaNonScrivibile();
     segnaPrimaApertura();
 
     testi.carica(G.lingua);

@@ -1,6 +1,7 @@
 #include "core/profili.h"
 
 #include "core/archivio.h"
+#include "core/formati.h"
 #include "core/globali.h"
 
 namespace velmi {
@@ -17,26 +18,32 @@ std::string nomeSalvabile(std::string nome) {
 } // namespace
 
 void creaPrimoProfilo(const std::string& nome) {
+    prendiSlot(1);
     G.blocco[1] = {nomeSalvabile(nome), 3};
     G.nome = G.blocco[1].nome;
     G.bloccoAttuale = 1;
-    salvaDati(1);
+    salvaDatiSuDisco(1);
 }
 
 void cambiaStatoBlocco(int i, int s) {
+    // The active profile steps down in the same write that makes i active: a list on the disk always has its
+    // active profile, whenever the game is stopped.
     if (s == 3) {
         for (int j = 1; j <= kProfili; ++j) {
-            if (j != i && G.blocco[j].stato == 3) cambiaStatoBlocco(j, 2);
+            if (j != i && G.blocco[j].stato == 3) G.blocco[j].stato = 2;
         }
     }
     G.blocco[i].stato = s;
-    salvaBlocchi();
+    scriviSuDisco(kFileBlocchi, scriviBlocchi(G.blocco));
     leggiBlocchi();
-    if (s == 3) salvaDati(i);
+    if (s == 3) salvaDatiSuDisco(i);
 }
 
 void creaProfilo(int i, const std::string& nome) {
     resetArray();
+    // An old file in the slot (a profile deleted by hand, or one a killed run did not finish deleting) is
+    // kept aside, so the new profile starts from the defaults.
+    prendiSlot(i);
     G.blocco[i] = {nomeSalvabile(nome), 2};
     cambiaStatoBlocco(i, 3);
 }

@@ -124,7 +124,8 @@ void salvaDatiFineGioco(int w, int l, int punti, int stelle) {
         aggiornaBadge(16 + w, 1);
     }
     aggiornaMondi();
-    salvaProfiloAttivo();
+    // A level's result is the one save that waits for the disk: it survives a power cut after the results.
+    salvaDatiSuDisco(G.bloccoAttuale);
 }
 
 void aggiornaPuntiMagia(int k) {

@@ -64,6 +64,7 @@ json statoGlobali() {
         {"blocco", blocco},
         {"bloccoAttuale", G.bloccoAttuale},
         {"nome", G.nome},
+        {"progressoDi", G.progressoDi},
         {"livelliStelle", tabella(G.livelliStelle)},
         {"livelliPunti", tabella(G.livelliPunti)},
         {"oggettiShop", lista(G.oggettiShop)},

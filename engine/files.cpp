@@ -5,12 +5,17 @@
 #include <SDL.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace engine {
@@ -23,14 +28,46 @@ std::string programName() {
     return name && *name ? name : "game";
 }
 
-// A fresh private folder under the system's temporary folder; empty when none can be made.
-fs::path makeTemporaryFolder(const std::string& label) {
+// Temporary folders are named "<program>-<label>-<pid>-XXXXXX", so a later run can tell whether the run that
+// made one is still alive.
+std::string temporaryPrefix(const std::string& label) {
+    return programName() + "-" + label + "-";
+}
+
+fs::path temporaryBase() {
     std::error_code error;
     fs::path base = fs::temp_directory_path(error);
-    if (error) base = "/tmp";
-    std::string pattern = (base / (programName() + "-" + label + "-XXXXXX")).string();
+    return error ? fs::path("/tmp") : base;
+}
+
+// A fresh private folder under the system's temporary folder; empty when none can be made.
+fs::path makeTemporaryFolder(const std::string& label) {
+    std::string pattern =
+        (temporaryBase() / (temporaryPrefix(label) + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) return {};
     return pattern;
+}
+
+// The pid in a temporary folder's name, when the name is one of ours.
+std::optional<pid_t> ownerOf(const std::string& name) {
+    for (const char* label : {"tmp", "documents"}) {
+        const std::string prefix = temporaryPrefix(label);
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || rest.size() - dash != 7) return std::nullopt;
+        pid_t pid = 0;
+        for (size_t i = 0; i < dash; ++i) {
+            if (rest[i] < '0' || rest[i] > '9' || pid > 99999999) return std::nullopt;
+            pid = pid * 10 + (rest[i] - '0');
+        }
+        return pid;
+    }
+    return std::nullopt;
+}
+
+bool processGone(pid_t pid) {
+    return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 fs::path defaultDocumentsFolder() {
@@ -39,19 +76,90 @@ fs::path defaultDocumentsFolder() {
     return path.get();
 }
 
-// A folder is usable when it exists (or can be made) and a file can be created in it.
-bool isUsableFolder(const fs::path& folder) {
-    if (folder.empty()) return false;
+enum class FolderUse { Writable, ReadOnly, Unusable };
+
+// A folder is writable when it exists (or can be made) and a file can be created in it; one that is there but
+// takes no new file can still be read.
+FolderUse folderUse(const fs::path& folder) {
+    if (folder.empty()) return FolderUse::Unusable;
     std::error_code error;
     fs::create_directories(folder, error);
-    if (!fs::is_directory(folder, error)) return false;
+    if (!fs::is_directory(folder, error)) return FolderUse::Unusable;
     std::string probe = (folder / ".write-probe-XXXXXX").string();
     int fd = mkstemp(probe.data());
-    if (fd < 0) return false;
+    if (fd < 0) return FolderUse::ReadOnly;
     close(fd);
     unlink(probe.c_str());
-    return true;
+    return FolderUse::Writable;
 }
+
+} // namespace
+
+// Flushes files and folders to the disk on a thread of its own: a flush costs milliseconds (10 to 15 on a
+// busy disk for a save's two files and their folder), more than a frame can spare. The files are opened on
+// the caller's thread, so a later save that replaces the name does not change what is flushed.
+class DiskFlusher {
+  public:
+    ~DiskFlusher() {
+        waitForAll();
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    bool add(const fs::path& file, const fs::path& folder) {
+        const int f = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const int d = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (f < 0 || d < 0) {
+            if (f >= 0) close(f);
+            if (d >= 0) close(d);
+            return false;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(f);
+            queue_.push_back(d);
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_all();
+        return true;
+    }
+
+    void waitForAll() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    }
+
+  private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            const int fd = queue_.front();
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            fsync(fd);
+            close(fd);
+            lock.lock();
+            busy_ = false;
+            if (queue_.empty()) done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<int> queue_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+namespace {
 
 bool writeAll(int fd, std::string_view bytes) {
     const char* data = bytes.data();
@@ -88,21 +196,35 @@ bool overwriteInPlace(const fs::path& path, std::string_view bytes) {
 
 } // namespace
 
-Files::Files(const fs::path& documents) {
+Files::Files(const fs::path& documents) : flusher_(std::make_unique<DiskFlusher>()) {
     temporary_ = makeTemporaryFolder("tmp");
     ownedFolders_.push_back(temporary_);
     documents_ = documents.empty() ? defaultDocumentsFolder() : documents;
-    if (!isUsableFolder(documents_)) {
+    switch (folderUse(documents_)) {
+    case FolderUse::Writable:
+        break;
+    case FolderUse::ReadOnly:
+        // The player's saves are read from here; nothing new can be kept.
+        std::fprintf(stderr,
+                     "warning: the documents folder \"%s\" cannot be written; nothing will be saved\n",
+                     documents_.c_str());
+        readOnly_ = true;
+        break;
+    case FolderUse::Unusable: {
         fs::path fallback = makeTemporaryFolder("documents");
         ownedFolders_.push_back(fallback);
-        std::fprintf(stderr, "warning: the documents folder \"%s\" cannot be written; using \"%s\" instead\n",
+        std::fprintf(stderr,
+                     "warning: the documents folder \"%s\" cannot be made; using \"%s\" for this run only\n",
                      documents_.c_str(), fallback.c_str());
         documents_ = fallback;
         fallback_ = true;
+        break;
+    }
     }
 }
 
 Files::~Files() {
+    flusher_.reset(); // every flush asked for is done before the run's folders go
     // The folders made for this run are private to it.
     for (const fs::path& folder : ownedFolders_) {
         std::error_code error;
@@ -120,36 +242,60 @@ std::optional<fs::path> Files::pathOf(std::string_view name, Folder folder) cons
     return folderPath(folder) / std::string(name);
 }
 
-std::optional<std::string> Files::read(std::string_view name, Folder folder) const {
+std::optional<std::uintmax_t> Files::sizeOf(std::string_view name, Folder folder) const {
+    auto path = pathOf(name, folder);
+    struct stat info;
+    if (!path || stat(path->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<std::uintmax_t>(info.st_size);
+}
+
+std::optional<std::string> Files::read(std::string_view name, Folder folder, std::uintmax_t maxBytes) const {
     auto path = pathOf(name, folder);
     if (!path) return std::nullopt;
-    int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        close(fd);
+        return std::nullopt; // a folder, a device, or a file too large to be what the caller wants
+    }
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[16384];
     for (;;) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
             close(fd);
-            return std::nullopt; // a folder, or a read error: nothing usable
+            return std::nullopt; // a read error: nothing usable
         }
         if (got == 0) break;
         bytes.append(buffer, static_cast<size_t>(got));
+        if (bytes.size() > maxBytes) { // it grew while being read
+            close(fd);
+            return std::nullopt;
+        }
     }
     close(fd);
     return bytes;
 }
 
-bool Files::write(std::string_view name, std::string_view bytes, Folder folder) const {
+bool Files::write(std::string_view name, std::string_view bytes, Folder folder, Sync sync) const {
     auto path = pathOf(name, folder);
     if (!path) return false;
-    if (overwriteInPlace(*path, bytes)) return true;
+    // A write to the disk never goes in place: a page torn by a power cut could mix old and new bytes.
+    if (sync == Sync::Cached && overwriteInPlace(*path, bytes)) return true;
     // The temporary file sits in the same folder so that the rename stays on one file system and is atomic:
     // a write that fails, or a game killed half-way, leaves the old file whole. The write does not wait for
     // the disk (no fsync): a released chain saves once per piece within one frame, and a flush costs
     // milliseconds each time, while the kernel still writes the data out before the rename reaches the disk
     // (ext4 does so for a rename over an existing file).
+    // a write that fails, or a game killed half-way, leaves the old file whole. A cached write does not wait
+    // for the disk: a released chain saves once per piece within one frame, and a flush costs milliseconds
+    // each time, while the kernel still writes the data out before the rename reaches the disk (ext4 does so
+    // for a rename over an existing file). A write to the disk flushes the new file before the rename and the
+    // folder after it, so after a power cut the name holds either the old bytes or the new ones.
     std::string temporary = (folderPath(folder) / ("." + std::string(name) + ".partial-XXXXXX")).string();
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
@@ -160,7 +306,22 @@ bool Files::write(std::string_view name, std::string_view bytes, Folder folder) 
         unlink(temporary.c_str());
         return false;
     }
-    return true;
+    return sync == Sync::Cached || flush(name, folder);
+}
+
+bool Files::flush(std::string_view name, Folder folder) const {
+    auto path = pathOf(name, folder);
+    return path && flusher_->add(*path, folderPath(folder));
+}
+
+void Files::waitForFlushes() const {
+    flusher_->waitForAll();
+}
+
+bool Files::rename(std::string_view from, std::string_view to, Folder folder) const {
+    auto source = pathOf(from, folder);
+    auto target = pathOf(to, folder);
+    return source && target && std::rename(source->c_str(), target->c_str()) == 0;
 }
 
 bool Files::append(std::string_view name, std::string_view bytes, Folder folder) const {
@@ -198,6 +359,33 @@ bool Files::makeFolder(std::string_view name, Folder folder) const {
     std::error_code error;
     fs::create_directory(*path, error);
     return fs::is_directory(*path, error);
+}
+
+int Files::removeLeftovers() const {
+    int removed = 0;
+    std::error_code error;
+    const auto take = [&](const fs::path& path) {
+        std::error_code e;
+        if (fs::remove_all(path, e) > 0 && !e) ++removed;
+    };
+    if (!readOnly_) {
+        for (const auto& entry : fs::directory_iterator(documents_, error)) {
+            const std::string name = entry.path().filename().string();
+            const bool hidden = !name.empty() && name[0] == '.';
+            const bool partial = hidden && (name.find(".partial-") != std::string::npos ||
+                                            name.rfind(".write-probe-", 0) == 0);
+            const bool unpacking = name.rfind(".unpack-", 0) == 0;
+            const bool download = name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0;
+            if (partial || unpacking || download) take(entry.path());
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(temporaryBase(), error)) {
+        const std::string name = entry.path().filename().string();
+        const auto owner = ownerOf(name);
+        if (owner && *owner != getpid() && entry.is_directory(error) && processGone(*owner))
+            take(entry.path());
+    }
+    return removed;
 }
 
 bool Files::excludeFromBackup(std::string_view name, Folder folder) const {

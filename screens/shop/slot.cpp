@@ -76,7 +76,7 @@ void Laboratorio::compraOgg(int slot, int oggetto) {
     aggiornaPuntiMagia(-prezzo);
     controlla16Shop(oggetto);
     aggiornaBadge(7, prezzo);
-    salvaDati(G.bloccoAttuale);
+    salvaDatiSuDisco(G.bloccoAttuale);
 }
 
 void Laboratorio::compraSlot(int slot) {
@@ -88,7 +88,7 @@ void Laboratorio::compraSlot(int slot) {
     aggiornaPuntiMagia(-prezzo);
     aggiornaBadge(7, prezzo);
     aggiornaBadge(11, 1);
-    salvaDati(G.bloccoAttuale);
+    salvaDatiSuDisco(G.bloccoAttuale);
 }
 
 void Laboratorio::vendiOgg(int slot) {
@@ -99,7 +99,7 @@ void Laboratorio::vendiOgg(int slot) {
     mostraSlot(slot);
     aggiornaPuntiMagia(prezzoVendita(oggetto));
     aggiornaBadge(16, 1);
-    salvaDati(G.bloccoAttuale);
+    salvaDatiSuDisco(G.bloccoAttuale);
 }
 
 } // namespace velmi::shop

@@ -60,6 +60,8 @@ TEST_F(Archivio, DamagedFilesReadAsAbsentAndAreCopiedAside) {
     };
     for (const auto& c : casi) {
         G = Globali{};
+        std::filesystem::remove_all(cartella_);
+        std::filesystem::create_directories(cartella_);
         scrivi(kFileBlocchi, "Ada|3\xA7|1\xA7|1");
         scrivi(nomeFileDati(1), c.contenuto);
         leggiBlocchi();
@@ -67,6 +69,8 @@ TEST_F(Archivio, DamagedFilesReadAsAbsentAndAreCopiedAside) {
         EXPECT_EQ(G.puntiMagia, 500) << c.nome;
         EXPECT_EQ(G.oggettiShop, slotIniziali()) << c.nome;
         EXPECT_EQ(leggi(nomeFileDati(1) + ".damaged"), c.contenuto) << c.nome;
+        // An oversized file is moved aside unread, a small one copied.
+        EXPECT_EQ(esiste(nomeFileDati(1)), c.contenuto.size() < 1000) << c.nome;
     }
 }
 
@@ -142,6 +146,25 @@ TEST_F(Archivio, ANewProfileStartsFreshButKeepsTheCounters) {
     EXPECT_EQ(G.nome, "Ada");
     EXPECT_EQ(G.livelliStelle[1][1], 3);
     EXPECT_EQ(G.puntiMagia, 40);
+}
+
+TEST_F(Archivio, ANewProfileInASlotWithAnOldFileStartsFromTheDefaults) {
+    creaPrimoProfilo("Ada");
+    // A profile deleted by hand from the list, or a deletion a killed run did not finish, left its file.
+    Progresso vecchio;
+    vecchio.livelliStelle[1][1] = 3;
+    vecchio.puntiMagia = 4242;
+    const std::string file = scriviProgresso(vecchio);
+    scrivi(nomeFileDati(2), file);
+
+    creaProfilo(2, "Bo");
+    EXPECT_EQ(G.nome, "Bo");
+    EXPECT_EQ(G.puntiMagia, 500);
+    EXPECT_EQ(G.livelliStelle[1][1], 0);
+    EXPECT_EQ(leggi(nomeFileDati(2) + ".old"), file);
+    const auto bo = leggiTestoProgresso(leggi(nomeFileDati(2)));
+    ASSERT_TRUE(bo);
+    EXPECT_EQ(bo->puntiMagia, 500);
 }
 
 TEST_F(Archivio, AnEmptyOrMissingFileReadsAsAbsent) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -124,33 +125,117 @@ TEST_F(FilesTest, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
     EXPECT_EQ(files.read("datiblocchiapp.txt")->size(), 100000u);
 }
 
-TEST_F(FilesTest, AnUnusableDocumentsFolderFallsBackToATemporaryOne) {
+TEST_F(FilesTest, AFolderThatCannotBeMadeFallsBackToATemporaryOneForTheRun) {
     std::ofstream(root / "plain-file") << "x";
-    // A folder that cannot be made (its parent is a file), and an empty one the user cannot write.
-    fs::path unwritable = root / "locked";
-    fs::create_directories(unwritable);
-    fs::permissions(unwritable, fs::perms::owner_read | fs::perms::owner_exec);
-    bool enforced = access(unwritable.c_str(), W_OK) != 0; // the superuser writes anyway
-
-    for (fs::path bad : {root / "plain-file" / "docs", unwritable}) {
-        if (bad == unwritable && !enforced) continue;
-        SCOPED_TRACE(bad.string());
-        testing::internal::CaptureStderr();
-        fs::path fallback;
-        {
-            engine::Files files(bad);
-            std::string warning = testing::internal::GetCapturedStderr();
-            EXPECT_TRUE(files.usingFallbackDocuments());
-            EXPECT_NE(warning.find(bad.string()), std::string::npos) << warning;
-            EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
-            fallback = files.documentsFolder();
-            EXPECT_NE(fallback, bad);
-            ASSERT_TRUE(files.write("open.txt", "true"));
-            EXPECT_EQ(files.read("open.txt"), "true");
-        }
-        EXPECT_FALSE(fs::exists(fallback)); // the stand-in folder goes with the run
+    const fs::path bad = root / "plain-file" / "docs"; // its parent is a file
+    testing::internal::CaptureStderr();
+    fs::path fallback;
+    {
+        engine::Files files(bad);
+        std::string warning = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(files.usingFallbackDocuments());
+        EXPECT_FALSE(files.documentsKept());
+        EXPECT_NE(warning.find(bad.string()), std::string::npos) << warning;
+        EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
+        fallback = files.documentsFolder();
+        EXPECT_NE(fallback, bad);
+        ASSERT_TRUE(files.write("open.txt", "true"));
+        EXPECT_EQ(files.read("open.txt"), "true");
     }
-    fs::permissions(unwritable, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(fallback)); // the stand-in folder goes with the run
+}
+
+// The read-only folder of a real mount is tried on the executable (tests/app); here the folder is one the
+// user may not write, which only binds a user who is not the superuser.
+TEST_F(FilesTest, AFolderThatCannotBeWrittenStaysReadable) {
+    fs::path locked = root / "locked";
+    fs::create_directories(locked);
+    std::ofstream(locked / "datiapp_1.txt") << "4242";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    if (access(locked.c_str(), W_OK) == 0) {
+        fs::permissions(locked, fs::perms::owner_all);
+        GTEST_SKIP() << "the superuser writes anyway";
+    }
+    {
+        engine::Files files(locked);
+        EXPECT_TRUE(files.documentsReadOnly());
+        EXPECT_FALSE(files.usingFallbackDocuments());
+        EXPECT_EQ(files.documentsFolder(), locked);
+        EXPECT_EQ(files.read("datiapp_1.txt"), "4242");
+        EXPECT_FALSE(files.write("datiapp_1.txt", "0"));
+    }
+    EXPECT_TRUE(fs::exists(locked / "datiapp_1.txt"));
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+TEST_F(FilesTest, ReadsCheckTheSizeFirstAndTakeNothingLargerThanAsked) {
+    engine::Files files(root);
+    std::ofstream(root / "huge.txt") << "1";
+    fs::resize_file(root / "huge.txt", 3ull * 1024 * 1024 * 1024); // sparse: no room taken
+    EXPECT_EQ(files.sizeOf("huge.txt"), 3ull * 1024 * 1024 * 1024);
+    EXPECT_FALSE(files.read("huge.txt", engine::Folder::Documents, 65536));
+    ASSERT_TRUE(files.write("small.txt", "12345"));
+    EXPECT_EQ(files.read("small.txt", engine::Folder::Documents, 5), "12345");
+    EXPECT_FALSE(files.read("small.txt", engine::Folder::Documents, 4));
+    EXPECT_FALSE(files.sizeOf("missing.txt"));
+    EXPECT_FALSE(files.sizeOf("."));
+    // Moved aside in one step, replacing nothing else.
+    EXPECT_TRUE(files.rename("huge.txt", "huge.txt.damaged"));
+    EXPECT_FALSE(files.exists("huge.txt"));
+    EXPECT_FALSE(files.rename("../x", "y"));
+}
+
+TEST_F(FilesTest, AWriteToTheDiskReplacesTheFileAndIsFlushed) {
+    engine::Files files(root);
+    const auto inode = [&] {
+        struct stat info {};
+        stat((root / "datiapp_1.txt").c_str(), &info);
+        return info.st_ino;
+    };
+    ASSERT_TRUE(files.write("datiapp_1.txt", "stars 1"));
+    const auto first = inode();
+    // Same size, but never overwritten in place: a torn page on a power cut could mix the two.
+    ASSERT_TRUE(files.write("datiapp_1.txt", "stars 2", engine::Folder::Documents, engine::Sync::ToDisk));
+    EXPECT_EQ(files.read("datiapp_1.txt"), "stars 2");
+    EXPECT_NE(inode(), first);
+    EXPECT_TRUE(files.flush("datiapp_1.txt"));
+    EXPECT_FALSE(files.flush("missing.txt"));
+    files.waitForFlushes();
+    EXPECT_EQ(namesIn(root), std::vector<std::string>{"datiapp_1.txt"});
+}
+
+TEST_F(FilesTest, StartUpRemovesWhatKilledRunsLeftAndNothingOfALiveRun) {
+    fs::create_directories(root / "docs" / ".unpack-video3-ab12cd");
+    std::ofstream(root / "docs" / ".unpack-video3-ab12cd" / "video3.mp4") << "half";
+    std::ofstream(root / "docs" / ".datiapp_1.txt.partial-Xy12Zq") << "";
+    std::ofstream(root / "docs" / "video2.tar.part") << "half a pack";
+    std::ofstream(root / "docs" / ".write-probe-Ab12Cd") << "";
+    std::ofstream(root / "docs" / "datiapp_1.txt") << "kept";
+    std::ofstream(root / "docs" / ".hidden") << "kept";
+
+    // The temporary folders of a run that is gone and of one still running (this test's parent).
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string program = program_invocation_short_name;
+    const fs::path temp = fs::temp_directory_path();
+    const fs::path dead = temp / (program + "-tmp-" + std::to_string(gone) + "-Ab3dEf");
+    const fs::path alive = temp / (program + "-tmp-" + std::to_string(getppid()) + "-Ab3dEf");
+    const fs::path other = temp / ("another-tmp-" + std::to_string(gone) + "-Ab3dEf");
+    for (const fs::path& p : {dead, alive, other}) {
+        fs::create_directories(p);
+        std::ofstream(p / "video1.tar") << "x";
+    }
+
+    engine::Files files(root / "docs");
+    EXPECT_GE(files.removeLeftovers(), 5);
+    EXPECT_EQ(namesIn(root / "docs"), (std::vector<std::string>{".hidden", "datiapp_1.txt"}));
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(alive));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(files.temporaryFolder())); // its own
+    for (const fs::path& p : {alive, other})
+        fs::remove_all(p);
 }
 
 } // namespace
@@ -187,5 +272,6 @@ TEST_F(FilesTest, ASaveOfTheSameSizeOverwritesInPlaceAndAnyOtherReplacesTheFile)
     ASSERT_TRUE(files.write("open.txt", "false"));
     EXPECT_EQ(files.read("open.txt"), "false");
     EXPECT_EQ(files.read("backup.txt"), "true!");
-    EXPECT_EQ(namesIn(root), (std::vector<std::string>{"backup.txt", "big.txt", "datiapp_1.txt", "open.txt"}));
+    EXPECT_EQ(namesIn(root),
+              (std::vector<std::string>{"backup.txt", "big.txt", "datiapp_1.txt", "open.txt"}));
 }

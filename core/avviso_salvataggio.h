@@ -1,0 +1,14 @@
+#pragma once
+// The small notice that tells the player progress is not being kept: once a run when the documents folder
+// cannot be written, and once a run when a save fails (a full disk). It sits at the bottom of the screen for
+// a few seconds, takes no touch and stops nothing.
+namespace velmi {
+
+// The documents folder cannot keep anything this run: said once, shortly after start-up.
+void segnalaCartellaNonScrivibile();
+// A save did not reach its file: said once a run, unless the folder notice already said it.
+void segnalaSalvataggioFallito();
+// A new run: both may be said again.
+void azzeraAvvisiSalvataggio();
+
+} // namespace velmi
