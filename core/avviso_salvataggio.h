@@ -2,7 +2,13 @@
 // The small notice that tells the player progress is not being kept: once a run when the documents folder
 // cannot be written, and once a run when a save fails (a full disk). It sits at the bottom of the screen for
 // a few seconds, takes no touch and stops nothing.
+#include <functional>
+#include <string>
+
 namespace velmi {
+
+// Who draws the notice: the screens register it (core draws no screen of its own). It is given the text key.
+void impostaAvvisoSalvataggio(std::function<void(const std::string& chiave)> mostra);
 
 // The documents folder cannot keep anything this run: said once, shortly after start-up.
 void segnalaCartellaNonScrivibile();

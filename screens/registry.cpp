@@ -1,8 +1,10 @@
 #include "screens/registry.h"
 
+#include "core/avviso_salvataggio.h"
 #include "core/main.h"
 #include "core/schermate.h"
 #include "screens/badge.h"
+#include "screens/comune/avviso_salvataggio.h"
 #include "screens/comune/chiusura.h"
 #include "screens/dialoghi.h"
 #include "screens/finale.h"
@@ -32,6 +34,7 @@ void registraSchermate() {
     registraSchermata("finale", creaFinale);
     registraSchermata("theend", creaTheend);
     impostaPopUpChiusura(apriPopUpChiusura);
+    impostaAvvisoSalvataggio(mostraAvvisoSalvataggio);
 }
 
 } // namespace velmi

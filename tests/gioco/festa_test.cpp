@@ -111,7 +111,9 @@ TEST_P(Festa, PraiseAtSixTenAndFifteenRisingEachOnceADragAndALongChainPulses) {
         const std::size_t lunghezza = lv.s().catena.size();
         const int lodi = lunghezza >= 15 ? 3 : lunghezza >= 10 ? 2 : lunghezza >= 6 ? 1 : 0;
         EXPECT_EQ(static_cast<int>(suoni.size()), lodi) << "at " << lunghezza;
-        if (lunghezza == 10) EXPECT_TRUE(lv.h.findText(testi["testo_festa_0002"]));
+        if (lunghezza == 10) {
+            EXPECT_TRUE(lv.h.findText(testi["testo_festa_0002"]));
+        }
     }
     EXPECT_EQ(suoni, (std::vector<int>{41, 42, 43}));
     EXPECT_TRUE(lv.h.findText(testi["testo_festa_0003"]));

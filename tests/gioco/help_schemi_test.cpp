@@ -42,8 +42,11 @@ void controllaPagina(GameHarness& h, int chiave) {
     EXPECT_GE(x - w / 2, G.middleX - 410);
     EXPECT_LE(x + w / 2, G.middleX + 410);
     // One diagram at a time.
-    for (int n = 1; n <= 16; ++n)
-        if (n != chiave) EXPECT_FALSE(h.findImage(schema(n))) << n;
+    for (int n = 1; n <= 16; ++n) {
+        if (n != chiave) {
+            EXPECT_FALSE(h.findImage(schema(n))) << n;
+        }
+    }
 }
 
 class SchemiHelp : public ::testing::TestWithParam<Foto> {};
@@ -56,9 +59,10 @@ TEST_P(SchemiHelp, EveryPageOfTheLevelHasItsDiagramBetweenTextAndPageNumber) {
     for (int n = 1; n <= 13; ++n) {
         gioco::apriPaginaHelp(lv.s(), n);
         controllaPagina(lv.h, n);
-        if (n == 1 || n == 3 || n == 11 || n == 13)
+        if (n == 1 || n == 3 || n == 11 || n == 13) {
             EXPECT_TRUE(lv.h.screenshot(
                 cartella / ("help_" + formatoFoto(GetParam()) + "_pagina" + std::to_string(n) + ".png")));
+        }
     }
     EXPECT_EQ(lv.h.contractErrors(), 0);
 }
