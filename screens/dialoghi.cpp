@@ -1,7 +1,9 @@
 #include "screens/dialoghi.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/globali.h"
@@ -43,6 +45,24 @@ Ritratti ritrattiDellaRiga(int parlante, int sinistra, int destra, Ritratti prec
     return precedenti;
 }
 
+std::string espressione(const std::string& testo) {
+    // The last mark counts, past spaces and closing quotes.
+    std::string_view t = testo;
+    for (bool tolto = true; tolto;) {
+        tolto = false;
+        for (std::string_view coda : {" ", "\n", "\"", "'", "\u00BB", "\u201D"})
+            if (t.ends_with(coda)) {
+                t.remove_suffix(coda.size());
+                tolto = true;
+            }
+    }
+    const bool esclama = t.ends_with('!');
+    if (t.find('?') != std::string_view::npos) return "_sorpresa";
+    if (!esclama && (t.find("\u2026") != std::string_view::npos || t.find("...") != std::string_view::npos))
+        return "_preoccupata";
+    return esclama ? "_felice" : "";
+}
+
 namespace {
 
 using Tocco = engine::TouchEvent;
@@ -62,6 +82,9 @@ constexpr double kXFreccia = 272, kYFreccia = 62; // from the box's centre
 constexpr double kXNuvola = 190, kYNuvola = 90;   // from the visible edge on the speaker's side
 constexpr double kLarghezzaTesto = 500, kSizeTesto = 35;
 constexpr double kBlink = 100, kMezzaTrasformazione = 500;
+// The speaking girl blinks: her eyes shut for a moment a while after her line appears, and again and again.
+constexpr double kPrimoBattito = 1800, kTraIBattiti = 3400, kOcchiChiusi = 150;
+constexpr int kUltimaRagazza = 12; // the girls 1..6 and their Tidora forms have faces that change
 
 class Dialoghi : public Schermata {
   public:
@@ -74,7 +97,9 @@ class Dialoghi : public Schermata {
 
   private:
     std::shared_ptr<engine::Image> img(const std::string& percorso, double x, double y);
-    std::shared_ptr<engine::Image> creaRitratto(int immagine, bool destra);
+    std::shared_ptr<engine::Image> creaRitratto(int immagine, bool destra,
+                                                std::optional<std::string> volto = std::nullopt);
+    void battito(const std::shared_ptr<engine::Image>& r, double ritardo);
     void mostraRiga(int riga);
     void mostraTrasformazione(int numero);
     void toccaBox(const Tocco& e);
@@ -190,15 +215,40 @@ void Dialoghi::nuvolaVerso(bool destra) {
     nuvola_->x = destra ? G.rightX - kXNuvola : G.leftX + kXNuvola;
 }
 
-// A portrait stands on the bottom edge with its outer side on the edge of the visible display.
-std::shared_ptr<engine::Image> Dialoghi::creaRitratto(int immagine, bool destra) {
+// A portrait stands on the bottom edge with its outer side on the edge of the visible display. A speaking
+// girl shows the face of her line (`volto`, the suffix of `espressione`) and blinks: her picture is a frame
+// image, eyes open, then shut.
+std::shared_ptr<engine::Image> Dialoghi::creaRitratto(int immagine, bool destra,
+                                                      std::optional<std::string> volto) {
     if (immagine == 0) return nullptr;
-    auto r = img(ritratto(immagine), 0, 0);
+    const bool parla = volto && immagine <= kUltimaRagazza;
+    std::shared_ptr<engine::Image> r;
+    if (parla) {
+        const std::string base = "image/dialogo/dialogo_personaggi" + to5Num(immagine, 4) + *volto;
+        r = engine::newImageFrames(schermo_.get(), {base + ".png", base + "_chiusi.png"});
+    } else {
+        r = img(ritratto(immagine), 0, 0);
+    }
     const double mezzo = r->width() / 2;
     r->x = destra ? G.rightX - mezzo : G.leftX + mezzo;
     r->y = 640 - r->height() / 2;
     if (destra) r->xScale = -1; // the portraits face right
+    if (parla) battito(r, kPrimoBattito);
     return r;
+}
+
+// The blink runs on the portrait's own tweens, so taking the portrait away ends it.
+void Dialoghi::battito(const std::shared_ptr<engine::Image>& r, double ritardo) {
+    std::weak_ptr<engine::Image> debole = r;
+    ctrans::to(r, {}, {.delay = ritardo, .group = "animGroup", .onComplete = [debole] {
+                           if (const auto o = debole.lock()) o->setFrame(2);
+                       }});
+    ctrans::to(r, {}, {.delay = ritardo + kOcchiChiusi, .group = "animGroup", .onComplete = [this, debole] {
+                           if (const auto o = debole.lock()) {
+                               o->setFrame(1);
+                               battito(o, kTraIBattiti);
+                           }
+                       }});
 }
 
 void Dialoghi::mostraRiga(int numeroRiga) {
@@ -213,8 +263,11 @@ void Dialoghi::mostraRiga(int numeroRiga) {
 
     togli(sinistra_);
     togli(destra_);
-    sinistra_ = creaRitratto(ritratti_.sinistra, false);
-    destra_ = creaRitratto(ritratti_.destra, true);
+    // Only the one who speaks shows what she feels; "" is every face's everyday picture.
+    const std::optional<std::string> volto = espressione(riga->testo);
+    sinistra_ =
+        creaRitratto(ritratti_.sinistra, false, riga->parlante == riga->sinistra ? volto : std::nullopt);
+    destra_ = creaRitratto(ritratti_.destra, true, riga->parlante == riga->destra ? volto : std::nullopt);
 
     if (riga->parlante > 0) targhetta_ = img(targhetta(riga->parlante), nuvola_->x, nuvola_->y);
     testo_ = testoMultiriga(riga->testo, G.font, box_->x, box_->y, kLarghezzaTesto, G.coloreTesto, "center",

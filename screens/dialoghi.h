@@ -5,6 +5,7 @@
 // on, and a girl's transformation plays by itself. After the last line the level opens (dialogues 1 and 2) or
 // the boss's results (dialogue 3), with G.punteggio left as the level set it.
 #include <memory>
+#include <string>
 
 #include "core/schermate.h"
 
@@ -24,6 +25,12 @@ struct Ritratti {
     friend bool operator==(const Ritratti&, const Ritratti&) = default;
 };
 Ritratti ritrattiDellaRiga(int parlante, int sinistra, int destra, Ritratti precedenti);
+
+// The face a speaking girl makes, read from the punctuation of her line, the same in every language: a
+// question anywhere is surprised ("_sorpresa"), words that trail off ("…" or "...") are worried
+// ("_preoccupata") unless the line ends in "!", a line ending in "!" is glad ("_felice"), any other line
+// keeps her everyday face (""). The suffix goes before ".png" of her portrait.
+std::string espressione(const std::string& testo);
 
 } // namespace dialoghi
 } // namespace velmi

@@ -28,11 +28,13 @@ class Livelli : public Schermata {
   private:
     void creaIcoLivello(int i);
     void avviaLivello(int i, const engine::ObjectPtr& icona);
+    void pulsa(const engine::ObjectPtr& cuore);
 
     std::shared_ptr<engine::Group> schermo_, striscia_;
     std::shared_ptr<engine::Rect> sfondo_;
     Striscia scorrimento_;
     int mondo_ = 1;
+    int prossimo_ = 0;     // the level the map invites to play next, 0 for none
     bool partito_ = false; // a level has been started: the map waits for its switch
 };
 
@@ -42,6 +44,14 @@ bool giocabile(int w, int i) {
 
 bool tidoraDi(int w) {
     return w <= kMondi - 1 && G.tidora[w];
+}
+
+// The first playable level that holds no star yet: the one the map invites the player to. None once every
+// playable level holds a star.
+int prossimoLivello(int w) {
+    for (int i = 1; i <= kLivelli && giocabile(w, i); ++i)
+        if (G.livelliStelle[w][i] == 0) return i;
+    return 0;
 }
 
 std::string immagineIcona(int w, int i) {
@@ -70,6 +80,11 @@ void Livelli::creaPage() {
     schermo_->insert(creaTexture("pallini", "obliquo", 100, 0.5));
 
     striscia_ = engine::newGroup(schermo_.get());
+    // The world's road through its levels lies under the icons and moves with them; its picture is drawn
+    // around the zigzag, level 1 standing 200 from its left edge and the rows 100 above and below its middle.
+    striscia_->insert(creaImg(kCartella + "livelli_sentiero000" + std::to_string(mondo_) + ".png",
+                              G.leftX + 150 + (kLivelli - 1) * kPasso / 2, G.middleY + 50));
+    prossimo_ = prossimoLivello(mondo_);
     for (int i = 1; i <= kLivelli; ++i)
         creaIcoLivello(i);
     // Level 1 can stand 150 from the left edge and level 20 150 from the right edge.
@@ -96,21 +111,23 @@ void Livelli::creaPage() {
     tastizza(shop, "shop", 40, 40);
 }
 
-// One level: its picture and, when playable, its stars and (but for the boss) its number, in one group so
-// the press animation moves them together.
+// One level in one group, so the press animation moves it whole: its picture with its number in the middle
+// (dimmed on a lock), and the stars of a playable level under it. The next level to play pulses.
 void Livelli::creaIcoLivello(int i) {
     const int w = mondo_;
     auto icona = engine::newGroup(striscia_.get());
     icona->x = G.leftX + 150 + (i - 1) * kPasso;
     icona->y = i % 2 == 1 ? G.middleY - 50 : G.middleY + 150;
-    icona->insert(creaImg(immagineIcona(w, i), 0, 0));
-    if (!giocabile(w, i)) return; // a lock: no number, no stars, no touch
-
-    if (G.livelliTipo[w][i] != kTipoBoss) {
-        auto numero = creaNumero(std::to_string(i), "bianchi_micro", 0, 17);
-        numero->x = -55;
-        numero->y = -50;
-        icona->insert(numero);
+    auto cuore = engine::newGroup(icona.get()); // what pulses: the picture and its number
+    if (i == prossimo_) cuore->insert(creaImg(kCartella + "livelli_prossimo.png", 0, 0));
+    cuore->insert(creaImg(immagineIcona(w, i), 0, 0));
+    auto numero = creaNumero(std::to_string(i), "bianchi_livelli", 0, 30);
+    numero->y = -2;
+    cuore->insert(numero);
+    if (i == prossimo_) pulsa(cuore);
+    if (!giocabile(w, i)) {
+        numero->alpha = 0.55; // a lock: the number dimmed, no stars, no touch
+        return;
     }
     for (int k = 1; k <= 3; ++k) {
         const char* stella = G.livelliStelle[w][i] >= k ? "livelli_stella0002.png" : "livelli_stella0001.png";
@@ -125,6 +142,13 @@ void Livelli::creaIcoLivello(int i) {
             avviaLivello(i, t);
         return false;
     });
+}
+
+// Swells by a tenth and back every second for as long as the map is shown. Its group is not the strip's
+// "animGroupMove", which every touch of the strip cancels.
+void Livelli::pulsa(const engine::ObjectPtr& cuore) {
+    ctrans::to(cuore, {{"xScale", 1.1}, {"yScale", 1.1}},
+               {.time = 1000, .transition = "backnforth", .loops = 0, .group = "animGroup"});
 }
 
 void Livelli::avviaLivello(int i, const engine::ObjectPtr& icona) {

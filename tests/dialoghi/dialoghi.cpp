@@ -9,9 +9,18 @@ namespace {
 constexpr std::string_view kRitratto = "image/dialogo/dialogo_personaggi";
 
 int numeroFinale(const std::string& percorso) {
-    // ".../dialogo_personaggi0026.png" -> 26
+    // ".../dialogo_testo0013.png" -> 13
     const auto punto = percorso.rfind('.');
     return std::stoi(percorso.substr(punto - 4, 4));
+}
+
+// ".../dialogo_personaggi0001_felice_chiusi.png" -> 1, the face "_felice", eyes shut.
+void leggiRitratto(const std::string& percorso, int& numero, std::string& volto, bool& chiusi) {
+    const std::string resto = percorso.substr(kRitratto.size());
+    numero = std::stoi(resto.substr(0, 4));
+    volto = resto.substr(4, resto.rfind('.') - 4);
+    chiusi = volto.ends_with("_chiusi");
+    if (chiusi) volto.resize(volto.size() - std::string_view("_chiusi").size());
 }
 
 } // namespace
@@ -47,8 +56,10 @@ Scena Dialogo::scena() {
         if (!o["visible"].get<bool>()) continue;
         const std::string img = o["image"];
         if (img.starts_with(kRitratto)) {
-            (o["x"].get<double>() < G.middleX ? s.sinistra : s.destra) = numeroFinale(img);
-            if (o["x"].get<double>() > G.middleX) s.destraSpecchiata = o["xScale"].get<double>() < 0;
+            const bool sinistra = o["x"].get<double>() < G.middleX;
+            leggiRitratto(img, sinistra ? s.sinistra : s.destra, sinistra ? s.voltoSinistra : s.voltoDestra,
+                          sinistra ? s.chiusiSinistra : s.chiusiDestra);
+            if (!sinistra) s.destraSpecchiata = o["xScale"].get<double>() < 0;
         } else if (img.starts_with(tag)) {
             s.targhetta = numeroFinale(img);
         } else if (img == kFreccia) {

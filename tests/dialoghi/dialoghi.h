@@ -37,7 +37,9 @@ class SchermataProva : public Schermata {
 
 // What is on screen of one step.
 struct Scena {
-    int sinistra = 0, destra = 0; // portrait numbers, 0 for none
+    int sinistra = 0, destra = 0;           // portrait numbers, 0 for none
+    std::string voltoSinistra, voltoDestra; // the face each shows ("_felice", ...), "" for the everyday one
+    bool chiusiSinistra = false, chiusiDestra = false; // eyes shut in a blink
     bool destraSpecchiata = false;
     int targhetta = 0; // the name tag's number, 0 for none
     std::string testo; // the lines of the box joined by spaces

@@ -32,6 +32,10 @@ Scena attesa(const RigaDialogo& r) {
     s.sinistra = r.sinistra == 0 ? 0 : r.sinistra + (aSinistra ? 0 : 17);
     s.destra = r.destra == 0 ? 0 : r.destra + (aSinistra ? 17 : 0);
     s.destraSpecchiata = r.destra != 0;
+    // A speaking girl shows the face of her line.
+    const int parla = aSinistra ? s.sinistra : s.destra;
+    if ((r.parlante == r.sinistra || r.parlante == r.destra) && parla >= 1 && parla <= 12)
+        (aSinistra ? s.voltoSinistra : s.voltoDestra) = dialoghi::espressione(r.testo);
     s.targhetta = r.parlante;
     s.testo = CodificaUTF8(r.testo);
     s.freccia = true;
@@ -43,6 +47,8 @@ void confronta(const Scena& vista, const Scena& attesa) {
     EXPECT_EQ(vista.sinistra, attesa.sinistra);
     EXPECT_EQ(vista.destra, attesa.destra);
     EXPECT_EQ(vista.destraSpecchiata, attesa.destraSpecchiata);
+    EXPECT_EQ(vista.voltoSinistra, attesa.voltoSinistra);
+    EXPECT_EQ(vista.voltoDestra, attesa.voltoDestra);
     EXPECT_EQ(vista.targhetta, attesa.targhetta);
     EXPECT_EQ(vista.testo, attesa.testo);
     EXPECT_EQ(vista.freccia, attesa.freccia);
@@ -119,6 +125,74 @@ TEST_F(Dialoghi, EveryDialogueOfEveryWorldPlaysInOrderAndLeadsOn) {
             EXPECT_EQ(d.arrivi[0].livello, livello);
             EXPECT_EQ(d.arrivi[0].punteggio, n == 3 ? 2345 : 0);
         }
+}
+
+// The last mark of a line, past spaces and closing quotes, and any question or trailing off in it, say which
+// face the speaker makes; the rule reads the same in every language.
+TEST(Espressioni, ThePunctuationOfALinePicksTheFace) {
+    const std::pair<const char*, const char*> casi[] = {
+        {"Then we’ll just link them even faster!", "_felice"},
+        {"I’m glowing! A crown of shells… I’m a Tidora!", "_felice"}, // wonder that ends in joy
+        {"Evet, başardık!  ", "_felice"},
+        {"«Ура!»", "_felice"},
+        {"Oh yes? And who’s going to stop me? A tiny pufferfish?", "_sorpresa"},
+        {"You’ll help me, won’t you? Together we can do it!", "_sorpresa"},
+        {"Bollo? Почему ты мне это говоришь?", "_sorpresa"},
+        {"The anemones have stopped dancing… they look so sad.", "_preoccupata"},
+        {"P-please, Korvak... let the shells sing.", "_preoccupata"},
+        {"Gli anemoni non danzano più…", "_preoccupata"},
+        {"Then we’ll set them free, one chain at a time.", ""},
+        {"", ""},
+    };
+    for (const auto& [testo, volto] : casi)
+        EXPECT_EQ(dialoghi::espressione(testo), volto) << testo;
+}
+
+// The girl who speaks blinks now and then, her eyes shut for a moment in the face of her line; nobody else
+// blinks, and a new line of hers starts the blink again.
+TEST_F(Dialoghi, TheSpeakingGirlBlinksNowAndThen) {
+    d.apri(1, 1, 1);
+    // Per frame over six seconds: when each side's eyes were shut.
+    auto osserva = [&](std::vector<double>& chiusiSinistra, std::vector<double>& chiusiDestra) {
+        const double inizio = d.h.runtime().now();
+        for (int f = 0; f < 360; ++f) {
+            d.h.advance(1000.0 / 60);
+            const Scena s = d.scena();
+            if (s.chiusiSinistra) chiusiSinistra.push_back(d.h.runtime().now() - inizio);
+            if (s.chiusiDestra) chiusiDestra.push_back(d.h.runtime().now() - inizio);
+        }
+    };
+    // Perla: "Granny Marea, look! ... lagoon!" - glad, and blinking with the same face.
+    Scena s = d.scena();
+    ASSERT_EQ(s.sinistra, 1);
+    EXPECT_EQ(s.voltoSinistra, "_felice");
+    std::vector<double> sinistra, destra;
+    osserva(sinistra, destra);
+    ASSERT_FALSE(sinistra.empty());
+    EXPECT_TRUE(destra.empty());
+    // Shut for about 150 ms at a time, then open for 3400 ms until the next blink.
+    const double primo = sinistra.front();
+    const auto chiuso =
+        std::count_if(sinistra.begin(), sinistra.end(), [&](double t) { return t < primo + 1000; });
+    EXPECT_NEAR(chiuso * 1000.0 / 60, 150, 20);
+    const auto secondo =
+        std::find_if(sinistra.begin(), sinistra.end(), [&](double t) { return t > primo + 1000; });
+    ASSERT_NE(secondo, sinistra.end());
+    EXPECT_NEAR(*secondo - primo, 3550, 20);
+    // Granny Marea answers: she has no blink, and Perla listening keeps her eyes open.
+    d.toccaBox();
+    sinistra.clear();
+    osserva(sinistra, destra);
+    EXPECT_TRUE(sinistra.empty());
+    EXPECT_TRUE(destra.empty());
+    EXPECT_EQ(d.scena().sinistra, 18);
+    // Perla speaks again: a blink 1800 ms after her new line.
+    d.toccaBox();
+    EXPECT_EQ(d.scena().sinistra, 1);
+    osserva(sinistra, destra);
+    ASSERT_FALSE(sinistra.empty());
+    EXPECT_NEAR(sinistra.front(), 1800, 20);
+    EXPECT_EQ(d.h.contractErrors(), 0);
 }
 
 TEST_F(Dialoghi, ATidoraWorldShowsItsGirlTransformed) {

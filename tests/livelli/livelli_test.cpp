@@ -14,8 +14,7 @@ TEST_F(Mappa, IconsShowLocksNumbersAndStarsFromTheProgress) {
     struct Atteso {
         int livello;
         std::string immagine;
-        std::string numero; // "" for none
-        int stelle;         // stars shown, -1 for none
+        int stelle; // stars shown, -1 for none
         int accese;
     };
     struct Caso {
@@ -29,20 +28,20 @@ TEST_F(Mappa, IconsShowLocksNumbersAndStarsFromTheProgress) {
         {"a new profile",
          1,
          [] {},
-         {{1, "livelli_attivo_0001.png", "1", 3, 0},
-          {2, "livelli_bloccato0001.png", "", -1, 0},
-          {7, "livelli_bloccato0003.png", "", -1, 0},
-          {20, "livelli_finale_bloccato.png", "", -1, 0}},
+         {{1, "livelli_attivo_0001.png", 3, 0},
+          {2, "livelli_bloccato0001.png", -1, 0},
+          {7, "livelli_bloccato0003.png", -1, 0},
+          {20, "livelli_finale_bloccato.png", -1, 0}},
          1},
-        // Twenty levels with a star each: every level open, the world Tidora; the boss never shows a number.
+        // Twenty levels with a star each: every level open, the world Tidora.
         {"every level holds a star",
          1,
          [] { semina(1, 20, 1); },
-         {{1, "livelli_attivo_tidora_0001.png", "1", 3, 1},
-          {7, "livelli_attivo_bonus.png", "7", 3, 1},
-          {14, "livelli_attivo_bonus.png", "14", 3, 1},
-          {19, "livelli_attivo_tidora_0001.png", "19", 3, 1},
-          {20, "livelli_finale_attivo.png", "", 3, 1}},
+         {{1, "livelli_attivo_tidora_0001.png", 3, 1},
+          {7, "livelli_attivo_bonus.png", 3, 1},
+          {14, "livelli_attivo_bonus.png", 3, 1},
+          {19, "livelli_attivo_tidora_0001.png", 3, 1},
+          {20, "livelli_finale_attivo.png", 3, 1}},
          20},
         // 20 stars in levels 1..7 of world 2: level 8 opens, the ordinary locks turn Tidora, bonus and boss
         // locks keep their own pictures.
@@ -52,23 +51,23 @@ TEST_F(Mappa, IconsShowLocksNumbersAndStarsFromTheProgress) {
              semina(2, 7, 3);
              G.livelliStelle[2][7] = 2;
          },
-         {{3, "livelli_attivo_tidora_0002.png", "3", 3, 3},
-          {7, "livelli_attivo_bonus.png", "7", 3, 2},
-          {8, "livelli_attivo_0002.png", "8", 3, 0},
-          {9, "livelli_bloccato0002.png", "", -1, 0},
-          {14, "livelli_bloccato0003.png", "", -1, 0},
-          {20, "livelli_finale_bloccato.png", "", -1, 0}},
+         {{3, "livelli_attivo_tidora_0002.png", 3, 3},
+          {7, "livelli_attivo_bonus.png", 3, 2},
+          {8, "livelli_attivo_0002.png", 3, 0},
+          {9, "livelli_bloccato0002.png", -1, 0},
+          {14, "livelli_bloccato0003.png", -1, 0},
+          {20, "livelli_finale_bloccato.png", -1, 0}},
          8},
         // World 7 mixes the looks, has its bonus at 10 and never turns Tidora, however many stars it holds.
         {"world 7",
          7,
          [] { semina(7, 9, 3); },
-         {{3, "livelli_attivo_tidora_0003.png", "3", 3, 3},
-          {6, "livelli_attivo_tidora_0006.png", "6", 3, 3},
-          {7, "livelli_attivo_tidora_0001.png", "7", 3, 3},
-          {10, "livelli_attivo_bonus.png", "10", 3, 0},
-          {11, "livelli_bloccato0001.png", "", -1, 0},
-          {14, "livelli_bloccato0001.png", "", -1, 0}},
+         {{3, "livelli_attivo_tidora_0003.png", 3, 3},
+          {6, "livelli_attivo_tidora_0006.png", 3, 3},
+          {7, "livelli_attivo_tidora_0001.png", 3, 3},
+          {10, "livelli_attivo_bonus.png", 3, 0},
+          {11, "livelli_bloccato0001.png", -1, 0},
+          {14, "livelli_bloccato0001.png", -1, 0}},
          10},
     };
     for (const auto& caso : casi) {
@@ -88,17 +87,79 @@ TEST_F(Mappa, IconsShowLocksNumbersAndStarsFromTheProgress) {
             giocabili += ic.ascolta;
             // Only the playable levels listen, and they are the first ones.
             EXPECT_EQ(ic.ascolta, i <= caso.giocabili) << i;
+            // Every level carries its number, the boss's too; a lock's is dimmed.
+            EXPECT_EQ(ic.numero, std::to_string(i));
+            if (i <= caso.giocabili)
+                EXPECT_EQ(ic.alfaNumero, 1) << i;
+            else
+                EXPECT_LT(ic.alfaNumero, 0.7) << i;
         }
         EXPECT_EQ(giocabili, caso.giocabili);
         for (const auto& a : caso.attesi) {
             SCOPED_TRACE("level " + std::to_string(a.livello));
             const auto& ic = tutte[static_cast<std::size_t>(a.livello - 1)];
             EXPECT_EQ(ic.immagine, kL + a.immagine);
-            EXPECT_EQ(ic.numero, a.numero);
             EXPECT_EQ(ic.stelle, a.stelle);
             EXPECT_EQ(ic.accese, a.accese);
         }
         EXPECT_TRUE(h.findImage(kL + "en/livelli_titolo_testo000" + std::to_string(caso.mondo) + ".png"));
+    }
+}
+
+// The map invites to the first playable level without a star: it alone swells and shrinks, on and on, on the
+// world's road; a fully starred world invites to none. The invited level still starts with a tap.
+TEST_F(Mappa, TheNextLevelToPlayPulsesOnTheWorldsRoad) {
+    struct Caso {
+        int mondo, stellati, prossimo; // prossimo 0: none
+    };
+    for (const Caso c : {Caso{1, 0, 1}, Caso{4, 7, 8}, Caso{7, 19, 20}, Caso{2, 20, 0}}) {
+        SCOPED_TRACE("world " + std::to_string(c.mondo) + ", " + std::to_string(c.stellati) + " starred");
+        semina(c.mondo, c.stellati, 2);
+        apri(c.mondo);
+        EXPECT_TRUE(h.findImage(kL + "livelli_sentiero000" + std::to_string(c.mondo) + ".png"));
+        EXPECT_EQ(h.findImage(kL + "livelli_prossimo.png").has_value(), c.prossimo != 0);
+        // The scale of each level's picture, a quarter of a pulse apart, over two pulses.
+        auto scale = [&] {
+            std::vector<double> out(21, 0);
+            const auto oggetti = h.objects();
+            const auto ic = icone();
+            for (int i = 1; i <= 20; ++i)
+                for (const auto& o : oggetti)
+                    if (o["image"] == ic[static_cast<std::size_t>(i - 1)].immagine &&
+                        std::abs(o["x"].get<double>() - ic[static_cast<std::size_t>(i - 1)].x) < 1)
+                        for (const auto& p : oggetti)
+                            if (p["id"] == o["parent"]) out[static_cast<std::size_t>(i)] = p["xScale"];
+            return out;
+        };
+        std::vector<double> piccolo(21, 10), grande(21, 0);
+        for (int k = 0; k < 8; ++k) {
+            h.advance(250);
+            const auto s = scale();
+            for (std::size_t i = 1; i <= 20; ++i) {
+                piccolo[i] = std::min(piccolo[i], s[i]);
+                grande[i] = std::max(grande[i], s[i]);
+            }
+        }
+        for (int i = 1; i <= 20; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (i == c.prossimo) {
+                EXPECT_LT(piccolo[k], 1.03) << i;
+                EXPECT_GT(grande[k], 1.07) << i;
+            } else {
+                EXPECT_EQ(piccolo[k], 1) << i;
+                EXPECT_EQ(grande[k], 1) << i;
+            }
+        }
+        if (c.prossimo) {
+            portaInVista(c.prossimo);
+            arrivi.clear();
+            const auto ic = icona(c.prossimo);
+            h.tap(ic.x, ic.y);
+            h.advance(1400);
+            ASSERT_EQ(arrivi.size(), 1u);
+            EXPECT_EQ(arrivi[0].livello, c.prossimo);
+        }
+        EXPECT_EQ(h.contractErrors(), 0);
     }
 }
 

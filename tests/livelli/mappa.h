@@ -44,6 +44,7 @@ struct Icona {
     double x = 0, y = 0;
     bool ascolta = false;
     std::string numero;          // the digits drawn on it, "" for none
+    double alfaNumero = 0;       // how strongly they show
     int stelle = -1, accese = 0; // stars shown (-1 for none) and how many are lit
 };
 
@@ -91,14 +92,23 @@ class Mappa : public ::testing::Test {
         for (const auto& o : oggetti) {
             const std::string img = o["image"];
             if (!img.starts_with("image/livelli/livelli_") || img.find("stella") != std::string::npos ||
-                img.find("titolo") != std::string::npos)
+                img.find("titolo") != std::string::npos || img.find("sentiero") != std::string::npos ||
+                img.find("prossimo") != std::string::npos)
                 continue;
             Icona i;
             i.immagine = img;
             i.x = o["x"];
             i.y = o["y"];
-            for (const auto& p : oggetti)
-                if (p["id"] == o["parent"]) i.ascolta = p["touch"];
+            // The picture sits in the part that pulses, inside the icon's group that listens.
+            for (int padre = o["parent"]; padre != 0 && !i.ascolta;) {
+                int nonno = 0;
+                for (const auto& p : oggetti)
+                    if (p["id"] == padre) {
+                        i.ascolta = p["touch"];
+                        nonno = p["parent"];
+                    }
+                padre = nonno;
+            }
             out.push_back(i);
         }
         std::sort(out.begin(), out.end(), [](const Icona& a, const Icona& b) { return a.x < b.x; });
@@ -107,9 +117,11 @@ class Mappa : public ::testing::Test {
             for (const auto& o : oggetti) {
                 const std::string img = o["image"];
                 const double x = o["x"], y = o["y"];
-                if (img.starts_with("image/numeri/bianchi_micro/") && std::abs(y - (i.y - 50)) < 1 &&
-                    std::abs(x - (i.x - 55)) < 30)
+                if (img.starts_with("image/numeri/bianchi_livelli/") && std::abs(y - i.y) < 5 &&
+                    std::abs(x - i.x) < 40) {
                     cifre.push_back({x, img[img.size() - 5]});
+                    i.alfaNumero = o["alpha"];
+                }
                 if (img.find("livelli_stella") != std::string::npos && std::abs(y - (i.y + 60)) < 1 &&
                     std::abs(x - i.x) < 40) {
                     i.stelle = std::max(i.stelle, 0) + 1;

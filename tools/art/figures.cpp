@@ -1114,12 +1114,6 @@ void accessory(cairo_t* cr, const Person& p) {
         cairo_set_source(cr, g);
         cairo_fill(cr);
         cairo_pattern_destroy(g);
-        for (auto [x, y] :
-             {std::pair{31.0, 63.0}, {35.0, 65.0}, {33.0, 61.0}, {65.0, 63.0}, {69.0, 65.0}, {67.0, 61.0}}) {
-            cairo_arc(cr, x, y, 0.9, 0, 2 * M_PI);
-            cairo_set_source_rgba(cr, 0.75, 0.45, 0.35, 0.7);
-            cairo_fill(cr);
-        }
     } else if (a == "bracelet") {
         std::mt19937 rng(2);
         drawCoral(cr, 72, 34, 18, rgb(255, 110, 100), rng);
@@ -1151,6 +1145,242 @@ void accessory(cairo_t* cr, const Person& p) {
             cairo_curve_to(cr, 50 + side * 34, 60, 50 + side * 24, 80, 50 + side * 32, 100);
             strokeWith(cr, rgb(40, 120, 70), 3.2);
         }
+    }
+}
+
+// What sets each girl's face apart (docs/cast.md): eyes, brows, mouth, blush.
+struct FaceLook {
+    double eyeRx = 7.2, eyeRy = 8.6, eyeY = 57, eyeDx = 11;
+    double tilt = 0;                                                  // degrees the outer corners rise
+    double lid = 0;                                                   // share of the eye the upper lid covers
+    double gazeY = 0;                                                 // the irises look down (positive) or up
+    double browY = 44, browTilt = 0, browArch = 2.5, browWidth = 1.6; // browTilt > 0 lifts the inner ends
+    double mouthW = 6;
+    std::string smile = "open"; // open, grin, soft, smirk, tiny, calm
+    double blush = 0.45;
+    bool freckles = false, longLashes = false;
+};
+
+FaceLook faceOf(int face) {
+    FaceLook f;
+    switch (face) {
+    case 1: // Perla: cheerful and curious, big round eyes, high brows, freckles
+        f.eyeRx = 7.8, f.eyeRy = 9.4, f.browY = 42.5, f.browArch = 3.5, f.freckles = true, f.smile = "open";
+        break;
+    case 2: // Corallina: bold, eyes lifted at the corners, thick straight brows, a wide grin
+        f.eyeRx = 7.6, f.eyeRy = 7.8, f.tilt = 9, f.browTilt = -1.6, f.browArch = 0.8, f.browWidth = 2.6;
+        f.mouthW = 7.5, f.smile = "grin", f.blush = 0.35;
+        break;
+    case 3: // Lilla: dreamy, half-lidded eyes with long lashes, thin brows, a soft smile
+        f.eyeRx = 7.4, f.eyeRy = 8.4, f.lid = 0.26, f.gazeY = -1.2, f.browY = 42, f.browArch = 3.2;
+        f.browWidth = 1.1, f.longLashes = true, f.mouthW = 4.8, f.smile = "soft";
+        break;
+    case 4: // Ambra: clever, smaller eyes behind her glasses, level brows, a knowing smirk
+        f.eyeRx = 6.2, f.eyeRy = 7.2, f.browY = 43, f.browArch = 1, f.browWidth = 2, f.smile = "smirk";
+        f.blush = 0.25;
+        break;
+    case 5: // Rosalba: shy, eyes cast down, brows raised in the middle, a tiny mouth, a strong blush
+        f.eyeRx = 7, f.eyeRy = 8.6, f.gazeY = 1.8, f.browTilt = 1.3, f.browArch = 2, f.mouthW = 4.2;
+        f.smile = "tiny", f.blush = 0.75, f.longLashes = true;
+        break;
+    case 6: // Smeralda: calm and the eldest, almond eyes, low level brows, a closed calm smile
+        f.eyeRx = 7.6, f.eyeRy = 6.6, f.tilt = 5, f.lid = 0.12, f.browY = 45, f.browArch = 1.4;
+        f.browWidth = 1.9, f.mouthW = 5.6, f.smile = "calm", f.blush = 0.25;
+        break;
+    default:
+        break;
+    }
+    return f;
+}
+
+// One eye of a girl at (x, y); outer is -1 for the eye on the left, +1 on the right.
+void girlEye(cairo_t* cr, const FaceLook& f, const Person& p, double x, double y, double rx, double ry,
+             int outer) {
+    const Rgb ink = rgb(40, 25, 50);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, -outer * f.tilt * M_PI / 180);
+    if (p.blink) {
+        // Closed: the lashes in a gentle downward curve.
+        cairo_new_path(cr);
+        cairo_move_to(cr, -rx, -ry * 0.05);
+        cairo_curve_to(cr, -rx * 0.5, ry * 0.55, rx * 0.5, ry * 0.55, rx, -ry * 0.05);
+        strokeWith(cr, ink, rx * 0.3);
+        cairo_move_to(cr, outer * rx, -ry * 0.05);
+        cairo_line_to(cr, outer * rx * 1.3, -ry * 0.3);
+        strokeWith(cr, ink, rx * 0.2);
+        cairo_restore(cr);
+        return;
+    }
+    const bool glad = p.mood == "cheer", surprised = p.mood == "surprised";
+    // The lids: the upper one by nature (and less when surprised), the lower one lifted by a glad smile. The
+    // eye is cut where they close over it, so the face itself shows there.
+    const double lid = surprised ? 0 : p.mood == "worried" ? f.lid * 0.4 : f.lid, low = glad ? 0.3 : 0;
+    const double top = -ry + 2 * ry * lid, bottom = ry - 2 * ry * low, bulge = ry * 0.45;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_move_to(cr, -rx - 3, top);
+    cairo_line_to(cr, rx + 3, top);
+    if (low > 0) {
+        cairo_line_to(cr, rx + 2, bottom + 2);
+        cairo_curve_to(cr, rx * 0.4, bottom - bulge, -rx * 0.4, bottom - bulge, -rx - 2, bottom + 2);
+    } else {
+        cairo_line_to(cr, rx + 3, ry + 3);
+        cairo_line_to(cr, -rx - 3, ry + 3);
+    }
+    cairo_close_path(cr);
+    cairo_clip(cr);
+    ellipse(cr, 0, 0, rx, ry);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    cairo_new_path(cr);
+    const double iy = ry * 0.1 + f.gazeY, irx = rx * (surprised ? 0.66 : 0.78),
+                 iry = ry * (surprised ? 0.66 : 0.8);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, iy - iry, 0, iy + iry);
+    Rgb a = darker(p.eyes, 0.35), b = lighter(p.eyes, 0.3);
+    cairo_pattern_add_color_stop_rgb(g, 0, a.r, a.g, a.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, b.r, b.g, b.b);
+    ellipse(cr, 0, iy, irx, iry);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    ellipse(cr, 0, iy + ry * 0.02, irx * (surprised ? 0.35 : 0.5), iry * 0.5);
+    cairo_set_source_rgb(cr, 0.06, 0.04, 0.12);
+    cairo_fill(cr);
+    cairo_arc(cr, -rx * 0.3, iy - ry * 0.38, rx * 0.26, 0, 2 * M_PI);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill(cr);
+    cairo_arc(cr, rx * 0.28, iy + ry * 0.22, rx * 0.12, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    ellipse(cr, 0, 0, rx, ry);
+    strokeWith(cr, withAlpha(ink, 0.7), rx * 0.12);
+    cairo_restore(cr);
+    if (low > 0) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, -rx * 0.95, bottom + 1);
+        cairo_curve_to(cr, -rx * 0.4, bottom - bulge, rx * 0.4, bottom - bulge, rx * 0.95, bottom + 1);
+        strokeWith(cr, withAlpha(ink, 0.6), rx * 0.14);
+    }
+    cairo_new_path(cr);
+    if (lid > 0) {
+        double half = rx * std::sqrt(std::max(0.0, 1 - (top / ry) * (top / ry)));
+        cairo_move_to(cr, -half - 1, top + 0.5);
+        cairo_curve_to(cr, -half * 0.4, top - ry * 0.12, half * 0.4, top - ry * 0.12, half + 1, top + 0.5);
+    } else {
+        cairo_arc(cr, 0, ry * 0.15, rx * 1.02, M_PI * 1.12, M_PI * 1.88);
+    }
+    strokeWith(cr, ink, rx * 0.3);
+    // A flick of lashes at the outer corner, two for the girls with long lashes.
+    for (int k = 0; k < (f.longLashes ? 2 : 1); ++k) {
+        double ly = (lid > 0 ? top + 1 : -ry * 0.5) + k * 2.6;
+        cairo_move_to(cr, outer * rx * 0.92, ly);
+        cairo_line_to(cr, outer * rx * 1.35, ly - 2.6 + k * 0.6);
+        strokeWith(cr, ink, rx * 0.16);
+    }
+    cairo_restore(cr);
+}
+
+// The face of a girl: blush, freckles, eyes, nose and mouth under the fringe (brows false), the brows over
+// it.
+void girlFace(cairo_t* cr, const Person& p, bool brows) {
+    const FaceLook f = faceOf(p.face);
+    const std::string& mood = p.mood;
+    const bool glad = mood == "cheer", worried = mood == "worried" || mood == "sad",
+               surprised = mood == "surprised";
+    if (brows) {
+        const double lift = surprised ? 4.2 : glad ? 1.4 : worried ? 0.6 : 0;
+        const double tilt = worried ? f.browTilt + 3.2 : f.browTilt;
+        for (int side : {-1, 1}) {
+            const double inner = 50 + side * 5, outerX = 50 + side * 17;
+            const double yi = f.browY - lift - tilt, yo = f.browY - lift + 0.5;
+            cairo_new_path(cr);
+            cairo_move_to(cr, inner, yi);
+            cairo_curve_to(cr, inner + side * 4, yi - f.browArch, outerX - side * 4, yo - f.browArch, outerX,
+                           yo);
+            strokeWith(cr, darker(p.hair, 0.45), f.browWidth);
+        }
+        if (worried) {
+            // A drop of worry at the temple.
+            cairo_new_path(cr);
+            cairo_move_to(cr, 74, 40);
+            cairo_curve_to(cr, 71, 45, 71, 48, 74, 48);
+            cairo_curve_to(cr, 77, 48, 77, 45, 74, 40);
+            cairo_set_source_rgba(cr, 0.7, 0.88, 1, 0.95);
+            cairo_fill_preserve(cr);
+            strokeWith(cr, rgb(70, 140, 200), 0.9);
+        }
+        return;
+    }
+    for (double x : {33.0, 67.0}) {
+        ellipse(cr, x, 66, 5.5 + f.blush * 2, 3.2 + f.blush);
+        cairo_set_source_rgba(cr, 1, 0.45, 0.55, std::min(0.85, f.blush + (glad ? 0.15 : 0)));
+        cairo_fill(cr);
+    }
+    if (f.freckles) {
+        // Perla's freckles: a scatter over both cheeks and across the nose.
+        static const std::pair<double, double> dots[] = {{29, 63},   {32.5, 65.5}, {35.5, 62.5}, {31, 68},
+                                                         {71, 63},   {67.5, 65.5}, {64.5, 62.5}, {69, 68},
+                                                         {46.5, 62}, {53.5, 62}};
+        for (auto [x, y] : dots) {
+            cairo_arc(cr, x, y, 1.15, 0, 2 * M_PI);
+            cairo_set_source_rgba(cr, 0.72, 0.42, 0.3, 0.8);
+            cairo_fill(cr);
+        }
+    }
+    const double grow = surprised ? 1.14 : 1, squash = surprised ? 1.16 : 1;
+    girlEye(cr, f, p, 50 - f.eyeDx, f.eyeY, f.eyeRx * grow, f.eyeRy * squash, -1);
+    girlEye(cr, f, p, 50 + f.eyeDx, f.eyeY, f.eyeRx * grow, f.eyeRy * squash, 1);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 49, 65);
+    cairo_line_to(cr, 51, 66);
+    strokeWith(cr, rgb(210, 150, 140), 1.4);
+    const double w = f.mouthW, x = 50, y = 72;
+    cairo_new_path(cr);
+    if (glad || mood == "sad" || f.smile == "open") {
+        mouth(cr, x, y, w, mood);
+        if (glad && f.smile == "grin") {
+            // Corallina's grin shows her teeth.
+            cairo_rectangle(cr, x - w * 0.8, y - w * 0.1, w * 1.6, w * 0.28);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_fill(cr);
+        }
+    } else if (worried) {
+        cairo_move_to(cr, x - w * 0.75, y + w * 0.25);
+        cairo_curve_to(cr, x - w * 0.35, y - w * 0.2, x + w * 0.1, y + w * 0.45, x + w * 0.75, y + w * 0.05);
+        strokeWith(cr, rgb(150, 60, 80), 1.4);
+    } else if (surprised) {
+        ellipse(cr, x, y + w * 0.25, w * 0.42, w * 0.6);
+        setColour(cr, rgb(170, 50, 80));
+        cairo_fill_preserve(cr);
+        strokeWith(cr, rgb(120, 40, 60), 1);
+        ellipse(cr, x, y + w * 0.55, w * 0.24, w * 0.2);
+        setColour(cr, rgb(240, 120, 140));
+        cairo_fill(cr);
+    } else if (f.smile == "grin") {
+        cairo_move_to(cr, x - w, y - w * 0.1);
+        cairo_curve_to(cr, x - w * 0.5, y + w * 0.75, x + w * 0.5, y + w * 0.75, x + w, y - w * 0.1);
+        cairo_close_path(cr);
+        setColour(cr, rgb(190, 60, 90));
+        cairo_fill_preserve(cr);
+        strokeWith(cr, rgb(120, 40, 60), 1);
+        cairo_rectangle(cr, x - w * 0.75, y - w * 0.04, w * 1.5, w * 0.25);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill(cr);
+    } else if (f.smile == "smirk") {
+        cairo_move_to(cr, x - w * 0.7, y + w * 0.05);
+        cairo_curve_to(cr, x - w * 0.2, y + w * 0.45, x + w * 0.5, y + w * 0.35, x + w * 0.85, y - w * 0.25);
+        strokeWith(cr, rgb(170, 60, 90), 1.3);
+    } else if (f.smile == "calm") {
+        cairo_move_to(cr, x - w * 0.8, y);
+        cairo_curve_to(cr, x - w * 0.3, y + w * 0.35, x + w * 0.3, y + w * 0.35, x + w * 0.8, y);
+        strokeWith(cr, rgb(170, 60, 90), 1.2);
+    } else { // soft, tiny
+        cairo_move_to(cr, x - w * 0.7, y - w * 0.05);
+        cairo_curve_to(cr, x - w * 0.35, y + w * 0.5, x + w * 0.35, y + w * 0.5, x + w * 0.7, y - w * 0.05);
+        strokeWith(cr, rgb(170, 60, 90), 1.2);
     }
 }
 
@@ -1218,24 +1448,9 @@ void drawGirl(cairo_t* cr, const Person& p) {
     }
     auto head = [](cairo_t* k) { ellipse(k, 50, 52, 26, 29); };
     candy(cr, head, p.skin, {2.2, 0.15, 0.3, true});
-    // Cheeks, eyes, brows, nose, mouth.
-    for (double x : {33.0, 67.0}) {
-        ellipse(cr, x, 66, 5.5, 3.2);
-        cairo_set_source_rgba(cr, 1, 0.45, 0.55, 0.45);
-        cairo_fill(cr);
-    }
-    eye(cr, 39, 57, 7.2, 8.6, p.eyes, false);
-    eye(cr, 61, 57, 7.2, 8.6, p.eyes, false);
-    for (int side : {-1, 1}) {
-        cairo_move_to(cr, 50 + side * 5, 45);
-        cairo_curve_to(cr, 50 + side * 8, 42, 50 + side * 14, 42, 50 + side * 16, 44);
-        strokeWith(cr, darker(p.hair, 0.35), 1.6);
-    }
-    cairo_move_to(cr, 49, 65);
-    cairo_line_to(cr, 51, 66);
-    strokeWith(cr, rgb(210, 150, 140), 1.4);
-    mouth(cr, 50, 72, 6, p.mood);
+    girlFace(cr, p, false);
     hairFront(cr, p.hairStyle, p.hair);
+    girlFace(cr, p, true); // the brows show through the fringe, as they carry the mood
     // A band of shine across the top of the hair, lit from the top left.
     cairo_new_path(cr);
     cairo_arc(cr, 50, 46, 25, M_PI * 1.12, M_PI * 1.42);

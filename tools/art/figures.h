@@ -20,7 +20,9 @@ struct Person {
     bool tidora = false;        // glowing, with a crown of shells
     int hairStyle = 0;          // 0 long, 1 wavy, 2 buns, 3 ponytail, 4 curly, 5 braid, 6 bob
     std::string accessory;      // pearl, bracelet, anemone, glasses, necklace, kelp
-    std::string mood = "smile"; // smile, sad, cheer
+    std::string mood = "smile"; // smile, sad, cheer (glad), worried, surprised
+    int face = 0;               // a girl's own face, 1..6 as her world; 0 a plain one
+    bool blink = false;         // eyes shut, the other frame of an idle blink
 };
 void drawPerson(cairo_t* cr, const Person& p, double x, double y, double w, double h);
 

@@ -141,6 +141,7 @@ Person castMember(int n) {
     p.eyes = eyes[world - 1];
     p.hairStyle = styles[world - 1];
     p.accessory = extras[world - 1];
+    p.face = world;
     return p;
 }
 
@@ -150,6 +151,7 @@ void drawCast(Ctx& c, int n, double x, double y, double w, double h) {
     Person p = castMember(n);
     if (c.entry.params.count("tidora") && n <= 6) p.tidora = c.flag("tidora");
     p.mood = c.str("mood", p.mood);
+    p.blink = c.flag("blink");
     if (!listener && c.num("dark", 0) == 0) {
         drawPerson(c.cr, p, x, y, w, h);
         return;
@@ -803,43 +805,71 @@ void frame(Ctx& c) {
     }
 }
 
+// A level's medallion. The middle stays plain: the map writes the level's number there, dimmed on a lock.
 void levelIcon(Ctx& c) {
     std::string state = c.str("state");
     int look = static_cast<int>(c.num("look", 1));
     double cx = c.w / 2, cy = c.h / 2, r = std::min(c.w, c.h) / 2 - 8;
     bool locked = state.rfind("locked", 0) == 0;
+    bool boss = state == "boss" || state == "lockedboss";
     Rgb base = state == "bonus" || state == "lockedbonus" ? rgb(40, 190, 200)
-               : state == "boss" || state == "lockedboss" ? rgb(110, 50, 150)
+               : boss                                     ? rgb(110, 50, 150)
                                                           : worldHue(look);
     if (state == "tidora") base = lighter(base, 0.12);
     if (state == "lockedtidora") base = rgb(222, 200, 120);
     if (locked) base = mix(grey(base), base, 0.25);
     auto shell = [&](cairo_t* k) {
-        // A round bubble medallion.
         cairo_new_sub_path(k);
         cairo_arc(k, cx, cy, r, 0, 2 * M_PI);
     };
+    if (boss) {
+        // Korvak's crest of soft spines around the boss medallion.
+        cairo_new_path(c.cr);
+        for (int i = 0; i < 28; ++i) {
+            double a = i * M_PI / 14, rr = i % 2 ? r + 3 : r + 11;
+            cairo_line_to(c.cr, cx + std::cos(a) * rr, cy + std::sin(a) * rr);
+        }
+        cairo_close_path(c.cr);
+        setColour(c.cr, locked ? rgb(120, 110, 125) : rgb(70, 30, 100));
+        cairo_fill(c.cr);
+    }
     cairo_arc(c.cr, cx + 1, cy + 1, r + 4, 0, 2 * M_PI);
     cairo_set_source_rgba(c.cr, 1, 1, 1, locked ? 0.6 : 0.95);
     cairo_fill(c.cr);
     candy(c.cr, shell, base, {3, 0.3, 0.55, true});
-    if (locked) {
-        drawIcon(c.cr, "lock", cx, cy + 2, r * 0.95, rgb(255, 255, 255, 0.95));
-        return;
-    }
-    if (state == "bonus")
-        drawIcon(c.cr, "fish", cx, cy + 4, r * 1.1, rgb(255, 255, 255));
-    else if (state == "boss") {
-        Person k;
-        k.kind = "korvak";
-        cairo_save(c.cr);
-        cairo_new_path(c.cr);
-        shell(c.cr);
-        cairo_clip(c.cr);
-        drawPerson(c.cr, k, cx - r * 1.1, cy - r * 0.9, r * 2.2, r * 2.4);
-        cairo_restore(c.cr);
+    // An inner ring, so the number sits on a face of its own.
+    cairo_new_path(c.cr);
+    cairo_arc(c.cr, cx, cy, r * 0.74, 0, 2 * M_PI);
+    setColour(c.cr, withAlpha(darker(base, 0.3), 0.45));
+    cairo_set_line_width(c.cr, 2.5);
+    cairo_stroke(c.cr);
+    if (state == "bonus" || state == "lockedbonus") {
+        // Two little fish swim round the bonus number.
+        drawFish(c.cr, cx - r * 0.62, cy + r * 0.5, r * 0.42, lighter(base, locked ? 0.3 : 0.6));
+        drawFish(c.cr, cx + r * 0.62, cy - r * 0.52, r * 0.36, lighter(base, locked ? 0.3 : 0.6), true);
+    } else if (boss) {
+        // Korvak's small yellow eyes peep over the number.
+        for (int s : {-1, 1}) {
+            ellipse(c.cr, cx + s * r * 0.26, cy - r * 0.6, r * 0.13, r * 0.1);
+            setColour(c.cr, locked ? rgb(200, 200, 200) : rgb(255, 220, 60));
+            cairo_fill(c.cr);
+            cairo_arc(c.cr, cx + s * r * 0.24, cy - r * 0.58, r * 0.05, 0, 2 * M_PI);
+            cairo_set_source_rgb(c.cr, 0.1, 0.02, 0.15);
+            cairo_fill(c.cr);
+        }
     } else {
-        drawShell(c.cr, cx + 8, cy + 8, r * 0.9, lighter(base, 0.5), 0);
+        drawShell(c.cr, cx - r * 0.62, cy + r * 0.55, r * 0.34, lighter(base, locked ? 0.3 : 0.55), -20);
+    }
+    if (locked) {
+        // A small padlock on the rim: the number stays readable beside it.
+        double lx = cx + r * 0.68, ly = cy - r * 0.66, lr = r * 0.36;
+        auto disc = [&](cairo_t* k) {
+            cairo_new_sub_path(k);
+            cairo_arc(k, lx, ly, lr, 0, 2 * M_PI);
+        };
+        candy(c.cr, disc, rgb(120, 120, 135), {2, 0.25, 0.4, true});
+        drawIcon(c.cr, "lock", lx, ly + 1, lr * 1.3, rgb(255, 255, 255));
+        return;
     }
     if (state == "tidora") {
         cairo_new_path(c.cr);
@@ -850,6 +880,152 @@ void levelIcon(Ctx& c) {
         drawSparkle(c.cr, cx + r * 0.7, cy - r * 0.7, 12, rgb(255, 250, 200));
         drawIcon(c.cr, "crown", cx, cy - r - 2, 30, colour("gold"));
     }
+}
+
+// The glowing ring behind the next level to play.
+void levelHalo(Ctx& c) {
+    double cx = c.w / 2, cy = c.h / 2, r = std::min(c.w, c.h) / 2;
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, r * 0.55, cx, cy, r);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.97, 0.75, 0.95);
+    cairo_pattern_add_color_stop_rgba(g, 0.35, 1, 0.9, 0.45, 0.7);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.85, 0.4, 0);
+    cairo_arc(c.cr, cx, cy, r, 0, 2 * M_PI);
+    cairo_set_source(c.cr, g);
+    cairo_fill(c.cr);
+    cairo_pattern_destroy(g);
+}
+
+// A world's road through its twenty levels and the scenery beside it, drawn to lie behind the strip: level i
+// stands at x = 200 + (i - 1) * 100, at y = 140 on the upper row (odd levels) and 340 on the lower one.
+void levelPath(Ctx& c) {
+    int world = static_cast<int>(c.num("world", 1));
+    std::mt19937 rng(seedOf(c.entry.path));
+    Rgb hue = worldHue(world);
+    bool abyss = world == 7;
+    auto at = [](int i) { return std::pair{200.0 + (i - 1) * 100, i % 2 ? 140.0 : 340.0}; };
+    // Scenery first, on the sea floor below the lower row and in the gaps between the icons.
+    for (double x = 10; x < c.w; x += 45 + rnd(rng) * 40) {
+        double y = c.h - 4 - rnd(rng) * 14, s = 0.9 + rnd(rng) * 0.6;
+        switch (world) {
+        case 2:
+            drawCoral(c.cr, x, y, 38 * s, rnd(rng) < 0.5 ? rgb(255, 120, 100) : rgb(255, 170, 90), rng);
+            break;
+        case 3: {
+            // An anemone: a short stalk and a crown of swaying tentacles.
+            const double top = y - 26 * s;
+            cairo_new_path(c.cr);
+            cairo_move_to(c.cr, x, y);
+            cairo_line_to(c.cr, x, top);
+            setColour(c.cr, rgb(150, 90, 170));
+            cairo_set_line_width(c.cr, 9 * s);
+            cairo_stroke(c.cr);
+            const Rgb tip = rnd(rng) < 0.5 ? rgb(250, 130, 200) : rgb(255, 175, 120);
+            for (int k = 0; k < 9; ++k) {
+                const double a = M_PI * (1.1 + 0.8 * k / 8.0);
+                cairo_move_to(c.cr, x, top);
+                cairo_curve_to(c.cr, x + std::cos(a) * 10 * s, top + std::sin(a) * 14 * s,
+                               x + std::cos(a) * 18 * s, top + std::sin(a) * 16 * s,
+                               x + std::cos(a) * 22 * s + 3, top + std::sin(a) * 24 * s);
+                setColour(c.cr, tip);
+                cairo_set_line_width(c.cr, 3.2 * s);
+                cairo_stroke(c.cr);
+            }
+            break;
+        }
+        case 4:
+            drawGem(c.cr, x, y - 8, 18 * s, rnd(rng) < 0.6 ? colour("gold") : rgb(230, 120, 60));
+            break;
+        case 5:
+            drawShell(c.cr, x, y - 8, 26 * s, rgb(255, 190, 215), rnd(rng) * 60 - 30);
+            break;
+        case 6:
+            drawWeed(c.cr, x, y + 4, 90 * s, rgb(60, 150, 90), rnd(rng) * 2 - 1);
+            break;
+        case 7:
+            drawWeed(c.cr, x, y, 40 * s, rgb(90, 60, 120), rnd(rng) * 2 - 1);
+            break;
+        default:
+            if (rnd(rng) < 0.5)
+                drawStarfish(c.cr, x, y - 8, 24 * s, rgb(255, 170, 120), rnd(rng) * 70);
+            else
+                drawShell(c.cr, x, y - 8, 22 * s, rgb(255, 225, 205), rnd(rng) * 60 - 30);
+        }
+    }
+    for (int i = 1; i < 20; ++i) {
+        // Between two icons of a row: above the upper row, below the lower one's stars.
+        double x = 200 + i * 100, y = i % 2 ? 62.0 : 448.0;
+        if (i % 2 == 0 && i > 18) continue;
+        Rgb accent = lighter(hue, 0.45);
+        switch ((i + world) % 4) {
+        case 0:
+            drawShell(c.cr, x, y, 24, accent, rnd(rng) * 60 - 30);
+            break;
+        case 1:
+            drawStarfish(c.cr, x, y, 22, abyss ? rgb(120, 90, 150) : rgb(255, 180, 130), rnd(rng) * 70);
+            break;
+        case 2:
+            drawBubble(c.cr, x, y, 9, 0.7);
+            drawBubble(c.cr, x + 12, y - 14, 5, 0.6);
+            break;
+        default:
+            drawFish(c.cr, x, y, 30, abyss ? rgb(150, 120, 190) : lighter(hue, 0.2), i % 3 == 0);
+            break;
+        }
+    }
+    // The road: a curve through every level, coming in from the left edge and going on past the last one.
+    auto road = [&](cairo_t* k) {
+        std::vector<std::pair<double, double>> p = {{-40, 240}, {90, 240}};
+        for (int i = 1; i <= 20; ++i)
+            p.push_back(at(i));
+        p.push_back({c.w - 90, 240});
+        p.push_back({c.w + 40, 240});
+        cairo_new_path(k);
+        cairo_move_to(k, p[1].first, p[1].second);
+        for (size_t i = 1; i + 2 < p.size(); ++i) {
+            // Catmull-Rom through the points, as Bezier segments.
+            auto [x0, y0] = p[i - 1];
+            auto [x1, y1] = p[i];
+            auto [x2, y2] = p[i + 1];
+            auto [x3, y3] = p[i + 2];
+            cairo_curve_to(k, x1 + (x2 - x0) / 6, y1 + (y2 - y0) / 6, x2 - (x3 - x1) / 6, y2 - (y3 - y1) / 6,
+                           x2, y2);
+        }
+    };
+    cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(c.cr, CAIRO_LINE_JOIN_ROUND);
+    Rgb sand = abyss ? rgb(95, 80, 120) : world == 4 ? rgb(190, 140, 80) : mix(rgb(250, 236, 200), hue, 0.18);
+    road(c.cr);
+    cairo_set_source_rgba(c.cr, 0, 0, 0, 0.16);
+    cairo_set_line_width(c.cr, 50);
+    cairo_save(c.cr);
+    cairo_translate(c.cr, 3, 6);
+    cairo_stroke(c.cr);
+    cairo_restore(c.cr);
+    road(c.cr);
+    setColour(c.cr, darker(sand, 0.3));
+    cairo_set_line_width(c.cr, 48);
+    cairo_stroke(c.cr);
+    road(c.cr);
+    setColour(c.cr, sand);
+    cairo_set_line_width(c.cr, 42);
+    cairo_stroke(c.cr);
+    // Light from the top left on the road's upper edge.
+    cairo_save(c.cr);
+    cairo_translate(c.cr, -3, -4);
+    road(c.cr);
+    setColour(c.cr, withAlpha(lighter(sand, 0.5), 0.55));
+    cairo_set_line_width(c.cr, 12);
+    cairo_stroke(c.cr);
+    cairo_restore(c.cr);
+    // Stepping stones (planks on the wreck) along the middle of the road.
+    road(c.cr);
+    double dash[] = {world == 4 ? 9.0 : 0.1, world == 4 ? 16.0 : 24.0};
+    cairo_set_dash(c.cr, dash, 2, 0);
+    setColour(c.cr, world == 4 ? rgb(120, 80, 40) : withAlpha(lighter(sand, 0.7), 0.9));
+    cairo_set_line_width(c.cr, world == 4 ? 30 : 11);
+    cairo_set_line_cap(c.cr, world == 4 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(c.cr);
+    cairo_set_dash(c.cr, nullptr, 0, 0);
 }
 
 // Thirty medals, each with its own emblem; the grey set is the same medal in stone.
@@ -1827,6 +2003,8 @@ const std::map<std::string, Recipe>& recipes() {
         {"pointer", pointer},
         {"frame", frame},
         {"levelicon", levelIcon},
+        {"levelhalo", levelHalo},
+        {"levelpath", levelPath},
         {"badgeicon", badgeIcon},
         {"object", object},
         {"slot", slot},
