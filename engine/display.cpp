@@ -274,17 +274,28 @@ Group::~Group() {
 }
 
 void Group::detach(DisplayObject* child) {
-    auto it = std::find_if(children_.begin(), children_.end(),
-                           [child](const ObjectPtr& p) { return p.get() == child; });
-    if (it == children_.end()) return;
+    // Looked for from both ends at once: a group is mostly emptied from its first or its last child, and
+    // then each removal costs the same however many children are left.
+    std::size_t found = children_.size();
+    for (std::size_t front = 0, back = children_.size(); front < back; ++front) {
+        if (children_[front].get() == child) {
+            found = front;
+            break;
+        }
+        if (children_[--back].get() == child) {
+            found = back;
+            break;
+        }
+    }
+    if (found == children_.size()) return;
     child->parent_ = nullptr;
     if (child->touchTakers_) addTouchTakers(-static_cast<std::int64_t>(child->touchTakers_));
-    children_.erase(it);
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(found));
 }
 
 void Group::removeAll() {
     // Taken out first so listeners run by a removal never see a half-emptied list.
-    std::vector<ObjectPtr> kids;
+    std::deque<ObjectPtr> kids;
     kids.swap(children_);
     std::int64_t takers = 0;
     for (auto& c : kids) {

@@ -5,6 +5,7 @@
 // object stays valid while someone still holds it, detached and marked removed.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -161,7 +162,7 @@ class Group : public DisplayObject {
     void insert(ObjectPtr child);
     std::size_t numChildren() const { return children_.size(); }
     ObjectPtr child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
-    const std::vector<ObjectPtr>& children() const { return children_; }
+    const std::deque<ObjectPtr>& children() const { return children_; }
     // Removes every child (each becomes removed).
     void removeAll();
 
@@ -172,7 +173,9 @@ class Group : public DisplayObject {
     void detach(DisplayObject* child);
     bool hitChildren(double lx, double ly) const;
     Bounds localChildBounds() const;
-    std::vector<ObjectPtr> children_;
+    // A deque, so that taking children out from either end (a screen emptying a group) costs the same for
+    // each.
+    std::deque<ObjectPtr> children_;
 };
 
 // One file, or a list of files showing one frame (1-based), optionally played as an animation.

@@ -20,8 +20,13 @@ void DrawList::clear() {
 int DrawList::begin(SDL_Texture* texture, int vertexCount, int indexCount) {
     if (batches.empty() || batches.back().texture != texture)
         batches.push_back({texture, static_cast<int>(indices.size()), 0});
-    vertices.reserve(vertices.size() + vertexCount);
-    indices.reserve(indices.size() + indexCount);
+    // Grown geometrically: reserving exactly what each object asks would copy the whole list per object on a
+    // frame that outgrows the one before.
+    auto grow = [](auto& v, std::size_t extra) {
+        if (v.size() + extra > v.capacity()) v.reserve(std::max(v.size() + extra, 2 * v.capacity()));
+    };
+    grow(vertices, static_cast<std::size_t>(vertexCount));
+    grow(indices, static_cast<std::size_t>(indexCount));
     return static_cast<int>(vertices.size());
 }
 
