@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/events.h"
 #include "engine/options.h"
@@ -82,15 +83,43 @@ TEST_F(AudioTest, SoundsAreDecodedOnceAndPlayOnNumberedChannels) {
         if (expected == 9) continue;
         EXPECT_EQ(audio.play(click), expected);
     }
-    EXPECT_EQ(audio.play(click), 0);
+    // With every channel busy the effect that started first gives way, never the loop on 9.
+    EXPECT_EQ(audio.play(click), 1);
+    EXPECT_EQ(audio.play(click), 2);
+    EXPECT_TRUE(audio.isPlaying(9));
     EXPECT_EQ(audio.play(click, 33), 0);
-    EXPECT_EQ(engine::takeEvents().sounds.size(), 32u);
+    EXPECT_EQ(engine::takeEvents().sounds.size(), 34u);
 
     audio.stop(9);
     EXPECT_FALSE(audio.isPlaying(9));
     audio.stopAll();
     for (int c = 1; c <= engine::Audio::channelCount; ++c)
         EXPECT_FALSE(audio.isPlaying(c)) << c;
+}
+
+// Loading hands the decoding to a worker; whatever is played meanwhile still sounds: an effect at once, a
+// loop as soon as its sound is ready, on the channel it was given.
+TEST_F(AudioTest, SoundsPlayedWhileTheyAreStillDecodingAreNotLost) {
+    std::vector<std::string> tracks;
+    for (int i = 0; i < 4; ++i) {
+        tracks.push_back((dir / ("track" + std::to_string(i) + ".wav")).string());
+        writeTone(tracks.back(), 20);
+    }
+    engine::Audio audio;
+    std::vector<engine::SoundId> ids;
+    for (const auto& t : tracks)
+        ids.push_back(audio.load(t));
+    EXPECT_EQ(audio.play(ids[3], 12, -1), 12);
+    EXPECT_TRUE(audio.isPlaying(12));
+    const int effect = audio.play(ids[2]);
+    EXPECT_EQ(effect, 1);
+    EXPECT_TRUE(audio.isPlaying(effect)); // mixing now, not a silent stand-in
+    audio.finishLoading();
+    audio.update(0);
+    EXPECT_TRUE(audio.isPlaying(12));
+    for (engine::SoundId id : ids)
+        EXPECT_TRUE(audio.isLoaded(id));
+    audio.stopAll();
 }
 
 TEST_F(AudioTest, FadesReachTheirLevelWhileTheSoundGoesOn) {
