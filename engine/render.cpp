@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "engine/detail/draw_list.h"
 
@@ -15,11 +17,12 @@ void DrawList::clear() {
     indices.clear();
     batches.clear();
     fields.clear();
+    coverIndex = 0;
 }
 
-int DrawList::begin(SDL_Texture* texture, int vertexCount, int indexCount) {
-    if (batches.empty() || batches.back().texture != texture)
-        batches.push_back({texture, static_cast<int>(indices.size()), 0});
+int DrawList::begin(SDL_Texture* texture, int vertexCount, int indexCount, SDL_BlendMode blend) {
+    if (batches.empty() || batches.back().texture != texture || batches.back().blend != blend)
+        batches.push_back({texture, blend, static_cast<int>(indices.size()), 0});
     // Grown geometrically: reserving exactly what each object asks would copy the whole list per object on a
     // frame that outgrows the one before.
     auto grow = [](auto& v, std::size_t extra) {
@@ -55,8 +58,34 @@ int cellsFor(SDL_Texture* texture, const Affine& m, double width, double height)
 
 } // namespace
 
+bool DrawList::offScreen(const Affine& m, double x0, double y0, double x1, double y1) const {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool first = true;
+    for (auto [lx, ly] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}) {
+        double px, py;
+        m.apply(lx, ly, px, py);
+        minX = first ? px : std::min(minX, px), maxX = first ? px : std::max(maxX, px);
+        minY = first ? py : std::min(minY, py), maxY = first ? py : std::max(maxY, py);
+        first = false;
+    }
+    return maxX <= 0 || maxY <= 0 || minX >= viewWidth || minY >= viewHeight;
+}
+
 void DrawList::quad(SDL_Texture* texture, const Affine& m, double x0, double y0, double x1, double y1,
-                    SDL_Color c) {
+                    SDL_Color c, bool opaque) {
+    // Nothing to see: fully transparent, or wholly outside the window.
+    if (c.a == 0 || offScreen(m, x0, y0, x1, y1)) return;
+    const bool solid = opaque && c.a == 255;
+    const SDL_BlendMode blend = solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (solid && m.b == 0 && m.c == 0) {
+        // An upright opaque box over the whole window hides all that was listed before it.
+        double ax, ay, bx, by;
+        m.apply(x0, y0, ax, ay);
+        m.apply(x1, y1, bx, by);
+        if (std::min(ax, bx) <= 0 && std::min(ay, by) <= 0 && std::max(ax, bx) >= viewWidth &&
+            std::max(ay, by) >= viewHeight)
+            coverIndex = static_cast<int>(indices.size());
+    }
     const int n = cellsFor(texture, m, x1 - x0, y1 - y0);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
@@ -64,7 +93,7 @@ void DrawList::quad(SDL_Texture* texture, const Affine& m, double x0, double y0,
                          v1 = double(j + 1) / n;
             const double ax = x0 + (x1 - x0) * u0, bx = x0 + (x1 - x0) * u1;
             const double ay = y0 + (y1 - y0) * v0, by = y0 + (y1 - y0) * v1;
-            const int base = begin(texture, 4, 6);
+            const int base = begin(texture, 4, 6, blend);
             vertex(m, ax, ay, c, float(u0), float(v0));
             vertex(m, bx, ay, c, float(u1), float(v0));
             vertex(m, bx, by, c, float(u1), float(v1));
@@ -76,12 +105,27 @@ void DrawList::quad(SDL_Texture* texture, const Affine& m, double x0, double y0,
 
 void DrawList::submit(SDL_Renderer* renderer) const {
     for (std::size_t i = 0; i < batches.size(); ++i) {
-        const int first = batches[i].firstIndex;
+        const int first = std::max(batches[i].firstIndex, coverIndex);
         const int end = i + 1 < batches.size() ? batches[i + 1].firstIndex : static_cast<int>(indices.size());
         if (end <= first) continue;
+        // The renderer takes the blending of the texture, or of plain drawing, as it stands at the call.
+        if (batches[i].texture)
+            SDL_SetTextureBlendMode(batches[i].texture, batches[i].blend);
+        else
+            SDL_SetRenderDrawBlendMode(renderer, batches[i].blend);
         SDL_RenderGeometry(renderer, batches[i].texture, vertices.data(), static_cast<int>(vertices.size()),
                            indices.data() + first, end - first);
     }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+bool DrawList::sameAs(const DrawList& o) const {
+    auto bytesEqual = [](const auto& a, const auto& b) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+    };
+    return coverIndex == o.coverIndex && batches == o.batches && bytesEqual(indices, o.indices) &&
+           bytesEqual(vertices, o.vertices);
 }
 
 } // namespace engine::detail

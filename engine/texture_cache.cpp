@@ -25,13 +25,41 @@ std::uint64_t frameNow = 0;
 // Rendered text not drawn for this many frames is let go.
 constexpr std::uint64_t textKeepFrames = 300;
 
-Texture fromSurface(SDL_Surface* surface) {
+// True when every pixel is fully opaque: a picture without an alpha channel, or one whose alpha is 255
+// throughout (a background saved with a channel it does not use).
+bool everyPixelOpaque(SDL_Surface* s) {
+    const SDL_PixelFormat* f = s->format;
+    if (!f->Amask) {
+        if (SDL_HasColorKey(s)) return false;
+        if (f->palette)
+            for (int i = 0; i < f->palette->ncolors; ++i)
+                if (f->palette->colors[i].a != 255) return false;
+        return true;
+    }
+    if (f->BytesPerPixel != 4) return false;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & f->Amask) != f->Amask) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+
+Texture fromSurface(SDL_Surface* surface, bool checkOpaque) {
     Texture t;
     if (!surface) return t;
     t.texture = SDL_CreateTextureFromSurface(renderer, surface);
     if (t.texture) {
         t.width = surface->w;
         t.height = surface->h;
+        t.opaque = checkOpaque && everyPixelOpaque(surface);
         SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     }
     SDL_FreeSurface(surface);
@@ -49,7 +77,7 @@ const Texture* imageTexture(const std::string& path) {
     auto it = images.find(path);
     if (it == images.end()) {
         // A damaged file fails to decode like a missing one, and counts the same.
-        Texture t = fromSurface(IMG_Load(assetPath(path).c_str()));
+        Texture t = fromSurface(IMG_Load(assetPath(path).c_str()), true);
         if (!t.texture) reportContractError("missing image: " + path);
         it = images.emplace(path, t).first;
     }
@@ -66,7 +94,8 @@ const Texture* textTexture(const std::string& utf8, int pixelSize) {
         TTF_Font* font = gameFont(pixelSize);
         if (!font) return nullptr;
         TextEntry e;
-        e.texture = fromSurface(TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255}));
+        e.texture =
+            fromSurface(TTF_RenderUTF8_Blended(font, utf8.c_str(), SDL_Color{255, 255, 255, 255}), false);
         it = texts.emplace(std::move(key), e).first;
     }
     it->second.lastUsed = frameNow;

@@ -11,6 +11,7 @@ namespace engine::detail {
 struct Texture {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
+    bool opaque = false; // no pixel lets what lies below show through
 };
 
 // The image at a path under the assets folder; null when it is missing or damaged (one contract error each).
