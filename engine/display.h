@@ -340,6 +340,12 @@ std::shared_ptr<Text> newText(Group* parent, const std::string& text, double x, 
 std::shared_ptr<TextField> newTextField(Group* parent, double x, double y, double w, double h);
 
 // The desktop has no status bar and never dims; the calls are kept so the game reads the same everywhere.
+// Decodes, on a worker thread, the pictures that lie directly in these folders under the assets
+// ("image/finale") and are not loaded yet, so that a screen built a moment later finds them ready instead of
+// decoding them on its frame. A picture asked for before the worker reached it is decoded there and then, as
+// without this; pictures of an earlier call that were never shown are let go.
+void preloadImages(const std::vector<std::string>& folders);
+
 void setStatusBarHidden(bool hidden);
 void setIdleTimerDisabled(bool disabled);
 

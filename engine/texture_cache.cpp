@@ -1,5 +1,12 @@
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include <SDL_image.h>
 
@@ -52,14 +59,111 @@ bool everyPixelOpaque(SDL_Surface* s) {
     return opaque;
 }
 
-Texture fromSurface(SDL_Surface* surface, bool checkOpaque) {
+struct Decoded {
+    SDL_Surface* surface = nullptr; // null: missing or damaged
+    bool opaque = false;
+};
+
+Decoded decode(const std::string& file) {
+    Decoded d;
+    d.surface = IMG_Load(file.c_str());
+    d.opaque = d.surface && everyPixelOpaque(d.surface);
+    return d;
+}
+
+// Pictures decoded ahead of need on a worker thread, waiting to become textures on the frame that first
+// draws or measures them. Textures themselves are made on the one thread, as the renderer requires.
+class Preloader {
+  public:
+    ~Preloader() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (worker_.joinable()) worker_.join();
+        dropAll();
+    }
+
+    void add(const std::string& path, const std::string& file) {
+        std::lock_guard lock(mutex_);
+        if (ready_.count(path) || busy_ == path) return;
+        for (const auto& q : queue_)
+            if (q.first == path) return;
+        queue_.emplace_back(path, file);
+        if (!worker_.joinable()) worker_ = std::thread([this] { loop(); });
+        changed_.notify_all();
+    }
+
+    // The picture if it was handed to the worker: ready, waited for, or taken off the queue and decoded
+    // here. Nothing when it never was.
+    std::optional<Decoded> take(const std::string& path) {
+        std::unique_lock lock(mutex_);
+        if (busy_ == path) changed_.wait(lock, [&] { return busy_ != path; });
+        if (auto it = ready_.find(path); it != ready_.end()) {
+            Decoded d = it->second;
+            ready_.erase(it);
+            return d;
+        }
+        for (auto it = queue_.begin(); it != queue_.end(); ++it)
+            if (it->first == path) {
+                const std::string file = it->second;
+                queue_.erase(it);
+                lock.unlock();
+                return decode(file);
+            }
+        return std::nullopt;
+    }
+
+    // Pictures decoded for a screen that never showed them are let go when the next screen asks for its own.
+    void dropAll() {
+        std::lock_guard lock(mutex_);
+        queue_.clear();
+        for (auto& [path, d] : ready_)
+            if (d.surface) SDL_FreeSurface(d.surface);
+        ready_.clear();
+    }
+
+  private:
+    void loop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            auto [path, file] = queue_.front();
+            queue_.pop_front();
+            busy_ = path;
+            lock.unlock();
+            const Decoded d = decode(file);
+            lock.lock();
+            ready_[path] = d;
+            busy_.clear();
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::pair<std::string, std::string>> queue_; // path, file
+    std::unordered_map<std::string, Decoded> ready_;
+    std::string busy_;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+Preloader& preloader() {
+    static Preloader p;
+    return p;
+}
+
+Texture fromSurface(SDL_Surface* surface, bool opaque) {
     Texture t;
     if (!surface) return t;
     t.texture = SDL_CreateTextureFromSurface(renderer, surface);
     if (t.texture) {
         t.width = surface->w;
         t.height = surface->h;
-        t.opaque = checkOpaque && everyPixelOpaque(surface);
+        t.opaque = opaque;
         SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     }
     SDL_FreeSurface(surface);
@@ -77,7 +181,9 @@ const Texture* imageTexture(const std::string& path) {
     auto it = images.find(path);
     if (it == images.end()) {
         // A damaged file fails to decode like a missing one, and counts the same.
-        Texture t = fromSurface(IMG_Load(assetPath(path).c_str()), true);
+        std::optional<Decoded> d = preloader().take(path);
+        if (!d) d = decode(assetPath(path));
+        Texture t = fromSurface(d->surface, d->opaque);
         if (!t.texture) reportContractError("missing image: " + path);
         it = images.emplace(path, t).first;
     }
@@ -130,6 +236,24 @@ void releaseTextures() {
     images.clear();
     texts.clear();
     ++generation;
+    preloader().dropAll();
+}
+
+void preloadFolders(const std::vector<std::string>& folders) {
+    if (!renderer) return;
+    preloader().dropAll();
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(assetPath(folder), error)) {
+            if (!entry.is_regular_file(error) || entry.path().extension() != ".png") continue;
+            const std::string path = folder + "/" + entry.path().filename().string();
+            if (!images.count(path)) preloader().add(path, entry.path().string());
+        }
+    }
 }
 
 } // namespace engine::detail
+
+void engine::preloadImages(const std::vector<std::string>& folders) {
+    detail::preloadFolders(folders);
+}

@@ -3,6 +3,7 @@
 // string and let go when unused for a while.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -25,5 +26,7 @@ std::uint64_t textureGeneration();
 void textureFrameDone(std::uint64_t frame);
 void releaseTextures();
 void setTextureRenderer(SDL_Renderer* renderer);
+// The pictures of these folders decoded ahead on a worker (engine::preloadImages).
+void preloadFolders(const std::vector<std::string>& folders);
 
 } // namespace engine::detail
