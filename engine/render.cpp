@@ -18,6 +18,7 @@ void DrawList::clear() {
     batches.clear();
     fields.clear();
     coverIndex = 0;
+    covered = false;
 }
 
 int DrawList::begin(SDL_Texture* texture, int vertexCount, int indexCount, SDL_BlendMode blend) {
@@ -84,7 +85,7 @@ void DrawList::quad(SDL_Texture* texture, const Affine& m, double x0, double y0,
         m.apply(x1, y1, bx, by);
         if (std::min(ax, bx) <= 0 && std::min(ay, by) <= 0 && std::max(ax, bx) >= viewWidth &&
             std::max(ay, by) >= viewHeight)
-            coverIndex = static_cast<int>(indices.size());
+            coverIndex = static_cast<int>(indices.size()), covered = true;
     }
     const int n = cellsFor(texture, m, x1 - x0, y1 - y0);
     for (int i = 0; i < n; ++i)
@@ -124,8 +125,8 @@ bool DrawList::sameAs(const DrawList& o) const {
         return a.size() == b.size() &&
                (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
     };
-    return coverIndex == o.coverIndex && batches == o.batches && bytesEqual(indices, o.indices) &&
-           bytesEqual(vertices, o.vertices);
+    return coverIndex == o.coverIndex && covered == o.covered && batches == o.batches &&
+           bytesEqual(indices, o.indices) && bytesEqual(vertices, o.vertices);
 }
 
 } // namespace engine::detail

@@ -361,7 +361,7 @@ void Runtime::renderPrepared() {
     Impl& im = *impl_;
     const detail::DrawList& list = im.drawList;
     // Under a cover nothing of the clear would show.
-    if (list.coverIndex == 0) {
+    if (!list.covered) {
         auto channel = [](double v) { return static_cast<Uint8>(std::clamp(v, 0.0, 255.0) + 0.5); };
         SDL_SetRenderDrawColor(im.renderer, channel(background_.r), channel(background_.g),
                                channel(background_.b), 255);

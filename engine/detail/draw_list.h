@@ -30,6 +30,7 @@ struct DrawList {
     double viewWidth = 0, viewHeight = 0; // the window in pixels; nothing wholly outside it is listed
     // Where drawing starts: the last opaque box that covers the whole window hides everything before it.
     int coverIndex = 0;
+    bool covered = false; // such a box was listed, so the background clear would not show
 
     void clear();
     // Starts a run of triangles with this texture (null: plain colour) and returns the first vertex index.
