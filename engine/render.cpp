@@ -104,6 +104,31 @@ void DrawList::quad(SDL_Texture* texture, const Affine& m, double x0, double y0,
         }
 }
 
+void DrawList::tiles(SDL_Texture* texture, int width, int height, const std::vector<TileRun>& runs,
+                     const Affine& m, double x0, double y0, double x1, double y1, SDL_Color c) {
+    if (c.a == 0 || offScreen(m, x0, y0, x1, y1)) return;
+    const double sx = (x1 - x0) / width, sy = (y1 - y0) / height;
+    // Opaque runs first, together, then the rest: runs of one picture never overlap, so order is free.
+    for (bool opaquePass : {true, false}) {
+        if (opaquePass && c.a != 255) continue;
+        const SDL_BlendMode blend = opaquePass ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        for (const TileRun& r : runs) {
+            if (c.a == 255 && r.opaque != opaquePass) continue;
+            const double ax = x0 + r.x0 * sx, bx = x0 + r.x1 * sx, ay = y0 + r.y0 * sy, by = y0 + r.y1 * sy;
+            if (offScreen(m, ax, ay, bx, by)) continue;
+            const float u0 = float(r.x0) / width, u1 = float(r.x1) / width, v0 = float(r.y0) / height,
+                        v1 = float(r.y1) / height;
+            const int base = begin(texture, 4, 6, blend);
+            vertex(m, ax, ay, c, u0, v0);
+            vertex(m, bx, ay, c, u1, v0);
+            vertex(m, bx, by, c, u1, v1);
+            vertex(m, ax, by, c, u0, v1);
+            for (int k : {0, 1, 2, 0, 2, 3})
+                indices.push_back(base + k);
+        }
+    }
+}
+
 void DrawList::submit(SDL_Renderer* renderer) const {
     for (std::size_t i = 0; i < batches.size(); ++i) {
         const int first = std::max(batches[i].firstIndex, coverIndex);

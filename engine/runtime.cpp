@@ -344,6 +344,9 @@ void Runtime::prepareFrame() {
     list.pixelScale = metrics_.scale;
     list.viewWidth = metrics_.windowWidth;
     list.viewHeight = metrics_.windowHeight;
+    SDL_RendererInfo info{};
+    list.splitPictures =
+        SDL_GetRendererInfo(im.renderer, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
     // Content to window pixels: the uniform scale, centred so the overflow is cropped equally.
     const double s = metrics_.scale;
     const Affine view{s, 0, 0, s, -metrics_.leftX * s, -metrics_.topY * s};

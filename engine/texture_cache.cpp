@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -59,15 +60,64 @@ bool everyPixelOpaque(SDL_Surface* s) {
     return opaque;
 }
 
+// The picture cut into tiles of 32 texels, each wholly transparent, wholly opaque or mixed, judged with one
+// texel around it (filtering reads that far), and the non-empty ones joined into runs along each row. None
+// when fewer than a quarter of the tiles are empty or opaque: then the whole quad is as cheap.
+std::shared_ptr<const std::vector<TileRun>> tileRuns(SDL_Surface* s) {
+    constexpr int tile = 32;
+    const SDL_PixelFormat* f = s->format;
+    // Small pictures (the pieces, the bubbles) stay whole: for them the renderer's cost per triangle
+    // outweighs the pixels saved.
+    if (!f->Amask || f->BytesPerPixel != 4 || s->w * s->h < 256 * 256) return nullptr;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return nullptr;
+    const int shift = f->Ashift;
+    auto alpha = [&](int x, int y) {
+        return (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x] >>
+                shift) &
+               0xff;
+    };
+    auto runs = std::make_shared<std::vector<TileRun>>();
+    int tiles = 0, plain = 0; // plain: wholly empty or wholly opaque
+    for (int ty = 0; ty < s->h; ty += tile) {
+        int kindBefore = -1; // 0 empty, 1 opaque, 2 mixed
+        for (int tx = 0; tx < s->w; tx += tile) {
+            Uint32 lo = 255, hi = 0;
+            for (int y = std::max(0, ty - 1); y < std::min(s->h, ty + tile + 1) && (lo == 255 || hi == 0);
+                 ++y)
+                for (int x = std::max(0, tx - 1); x < std::min(s->w, tx + tile + 1); ++x) {
+                    const Uint32 a = alpha(x, y);
+                    lo = std::min(lo, a), hi = std::max(hi, a);
+                }
+            const int kind = hi == 0 ? 0 : lo == 255 ? 1 : 2;
+            ++tiles;
+            plain += kind != 2;
+            const int x1 = std::min(s->w, tx + tile), y1 = std::min(s->h, ty + tile);
+            if (kind == 0) {
+                kindBefore = 0;
+                continue;
+            }
+            if (kind == kindBefore)
+                runs->back().x1 = x1;
+            else
+                runs->push_back({tx, ty, x1, y1, kind == 1});
+            kindBefore = kind;
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return plain * 4 >= tiles ? runs : nullptr; // worth it from a quarter of the picture on
+}
+
 struct Decoded {
     SDL_Surface* surface = nullptr; // null: missing or damaged
     bool opaque = false;
+    std::shared_ptr<const std::vector<TileRun>> runs;
 };
 
 Decoded decode(const std::string& file) {
     Decoded d;
     d.surface = IMG_Load(file.c_str());
     d.opaque = d.surface && everyPixelOpaque(d.surface);
+    if (d.surface && !d.opaque) d.runs = tileRuns(d.surface);
     return d;
 }
 
@@ -184,6 +234,7 @@ const Texture* imageTexture(const std::string& path) {
         std::optional<Decoded> d = preloader().take(path);
         if (!d) d = decode(assetPath(path));
         Texture t = fromSurface(d->surface, d->opaque);
+        t.runs = d->runs;
         if (!t.texture) reportContractError("missing image: " + path);
         it = images.emplace(path, t).first;
     }

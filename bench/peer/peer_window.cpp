@@ -62,8 +62,10 @@ struct Title {
             "home/home_logo.png",          "home/home_impostazioni.png", "home/home_play.png",
             "home/alsoplay0001.png",       "home/alsoplay0002.png",      "home/bolla.png"};
         textures.resize(std::size(files));
-        for (std::size_t i = 0; i < std::size(files); ++i)
+        for (std::size_t i = 0; i < std::size(files); ++i) {
             textures[i].loadFromFile(assets + "/image/" + files[i]);
+            textures[i].setSmooth(true); // filtered when scaled, as the game draws its pictures
+        }
         sky.setSize({kContentW, kContentH});
         sky.setFillColor(sf::Color(120, 190, 230));
         for (int r = 12; r >= 1; --r)

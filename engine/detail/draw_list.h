@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "engine/detail/textures.h"
 #include "engine/display.h"
 
 namespace engine::detail {
@@ -44,6 +45,11 @@ struct DrawList {
     // one, the fill) has no transparent pixel, so with a solid colour it is drawn without blending.
     void quad(SDL_Texture* texture, const Affine& m, double x0, double y0, double x1, double y1, SDL_Color c,
               bool opaque = false);
+    // A picture given as runs of its tiles (see Texture::runs) over the box [x0, x1] x [y0, y1]: the empty
+    // parts left out, the opaque ones unblended while the colour is solid. Only where `splitPictures`.
+    void tiles(SDL_Texture* texture, int width, int height, const std::vector<TileRun>& runs, const Affine& m,
+               double x0, double y0, double x1, double y1, SDL_Color c);
+    bool splitPictures = false; // the renderer fills pixels one by one (not the software one, which blits)
     // The finished list into the renderer, from the cover on.
     void submit(SDL_Renderer* renderer) const;
     // The same triangles, textures and blending as another list: drawing it again would change no pixel.

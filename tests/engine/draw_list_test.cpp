@@ -3,8 +3,12 @@
 // screen is not drawn again).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/detail/draw_list.h"
 #include "engine/detail/runtime_impl.h"
+#include "engine/detail/textures.h"
 #include "headless_runtime.h"
 
 namespace {
@@ -15,6 +19,14 @@ class DrawList : public HeadlessRuntime {
   protected:
     void prepareAssets() override {
         velmi::test::writePng(assets / "image/solid.png", 40, 40, {10, 200, 30});
+        // 512 x 256: the left half wholly transparent, the right half opaque.
+        SDL_Surface* half = SDL_CreateRGBSurfaceWithFormat(0, 512, 256, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 512; ++x)
+                static_cast<Uint32*>(half->pixels)[y * half->pitch / 4 + x] =
+                    x < 256 ? 0x00ffffffu : 0xff2040c0u;
+        SDL_SaveBMP(half, (assets / "image/half.bmp").c_str());
+        SDL_FreeSurface(half);
     }
     const engine::detail::DrawList& prepared() {
         rt->prepareFrame();
@@ -84,6 +96,40 @@ TEST_F(DrawList, AnOpaqueCoverHidesWhatLiesBelowIt) {
     cover->alpha = 1;
     cover->rotation = 10;
     EXPECT_FALSE(prepared().covered);
+}
+
+// A big picture with empty and opaque parts is drawn as runs of tiles, where the renderer fills pixel by
+// pixel: nothing of the empty half, the opaque half unblended; fading, all of it blended.
+TEST_F(DrawList, EmptyPartsOfABigPictureAreLeftOutAndOpaqueOnesUnblended) {
+    const engine::detail::Texture* t = engine::detail::imageTexture("image/half.bmp");
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->runs, nullptr);
+    struct Case {
+        Uint8 alpha;
+        std::vector<SDL_BlendMode> blends;
+    };
+    for (const Case& c :
+         {Case{255, {SDL_BLENDMODE_NONE, SDL_BLENDMODE_BLEND}}, Case{128, {SDL_BLENDMODE_BLEND}}}) {
+        SCOPED_TRACE(int(c.alpha));
+        engine::detail::DrawList list;
+        list.viewWidth = 1190, list.viewHeight = 640;
+        list.tiles(t->texture, t->width, t->height, *t->runs, engine::Affine{}, 0, 0, 512, 256,
+                   {255, 255, 255, c.alpha});
+        std::vector<SDL_BlendMode> blends;
+        for (const auto& b : list.batches)
+            blends.push_back(b.blend);
+        EXPECT_EQ(blends, c.blends);
+        double area = 0, left = 512;
+        for (std::size_t i = 0; i + 3 < list.vertices.size(); i += 4) {
+            const auto& p0 = list.vertices[i].position;
+            const auto& p2 = list.vertices[i + 2].position;
+            area += (p2.x - p0.x) * (p2.y - p0.y);
+            left = std::min<double>(left, p0.x);
+        }
+        EXPECT_DOUBLE_EQ(area, 256.0 * 256 + 32 * 256); // the right half and the one column it bleeds into
+        EXPECT_EQ(left, 224);
+    }
+    EXPECT_EQ(engine::contractErrors(), 0);
 }
 
 TEST_F(DrawList, TheSamePictureGivesTheSameList) {
