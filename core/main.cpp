@@ -105,7 +105,8 @@ void avviaApp() {
         azzeraStrati();
     });
 
-    // The screen stays on and undimmed, white behind everything; every animation of the game runs through ctrans.
+    // The screen stays on and undimmed, white behind everything; every animation of the game runs through
+    // ctrans.
     engine::setStatusBarHidden(true);
     engine::setIdleTimerDisabled(true);
     rt.setBackgroundColor({255, 255, 255});
@@ -119,6 +120,8 @@ void avviaApp() {
     G.online = false;
     creaStratoPopUp();
     G.lingua = normalizzaLingua(G.lingua);
+    // The title screen's pictures decode on worker threads while the rest of start-up runs.
+    engine::preloadImages({"image/home", "image/home/" + G.lingua});
     segnaPrimaApertura();
 
     testi.carica(G.lingua);
@@ -132,7 +135,8 @@ void avviaApp() {
     for (int i = 1; i <= kBadge; ++i)
         aggiornaBadge(i, 0);
     aggiornaMondi();
-    // Every sound decoded now so playing never waits; the switch's layers on top of everything.
+    // Every sound handed to the decoder (an effect played before it is ready is decoded there and then, so
+    // playing never waits for long); the switch's layers on top of everything.
     avviaAudio();
     creaSiparioEBolle();
 

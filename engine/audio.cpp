@@ -84,7 +84,11 @@ void Audio::decodeLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
+        if (stopping_) {
+            // What SDL keeps for this thread (the text of its last error) goes with it.
+            SDL_TLSCleanup();
+            return;
+        }
         decoding_ = queue_.front();
         queue_.pop_front();
         const std::string file = decoded_[decoding_].file;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <SDL_image.h>
@@ -113,9 +115,21 @@ struct Decoded {
     std::shared_ptr<const std::vector<TileRun>> runs;
 };
 
+// The renderer's texture format for pictures with an alpha channel: decoded pictures are converted to it on
+// the worker, so that making the texture is a plain copy.
+std::atomic<Uint32> alphaTextureFormat{SDL_PIXELFORMAT_UNKNOWN};
+
 Decoded decode(const std::string& file) {
     Decoded d;
     d.surface = IMG_Load(file.c_str());
+    const Uint32 format = alphaTextureFormat;
+    if (d.surface && d.surface->format->Amask && format != SDL_PIXELFORMAT_UNKNOWN &&
+        d.surface->format->format != format) {
+        if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(d.surface, format, 0)) {
+            SDL_FreeSurface(d.surface);
+            d.surface = converted;
+        }
+    }
     d.opaque = d.surface && everyPixelOpaque(d.surface);
     if (d.surface && !d.opaque) d.runs = tileRuns(d.surface);
     return d;
@@ -131,25 +145,27 @@ class Preloader {
             stopping_ = true;
         }
         changed_.notify_all();
-        if (worker_.joinable()) worker_.join();
+        for (auto& w : workers_)
+            w.join();
         dropAll();
     }
 
     void add(const std::string& path, const std::string& file) {
         std::lock_guard lock(mutex_);
-        if (ready_.count(path) || busy_ == path) return;
+        if (ready_.count(path) || busy_.count(path)) return;
         for (const auto& q : queue_)
             if (q.first == path) return;
         queue_.emplace_back(path, file);
-        if (!worker_.joinable()) worker_ = std::thread([this] { loop(); });
+        while (workers_.size() < kWorkers)
+            workers_.emplace_back([this] { loop(); });
         changed_.notify_all();
     }
 
-    // The picture if it was handed to the worker: ready, waited for, or taken off the queue and decoded
+    // The picture if it was handed to the workers: ready, waited for, or taken off the queue and decoded
     // here. Nothing when it never was.
     std::optional<Decoded> take(const std::string& path) {
         std::unique_lock lock(mutex_);
-        if (busy_ == path) changed_.wait(lock, [&] { return busy_ != path; });
+        if (busy_.count(path)) changed_.wait(lock, [&] { return !busy_.count(path); });
         if (auto it = ready_.find(path); it != ready_.end()) {
             Decoded d = it->second;
             ready_.erase(it);
@@ -163,6 +179,16 @@ class Preloader {
                 return decode(file);
             }
         return std::nullopt;
+    }
+
+    // Any one picture that is ready, to be made a texture ahead of need.
+    std::optional<std::pair<std::string, Decoded>> takeReady() {
+        std::lock_guard lock(mutex_);
+        if (ready_.empty()) return std::nullopt;
+        auto it = ready_.begin();
+        std::pair<std::string, Decoded> out = *it;
+        ready_.erase(it);
+        return out;
     }
 
     // Pictures decoded for a screen that never showed them are let go when the next screen asks for its own.
@@ -179,15 +205,18 @@ class Preloader {
         std::unique_lock lock(mutex_);
         for (;;) {
             changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
+            if (stopping_) {
+                SDL_TLSCleanup(); // what SDL keeps for this thread goes with it
+                return;
+            }
             auto [path, file] = queue_.front();
             queue_.pop_front();
-            busy_ = path;
+            busy_.insert(path);
             lock.unlock();
             const Decoded d = decode(file);
             lock.lock();
             ready_[path] = d;
-            busy_.clear();
+            busy_.erase(path);
             changed_.notify_all();
         }
     }
@@ -195,10 +224,11 @@ class Preloader {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::pair<std::string, std::string>> queue_; // path, file
+    static constexpr std::size_t kWorkers = 3;
     std::unordered_map<std::string, Decoded> ready_;
-    std::string busy_;
+    std::unordered_set<std::string> busy_;
     bool stopping_ = false;
-    std::thread worker_;
+    std::vector<std::thread> workers_;
 };
 
 Preloader& preloader() {
@@ -224,7 +254,36 @@ Texture fromSurface(SDL_Surface* surface, bool opaque) {
 void setTextureRenderer(SDL_Renderer* r) {
     releaseTextures();
     renderer = r;
+    SDL_RendererInfo info{};
+    Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+    if (r && SDL_GetRendererInfo(r, &info) == 0)
+        for (Uint32 i = 0; i < info.num_texture_formats && format == SDL_PIXELFORMAT_UNKNOWN; ++i)
+            if (SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i])) format = info.texture_formats[i];
+    alphaTextureFormat = format;
 }
+
+namespace {
+// Makes textures of pictures the workers have ready, for up to `budgetMs` of this frame, so that the frame
+// that builds a screen finds them made.
+void makeReadyTextures(double budgetMs) {
+    if (!renderer) return;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double perMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
+    while (static_cast<double>(SDL_GetPerformanceCounter() - start) / perMs < budgetMs) {
+        auto ready = preloader().takeReady();
+        if (!ready) return;
+        auto& [path, d] = *ready;
+        // A damaged file is left for the game to name, which reports it.
+        if (!d.surface || images.count(path)) {
+            if (d.surface) SDL_FreeSurface(d.surface);
+            continue;
+        }
+        Texture t = fromSurface(d.surface, d.opaque);
+        t.runs = d.runs;
+        if (t.texture) images.emplace(path, t);
+    }
+}
+} // namespace
 
 const Texture* imageTexture(const std::string& path) {
     if (!renderer) return nullptr;
@@ -265,6 +324,7 @@ std::uint64_t textureGeneration() {
 
 void textureFrameDone(std::uint64_t frame) {
     frameNow = frame;
+    makeReadyTextures(1.5);
     if (frame % 60 != 0) return;
     bool any = false;
     for (auto it = texts.begin(); it != texts.end();) {
