@@ -120,8 +120,6 @@ void avviaApp() {
     G.online = false;
     creaStratoPopUp();
     G.lingua = normalizzaLingua(G.lingua);
-    // The title screen's pictures decode on worker threads while the rest of start-up runs.
-    engine::preloadImages({"image/home", "image/home/" + G.lingua});
     segnaPrimaApertura();
 
     testi.carica(G.lingua);
