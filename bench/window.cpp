@@ -49,15 +49,18 @@ struct Figures {
     double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
-// Runs frames for `ms` of wall-clock time, one every 1/60 s, and times each.
-Figures play(engine::Runtime& rt, double ms) {
+// Runs frames for `ms` of wall-clock time, one every 1/60 s, and times each. `built` gets the time of the
+// frame on which the screen on show changed (the one that built the new screen).
+Figures play(engine::Runtime& rt, double ms, double* built = nullptr) {
     Figures f;
     const auto end = Clock::now() + std::chrono::microseconds(static_cast<long>(ms * 1000));
     auto next = Clock::now();
     while (Clock::now() < end) {
+        const std::string before = velmi::schermataAttuale();
         const auto a = Clock::now();
         rt.frame();
         f.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        if (built && velmi::schermataAttuale() != before) *built = f.ms.back();
         next += std::chrono::microseconds(16667);
         if (next > Clock::now())
             std::this_thread::sleep_until(next);
@@ -109,7 +112,9 @@ int main(int argc, char** argv) {
             velmi::G.livelloAttivo = 2;
             velmi::G.punteggio = 1500;
             velmi::cambioSchermata("finale");
-            print("switch_to_results", play(rt, 3400));
+            double built = 0;
+            print("switch_to_results", play(rt, 3400, &built));
+            std::printf("build_results ms=%.3f\n", built);
             velmi::cambioSchermata("gioco");
             play(rt, 4000); // the switch and the first pieces falling
             print("level", play(rt, 10000));
