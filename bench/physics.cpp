@@ -44,6 +44,11 @@ struct Wall {
 };
 const Wall walls[] = {{600, 620, 1040, 20}, {90, 320, 20, 620}, {1110, 320, 20, 620}};
 
+// Between the side walls and above the floor: where every piece of a settled pile lies.
+bool insideContainer(double x, double y) {
+    return x > 100 && x < 1100 && y < 610;
+}
+
 void wrapper(benchmark::State& state) {
     const auto scene = drops();
     for (auto _ : state) {
@@ -64,9 +69,13 @@ void wrapper(benchmark::State& state) {
         for (int i = 0; i < steps; ++i)
             world.step();
         double sum = 0;
-        for (const auto& object : objects)
+        int inside = 0;
+        for (const auto& object : objects) {
             sum += object->y;
+            inside += insideContainer(object->x, object->y);
+        }
         state.counters["final_y_sum"] = sum; // equal in both runs when they simulated the same scene
+        state.counters["inside"] = inside;   // the pile settled in the container: all of them
     }
     state.SetItemsProcessed(state.iterations() * steps); // items/s = steps per second
 }
@@ -145,9 +154,13 @@ void rawBox2d(benchmark::State& state) {
                        positionIterations);
         }
         double sum = 0;
-        for (b2Body* body : bodies)
+        int inside = 0;
+        for (b2Body* body : bodies) {
             sum += body->GetPosition().y * s;
+            inside += insideContainer(body->GetPosition().x * s, body->GetPosition().y * s);
+        }
         state.counters["final_y_sum"] = sum;
+        state.counters["inside"] = inside;
     }
     state.SetItemsProcessed(state.iterations() * steps); // items/s = steps per second
 }

@@ -143,7 +143,8 @@ void avviaApp() {
     for (int i = 1; i <= kBadge; ++i)
         aggiornaBadge(i, 0);
     aggiornaMondi();
-    // Every sound decoded now so playing never waits; the switch's layers on top of everything.
+    // Every sound handed to the decoder (an effect played before it is ready is decoded there and then, so
+    // playing never waits for long); the switch's layers on top of everything.
     avviaAudio();
     creaSiparioEBolle();
 

@@ -10,6 +10,7 @@
 #include "core/metriche.h"
 #include "core/strati.h"
 #include "core/suono.h"
+#include "engine/display.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "toolkit/ctrans.h"
@@ -133,6 +134,8 @@ void caricaSchermata(const std::string& nome) {
 void cambioSchermata(const std::string& nome) {
     cambiaMusica(musicaPer(nome));
     nav.destinazione = nome;
+    // The new screen's pictures are decoded while the curtain closes, not on the frame that builds it.
+    engine::preloadImages({"image/" + nome, "image/" + nome + "/" + G.lingua});
     playAudio(17);
     liberaBolle(stratoBolle());
 

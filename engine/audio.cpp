@@ -41,9 +41,15 @@ Audio::Audio() {
 }
 
 Audio::~Audio() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) worker_.join();
     if (open_) Mix_HaltChannel(-1);
-    for (auto& [path, chunk] : decoded_)
-        if (chunk) Mix_FreeChunk(chunk);
+    for (auto& [path, d] : decoded_)
+        if (d.chunk) Mix_FreeChunk(d.chunk);
     if (open_) {
         Mix_CloseAudio();
         Mix_Quit();
@@ -55,23 +61,82 @@ SoundId Audio::load(const std::string& path, int reportAs) {
     auto known = ids_.find({path, reportAs});
     if (known != ids_.end()) return known->second;
     // Two effects may share one file: each gets its own id and number, the file is decoded once.
-    auto decoded = decoded_.find(path);
-    if (decoded == decoded_.end()) {
-        Mix_Chunk* chunk = nullptr;
-        if (open_) {
-            const std::string file = !path.empty() && path[0] == '/' ? path : assetPath(path);
-            chunk = Mix_LoadWAV(file.c_str()); // decodes WAV, MP3 and the rest whole into memory
+    {
+        std::lock_guard lock(mutex_);
+        if (!decoded_.count(path)) {
+            Decoded& d = decoded_[path];
+            d.ready = !open_; // without a mixer every sound is silence at once
+            if (open_) {
+                d.file = !path.empty() && path[0] == '/' ? path : assetPath(path);
+                queue_.push_back(path);
+            }
         }
-        decoded = decoded_.emplace(path, chunk).first;
     }
-    sounds_.push_back({decoded->second, reportAs});
+    if (open_ && !worker_.joinable()) worker_ = std::thread([this] { decodeLoop(); });
+    changed_.notify_all();
+    sounds_.push_back({path, reportAs});
     const SoundId id = static_cast<SoundId>(sounds_.size());
     ids_[{path, reportAs}] = id;
     return id;
 }
 
+void Audio::decodeLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) {
+            // What SDL keeps for this thread (the text of its last error) goes with it.
+            SDL_TLSCleanup();
+            return;
+        }
+        decoding_ = queue_.front();
+        queue_.pop_front();
+        const std::string file = decoded_[decoding_].file;
+        lock.unlock();
+        Mix_Chunk* c = Mix_LoadWAV(file.c_str()); // decodes WAV, MP3 and the rest whole into memory
+        lock.lock();
+        decoded_[decoding_] = {file, c, true};
+        decoding_.clear();
+        changed_.notify_all();
+    }
+}
+
+std::optional<Mix_Chunk*> Audio::chunk(const std::string& path, bool wait) {
+    std::unique_lock lock(mutex_);
+    Decoded& d = decoded_[path];
+    if (d.ready) return d.chunk;
+    if (!wait) {
+        // Wanted now: to the front of the queue, unless the worker already has it.
+        auto queued = std::find(queue_.begin(), queue_.end(), path);
+        if (queued != queue_.end() && queued != queue_.begin()) {
+            queue_.erase(queued);
+            queue_.push_front(path);
+        }
+        return std::nullopt;
+    }
+    if (decoding_ == path) {
+        changed_.wait(lock, [&d] { return d.ready; });
+        return d.chunk;
+    }
+    // Not reached yet: decoded here rather than behind the rest of the queue.
+    std::erase(queue_, path);
+    const std::string file = d.file;
+    lock.unlock();
+    Mix_Chunk* c = Mix_LoadWAV(file.c_str());
+    lock.lock();
+    d.chunk = c;
+    d.ready = true;
+    return c;
+}
+
+void Audio::finishLoading() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && decoding_.empty(); });
+}
+
 bool Audio::isLoaded(SoundId sound) const {
-    return sound >= 1 && sound <= static_cast<int>(sounds_.size()) && sounds_[sound - 1].chunk;
+    if (sound < 1 || sound > static_cast<int>(sounds_.size())) return false;
+    return const_cast<Audio*>(this)->chunk(sounds_[sound - 1].path, true).value_or(nullptr) != nullptr;
 }
 
 int Audio::play(SoundId sound, int channel, int loops) {
@@ -81,8 +146,8 @@ int Audio::play(SoundId sound, int channel, int loops) {
     if (channel == 0) {
         for (int c = 1; c <= channelCount && channel == 0; ++c)
             if (!isPlaying(c)) channel = c;
-        // Every channel busy: the oldest effect gives way, so a new one is never lost to a tail of an old
-        // one. Looping sounds (the music) keep theirs.
+        // Every channel busy: the effect that started first gives way, so the newest press always sounds.
+        // Loops (the music) are never taken.
         if (channel == 0) {
             for (int c = 1; c <= channelCount; ++c)
                 if (!channels_[c].looping &&
@@ -93,15 +158,19 @@ int Audio::play(SoundId sound, int channel, int loops) {
     }
     if (s.reportAs) recordSound(s.reportAs);
     if (open_) Mix_HaltChannel(channel - 1);
+    // A loop may start a little after the call (a long track still being decoded); anything else plays now.
+    const std::optional<Mix_Chunk*> c = chunk(s.path, loops >= 0);
+    Channel& ch = channels_[channel];
+    ch.started = ++plays_;
     // Silence holds its channel like a sound, so looping music reads the same with or without its file.
-    channels_[channel].looping = loops < 0;
-    channels_[channel].silent = !s.chunk;
-    channels_[channel].started = ++plays_;
-    if (open_ && s.chunk) {
+    ch.looping = loops < 0;
+    ch.waiting = c ? 0 : sound;
+    ch.silent = c && !*c;
+    if (open_ && c && *c) {
         applyVolume(channel);
-        Mix_PlayChannel(channel - 1, s.chunk, loops < 0 ? -1 : loops);
+        Mix_PlayChannel(channel - 1, *c, loops < 0 ? -1 : loops);
     }
-    channels_[channel].endsAt = s.chunk ? clockNow() + lengthMs(*s.chunk) * (loops + 1) : 0;
+    ch.endsAt = c && *c ? clockNow() + lengthMs(**c) * (loops + 1) : 0;
     return channel;
 }
 
@@ -109,6 +178,7 @@ void Audio::stop(int channel) {
     if (!valid(channel)) return;
     channels_[channel].looping = channels_[channel].silent = false;
     channels_[channel].endsAt = 0;
+    channels_[channel].waiting = 0;
     if (open_) Mix_HaltChannel(channel - 1);
 }
 
@@ -120,7 +190,7 @@ void Audio::stopAll() {
 bool Audio::isPlaying(int channel) const {
     if (!valid(channel)) return false;
     const Channel& c = channels_[channel];
-    if (c.silent) return c.looping; // a silent one-shot is over at once
+    if (c.silent || c.waiting) return c.looping; // a silent one-shot is over at once
     if (!open_) return false;
     // The silent device mixes as fast as the machine runs, not as the game's clock does.
     if (!audible_) return c.looping || clockNow() < c.endsAt;
@@ -160,8 +230,24 @@ void Audio::fade(int channel, double to, double ms) {
     c.fadeMs = ms;
 }
 
+void Audio::startWaitingLoops() {
+    for (int n = 1; n <= channelCount; ++n) {
+        Channel& c = channels_[n];
+        if (!c.waiting) continue;
+        const std::optional<Mix_Chunk*> ready = chunk(sounds_[c.waiting - 1].path, false);
+        if (!ready) continue;
+        c.waiting = 0;
+        c.silent = !*ready;
+        if (*ready) {
+            applyVolume(n);
+            Mix_PlayChannel(n - 1, *ready, -1);
+        }
+    }
+}
+
 void Audio::update(double nowMs) {
     lastNow_ = nowMs;
+    startWaitingLoops();
     for (int n = 1; n <= channelCount; ++n) {
         Channel& c = channels_[n];
         if (!c.fading) continue;

@@ -1,15 +1,23 @@
 #pragma once
-// Sound effects and music on SDL_mixer. Every sound is decoded into memory once, when it is loaded; it then
-// plays on one of 32 numbered channels (1..32), once or looping, and each channel has a volume that can fade
-// to any level over a time while its sound goes on playing.
+// Sound effects and music on SDL_mixer. Every sound is decoded into memory once: loading hands the file to a
+// worker thread and returns at once, so start-up does not wait for minutes of music. A sound played before
+// the worker reached it is decoded there and then (effects take a millisecond or so), so it still sounds at
+// once; a looping one (music) holds its channel and starts as soon as it is ready. It then plays on one of 32
+// numbered channels (1..32), once or looping, and each channel has a volume that can fade to any level over a
+// time while its sound goes on playing.
 //
 // Headless, or on a machine without a sound card, the same calls run against SDL's silent device, so the game
 // behaves the same and what it played is still reported. There a channel is busy for its sound's length on
 // the game's clock, not on the device's: a headless run, however fast, finds the same channels free. A sound
 // file that is missing or cannot be decoded plays as silence.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,9 +48,9 @@ class Audio {
     bool isLoaded(SoundId sound) const; // false for a missing or broken file
 
     // Plays on the given channel (stopping what played there) or, with channel 0, on the lowest free one;
-    // when every channel is busy, on the one whose effect started longest ago (looping sounds keep theirs).
-    // loops: 0 plays once, n repeats n more times, -1 loops until stopped. Answers the channel, or 0 when no
-    // channel could take it. A missing sound plays as silence: a looping one holds its channel until stopped.
+    // when none is free, on the one whose effect started first (loops are never taken). loops: 0 plays once,
+    // n repeats n more times, -1 loops until stopped. Answers the channel, or 0 when every channel loops. A
+    // missing sound plays as silence: a looping one holds its channel until stopped.
     int play(SoundId sound, int channel = 0, int loops = 0);
     void stop(int channel);
     void stopAll();
@@ -60,10 +68,18 @@ class Audio {
     // Channels playing a sound that loops until stopped (the music), with their volume now.
     std::map<int, double> loopingVolumes() const;
 
+    // Waits until every loaded sound is decoded (tests, tools and benchmarks that measure the whole work).
+    void finishLoading();
+
   private:
     struct Sound {
-        Mix_Chunk* chunk = nullptr; // null: silence
+        std::string path;
         int reportAs = 0;
+    };
+    struct Decoded {
+        std::string file;           // where it is read from
+        Mix_Chunk* chunk = nullptr; // null: silence
+        bool ready = false;
     };
     struct Channel {
         double volume = 1;
@@ -71,7 +87,8 @@ class Audio {
         bool silent = false; // holding a sound whose file was missing
         bool fading = false;
         double fadeFrom = 0, fadeTo = 0, fadeStart = 0, fadeMs = 0;
-        std::uint64_t started = 0; // order of the last play on it, for taking the oldest when all are busy
+        SoundId waiting = 0;       // a loop whose sound is still being decoded; it starts when ready
+        std::uint64_t started = 0; // when its sound began, counted in plays
         double endsAt = 0;         // on the silent device: the clock time its sound ends
     };
     static bool valid(int channel) { return channel >= 1 && channel <= channelCount; }
@@ -80,14 +97,27 @@ class Audio {
     double lengthMs(const Mix_Chunk& chunk) const;
     void attachToRuntime();
     void reset();
+    // The decoded sound of a path. With `wait` it is decoded now if the worker has not reached it; without,
+    // nothing until it is ready.
+    std::optional<Mix_Chunk*> chunk(const std::string& path, bool wait);
+    void decodeLoop();
+    void startWaitingLoops();
 
     bool open_ = false, audible_ = false;
-    std::vector<Sound> sounds_;                          // SoundId n is sounds_[n - 1]
-    std::map<std::string, Mix_Chunk*> decoded_;          // by path, null when it could not be decoded
+    std::vector<Sound> sounds_; // SoundId n is sounds_[n - 1]
+    // By path. The worker fills them in; `mutex_` guards them, the queue and the path being decoded.
+    std::map<std::string, Decoded> decoded_;
+    std::deque<std::string> queue_;
+    std::string decoding_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopping_ = false;
+    std::thread worker_;
     std::map<std::pair<std::string, int>, SoundId> ids_; // by path and reported number
     Channel channels_[channelCount + 1];
     std::uint64_t plays_ = 0;
     double lastNow_ = 0;
+    std::uint64_t plays_ = 0;
     Runtime* attached_ = nullptr;
 
     friend Audio& audio();

@@ -274,17 +274,28 @@ Group::~Group() {
 }
 
 void Group::detach(DisplayObject* child) {
-    auto it = std::find_if(children_.begin(), children_.end(),
-                           [child](const ObjectPtr& p) { return p.get() == child; });
-    if (it == children_.end()) return;
+    // Looked for from both ends at once: a group is mostly emptied from its first or its last child, and
+    // then each removal costs the same however many children are left.
+    std::size_t found = children_.size();
+    for (std::size_t front = 0, back = children_.size(); front < back; ++front) {
+        if (children_[front].get() == child) {
+            found = front;
+            break;
+        }
+        if (children_[--back].get() == child) {
+            found = back;
+            break;
+        }
+    }
+    if (found == children_.size()) return;
     child->parent_ = nullptr;
     if (child->touchTakers_) addTouchTakers(-static_cast<std::int64_t>(child->touchTakers_));
-    children_.erase(it);
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(found));
 }
 
 void Group::removeAll() {
     // Taken out first so listeners run by a removal never see a half-emptied list.
-    std::vector<ObjectPtr> kids;
+    std::deque<ObjectPtr> kids;
     kids.swap(children_);
     std::int64_t takers = 0;
     for (auto& c : kids) {
@@ -350,14 +361,15 @@ Rect::Rect(double w, double h) : DisplayObject(Kind::Rect) {
 
 void Rect::draw(detail::DrawList& list, const Affine& m, double a) const {
     const detail::Box b = detail::localBox(*this);
-    list.quad(nullptr, m, b.x0, b.y0, b.x1, b.y1, detail::toSdl(fill_, a));
+    // A plain fill has no transparent pixel of its own: solid, it needs no blending.
+    list.quad(nullptr, m, b.x0, b.y0, b.x1, b.y1, detail::toSdl(fill_, a), true);
     if (strokeWidth_ <= 0) return;
     const double s = strokeWidth_ / 2;
     const SDL_Color sc = detail::toSdl(stroke_, a);
-    list.quad(nullptr, m, b.x0 - s, b.y0 - s, b.x1 + s, b.y0 + s, sc);
-    list.quad(nullptr, m, b.x0 - s, b.y1 - s, b.x1 + s, b.y1 + s, sc);
-    list.quad(nullptr, m, b.x0 - s, b.y0 + s, b.x0 + s, b.y1 - s, sc);
-    list.quad(nullptr, m, b.x1 - s, b.y0 + s, b.x1 + s, b.y1 - s, sc);
+    list.quad(nullptr, m, b.x0 - s, b.y0 - s, b.x1 + s, b.y0 + s, sc, true);
+    list.quad(nullptr, m, b.x0 - s, b.y1 - s, b.x1 + s, b.y1 + s, sc, true);
+    list.quad(nullptr, m, b.x0 - s, b.y0 + s, b.x0 + s, b.y1 - s, sc, true);
+    list.quad(nullptr, m, b.x1 - s, b.y0 + s, b.x1 + s, b.y1 - s, sc, true);
 }
 
 Circle::Circle(double r) : DisplayObject(Kind::Circle), radius(std::max(0.0, r)) {}
@@ -365,6 +377,7 @@ Circle::Circle(double r) : DisplayObject(Kind::Circle), radius(std::max(0.0, r))
 void Circle::draw(detail::DrawList& list, const Affine& m, double a) const {
     if (radius <= 0) return;
     const double cx = (0.5 - anchorX) * 2 * radius, cy = (0.5 - anchorY) * 2 * radius;
+    if (list.offScreen(m, cx - radius - 1, cy - radius - 1, cx + radius + 1, cy + radius + 1)) return;
     // Enough segments that the rim looks round at its size on screen; a one-pixel ring fading to nothing
     // outside it smooths the edge.
     const double scale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));

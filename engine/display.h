@@ -5,6 +5,7 @@
 // object stays valid while someone still holds it, detached and marked removed.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -161,7 +162,7 @@ class Group : public DisplayObject {
     void insert(ObjectPtr child);
     std::size_t numChildren() const { return children_.size(); }
     ObjectPtr child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
-    const std::vector<ObjectPtr>& children() const { return children_; }
+    const std::deque<ObjectPtr>& children() const { return children_; }
     // Removes every child (each becomes removed).
     void removeAll();
 
@@ -172,7 +173,9 @@ class Group : public DisplayObject {
     void detach(DisplayObject* child);
     bool hitChildren(double lx, double ly) const;
     Bounds localChildBounds() const;
-    std::vector<ObjectPtr> children_;
+    // A deque, so that taking children out from either end (a screen emptying a group) costs the same for
+    // each.
+    std::deque<ObjectPtr> children_;
 };
 
 // One file, or a list of files showing one frame (1-based), optionally played as an animation.
@@ -337,6 +340,12 @@ std::shared_ptr<Text> newText(Group* parent, const std::string& text, double x, 
 std::shared_ptr<TextField> newTextField(Group* parent, double x, double y, double w, double h);
 
 // The desktop has no status bar and never dims; the calls are kept so the game reads the same everywhere.
+// Decodes, on a worker thread, the pictures that lie directly in these folders under the assets
+// ("image/finale") and are not loaded yet, so that a screen built a moment later finds them ready instead of
+// decoding them on its frame. A picture asked for before the worker reached it is decoded there and then, as
+// without this; pictures of an earlier call that were never shown are let go.
+void preloadImages(const std::vector<std::string>& folders);
+
 void setStatusBarHidden(bool hidden);
 void setIdleTimerDisabled(bool disabled);
 

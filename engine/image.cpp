@@ -95,7 +95,11 @@ void Image::draw(detail::DrawList& list, const Affine& m, double a) const {
     const detail::Texture* t = frameTexture();
     if (!t) return;
     const detail::Box b = detail::localBox(*this);
-    list.quad(t->texture, m, b.x0, b.y0, b.x1, b.y1, detail::toSdl(fill_, a));
+    if (list.splitPictures && t->runs)
+        list.tiles(t->texture, t->width, t->height, *t->runs, m, b.x0, b.y0, b.x1, b.y1,
+                   detail::toSdl(fill_, a));
+    else
+        list.quad(t->texture, m, b.x0, b.y0, b.x1, b.y1, detail::toSdl(fill_, a), t->opaque);
 }
 
 void detail::trackAnimation(const std::shared_ptr<Image>& image) {

@@ -228,6 +228,7 @@ void Runtime::pollWindowEvents() {
             if (TextField* f = focusedTextField()) f->typeText(ev.text.text);
             break;
         case SDL_WINDOWEVENT:
+            im.shownValid = false; // the window may have lost its picture: the next frame draws it anew
             if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED && !im.suspended) {
                 im.suspended = true;
                 im.systemListeners.call(SystemEvent::Suspend);

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "engine/detail/draw_list.h"
 
@@ -15,13 +17,20 @@ void DrawList::clear() {
     indices.clear();
     batches.clear();
     fields.clear();
+    coverIndex = 0;
+    covered = false;
 }
 
-int DrawList::begin(SDL_Texture* texture, int vertexCount, int indexCount) {
-    if (batches.empty() || batches.back().texture != texture)
-        batches.push_back({texture, static_cast<int>(indices.size()), 0});
-    vertices.reserve(vertices.size() + vertexCount);
-    indices.reserve(indices.size() + indexCount);
+int DrawList::begin(SDL_Texture* texture, int vertexCount, int indexCount, SDL_BlendMode blend) {
+    if (batches.empty() || batches.back().texture != texture || batches.back().blend != blend)
+        batches.push_back({texture, blend, static_cast<int>(indices.size()), 0});
+    // Grown geometrically: reserving exactly what each object asks would copy the whole list per object on a
+    // frame that outgrows the one before.
+    auto grow = [](auto& v, std::size_t extra) {
+        if (v.size() + extra > v.capacity()) v.reserve(std::max(v.size() + extra, 2 * v.capacity()));
+    };
+    grow(vertices, static_cast<std::size_t>(vertexCount));
+    grow(indices, static_cast<std::size_t>(indexCount));
     return static_cast<int>(vertices.size());
 }
 
@@ -51,8 +60,34 @@ int cellsFor(SDL_Texture* texture, const Affine& m, double width, double height)
 
 } // namespace
 
+bool DrawList::offScreen(const Affine& m, double x0, double y0, double x1, double y1) const {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool first = true;
+    for (auto [lx, ly] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}) {
+        double px, py;
+        m.apply(lx, ly, px, py);
+        minX = first ? px : std::min(minX, px), maxX = first ? px : std::max(maxX, px);
+        minY = first ? py : std::min(minY, py), maxY = first ? py : std::max(maxY, py);
+        first = false;
+    }
+    return maxX <= 0 || maxY <= 0 || minX >= viewWidth || minY >= viewHeight;
+}
+
 void DrawList::quad(SDL_Texture* texture, const Affine& m, double x0, double y0, double x1, double y1,
-                    SDL_Color c) {
+                    SDL_Color c, bool opaque) {
+    // Nothing to see: fully transparent, or wholly outside the window.
+    if (c.a == 0 || offScreen(m, x0, y0, x1, y1)) return;
+    const bool solid = opaque && c.a == 255;
+    const SDL_BlendMode blend = solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (solid && m.b == 0 && m.c == 0) {
+        // An upright opaque box over the whole window hides all that was listed before it.
+        double ax, ay, bx, by;
+        m.apply(x0, y0, ax, ay);
+        m.apply(x1, y1, bx, by);
+        if (std::min(ax, bx) <= 0 && std::min(ay, by) <= 0 && std::max(ax, bx) >= viewWidth &&
+            std::max(ay, by) >= viewHeight)
+            coverIndex = static_cast<int>(indices.size()), covered = true;
+    }
     const int n = cellsFor(texture, m, x1 - x0, y1 - y0);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
@@ -60,7 +95,7 @@ void DrawList::quad(SDL_Texture* texture, const Affine& m, double x0, double y0,
                          v1 = double(j + 1) / n;
             const double ax = x0 + (x1 - x0) * u0, bx = x0 + (x1 - x0) * u1;
             const double ay = y0 + (y1 - y0) * v0, by = y0 + (y1 - y0) * v1;
-            const int base = begin(texture, 4, 6);
+            const int base = begin(texture, 4, 6, blend);
             vertex(m, ax, ay, c, float(u0), float(v0));
             vertex(m, bx, ay, c, float(u1), float(v0));
             vertex(m, bx, by, c, float(u1), float(v1));
@@ -70,14 +105,54 @@ void DrawList::quad(SDL_Texture* texture, const Affine& m, double x0, double y0,
         }
 }
 
+void DrawList::tiles(SDL_Texture* texture, int width, int height, const std::vector<TileRun>& runs,
+                     const Affine& m, double x0, double y0, double x1, double y1, SDL_Color c) {
+    if (c.a == 0 || offScreen(m, x0, y0, x1, y1)) return;
+    const double sx = (x1 - x0) / width, sy = (y1 - y0) / height;
+    // Opaque runs first, together, then the rest: runs of one picture never overlap, so order is free.
+    for (bool opaquePass : {true, false}) {
+        if (opaquePass && c.a != 255) continue;
+        const SDL_BlendMode blend = opaquePass ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        for (const TileRun& r : runs) {
+            if (c.a == 255 && r.opaque != opaquePass) continue;
+            const double ax = x0 + r.x0 * sx, bx = x0 + r.x1 * sx, ay = y0 + r.y0 * sy, by = y0 + r.y1 * sy;
+            if (offScreen(m, ax, ay, bx, by)) continue;
+            const float u0 = float(r.x0) / width, u1 = float(r.x1) / width, v0 = float(r.y0) / height,
+                        v1 = float(r.y1) / height;
+            const int base = begin(texture, 4, 6, blend);
+            vertex(m, ax, ay, c, u0, v0);
+            vertex(m, bx, ay, c, u1, v0);
+            vertex(m, bx, by, c, u1, v1);
+            vertex(m, ax, by, c, u0, v1);
+            for (int k : {0, 1, 2, 0, 2, 3})
+                indices.push_back(base + k);
+        }
+    }
+}
+
 void DrawList::submit(SDL_Renderer* renderer) const {
     for (std::size_t i = 0; i < batches.size(); ++i) {
-        const int first = batches[i].firstIndex;
+        const int first = std::max(batches[i].firstIndex, coverIndex);
         const int end = i + 1 < batches.size() ? batches[i + 1].firstIndex : static_cast<int>(indices.size());
         if (end <= first) continue;
+        // The renderer takes the blending of the texture, or of plain drawing, as it stands at the call.
+        if (batches[i].texture)
+            SDL_SetTextureBlendMode(batches[i].texture, batches[i].blend);
+        else
+            SDL_SetRenderDrawBlendMode(renderer, batches[i].blend);
         SDL_RenderGeometry(renderer, batches[i].texture, vertices.data(), static_cast<int>(vertices.size()),
                            indices.data() + first, end - first);
     }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+bool DrawList::sameAs(const DrawList& o) const {
+    auto bytesEqual = [](const auto& a, const auto& b) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+    };
+    return coverIndex == o.coverIndex && covered == o.covered && batches == o.batches &&
+           bytesEqual(indices, o.indices) && bytesEqual(vertices, o.vertices);
 }
 
 } // namespace engine::detail

@@ -356,10 +356,7 @@ void Runtime::frame() {
     impl_->physicsHooks.call(dt);
     impl_->networkHooks.call(dt);
     detail::advanceAnimations(dt);
-    if (!headless()) {
-        draw();
-        SDL_RenderPresent(impl_->renderer);
-    }
+    if (!headless()) presentFrame();
     detail::textureFrameDone(frames_);
     inFrame_ = false;
 }
@@ -397,6 +394,11 @@ void Runtime::prepareFrame() {
     detail::DrawList& list = im.drawList;
     list.clear();
     list.pixelScale = metrics_.scale;
+    list.viewWidth = metrics_.windowWidth;
+    list.viewHeight = metrics_.windowHeight;
+    SDL_RendererInfo info{};
+    list.splitPictures =
+        SDL_GetRendererInfo(im.renderer, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
     // Content to window pixels: the uniform scale, with the view centred in the window.
     const double s = metrics_.scale;
     const Affine view{s, 0, 0, s, -metrics_.originX * s, -metrics_.originY * s};
@@ -406,16 +408,40 @@ void Runtime::prepareFrame() {
 }
 
 void Runtime::draw() {
-    Impl& im = *impl_;
     prepareFrame();
+    renderPrepared();
+}
+
+void Runtime::renderPrepared() {
+    Impl& im = *impl_;
     const detail::DrawList& list = im.drawList;
-    auto channel = [](double v) { return static_cast<Uint8>(std::clamp(v, 0.0, 255.0) + 0.5); };
-    SDL_SetRenderDrawColor(im.renderer, channel(background_.r), channel(background_.g),
-                           channel(background_.b), 255);
-    SDL_RenderClear(im.renderer);
+    // Under a cover nothing of the clear would show.
+    if (!list.covered) {
+        auto channel = [](double v) { return static_cast<Uint8>(std::clamp(v, 0.0, 255.0) + 0.5); };
+        SDL_SetRenderDrawColor(im.renderer, channel(background_.r), channel(background_.g),
+                               channel(background_.b), 255);
+        SDL_RenderClear(im.renderer);
+    }
     list.submit(im.renderer);
     im.overlays.call(im.renderer, metrics_);
     SDL_RenderFlush(im.renderer);
+}
+
+void Runtime::presentFrame() {
+    Impl& im = *impl_;
+    prepareFrame();
+    // A still screen costs the walk of its tree and no more: the window already shows this very picture.
+    const bool unchanged = im.shownValid && im.overlays.empty() &&
+                           im.shownGeneration == detail::textureGeneration() &&
+                           im.shownBackground.r == background_.r && im.shownBackground.g == background_.g &&
+                           im.shownBackground.b == background_.b && im.drawList.sameAs(im.shown);
+    if (unchanged) return;
+    renderPrepared();
+    SDL_RenderPresent(im.renderer);
+    std::swap(im.shown, im.drawList);
+    im.shownValid = true;
+    im.shownGeneration = detail::textureGeneration();
+    im.shownBackground = background_;
 }
 
 std::vector<ObjectPtr> Runtime::displayList() const {

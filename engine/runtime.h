@@ -161,6 +161,8 @@ class Runtime {
     void deliverKey(Key key, KeyPhase phase);
     void runTimers();
     void updateMetrics();
+    void renderPrepared(); // the prepared geometry into the renderer
+    void presentFrame();   // a window frame: drawn and presented unless it would show the same picture
 
     Options options_;
     std::unique_ptr<Impl> impl_;

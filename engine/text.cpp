@@ -78,10 +78,11 @@ void Text::draw(detail::DrawList& list, const Affine& m, double a) const {
     // Rendered at the window's scale so it stays sharp when the content is scaled up, and stretched over
     // the measured box so what is drawn is what was measured. Object scales are left out: a text pulsing
     // in a tween would otherwise render anew every frame.
+    const detail::Box b = detail::localBox(*this);
+    if (list.offScreen(m, b.x0, b.y0, b.x1, b.y1)) return; // not rendered for nothing
     const int px = pixelSizeOf(size_ * std::clamp(list.pixelScale, 0.25, 4.0));
     const detail::Texture* t = detail::textTexture(text_, px);
     if (!t) return;
-    const detail::Box b = detail::localBox(*this);
     list.quad(t->texture, m, b.x0, b.y0, b.x1, b.y1, detail::toSdl(fill_, a));
 }
 

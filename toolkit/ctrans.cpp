@@ -121,6 +121,45 @@ struct Facility {
         unregisterUpdateIfIdle();
     }
 
+    // Cancels each record in the order given that has not ended. The records leave the list together in one
+    // pass, put off until the list could be seen: before an onCancel runs, and at the end. A group of any
+    // size thus costs one walk of the list, where taking records out one by one costs a walk each.
+    void cancelInOrder(const std::vector<Tween>& order) {
+        bool pending = false;
+        for (const Tween& t : order) {
+            if (t->completed) continue;
+            t->completed = true;
+            t->leavingNow_ = true;
+            pending = true;
+            if (!t->onCancel) continue;
+            removeLeaving();
+            pending = false;
+            call(*t, &Record::onCancel, &Listener::onCancel);
+        }
+        if (pending) removeLeaving();
+    }
+
+    // Takes the records cancelled by cancelInOrder out of the list, keeping a running walk on the records it
+    // has not reached, as removeFromList does for one.
+    void removeLeaving() {
+        std::size_t kept = 0;
+        std::ptrdiff_t index = walkIndex, end = walkEnd;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i]->leavingNow_) {
+                list[i]->leavingNow_ = false;
+                const auto pos = static_cast<std::ptrdiff_t>(i);
+                if (pos <= walkIndex) --index;
+                if (pos < walkEnd) --end;
+                continue;
+            }
+            if (kept != i) list[kept] = std::move(list[i]);
+            ++kept;
+        }
+        list.resize(kept);
+        if (walking) walkIndex = index, walkEnd = end;
+        unregisterUpdateIfIdle();
+    }
+
     // True while the record being updated is still in its place, that is, no callback cancelled it.
     bool stillWalking(const Record& r) const {
         return walkIndex >= 0 && walkIndex < static_cast<std::ptrdiff_t>(list.size()) &&
@@ -385,6 +424,14 @@ void forEach(bool backward, const std::function<bool(const Tween&)>& filter,
 std::function<bool(const Tween&)> ofGroup(std::string_view group) {
     return [name = std::string(group)](const Tween& t) { return t->inGroup(name); };
 }
+// Last to first, as if each were cancelled in turn.
+std::vector<Tween> backwardOf(std::string_view group, bool all) {
+    const std::vector<Tween>& list = Facility::get().list;
+    std::vector<Tween> order;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (all || (*it)->inGroup(group)) order.push_back(*it);
+    return order;
+}
 } // namespace
 
 void pauseAll() {
@@ -394,7 +441,7 @@ void resumeAll() {
     forEach(false, {}, resume);
 }
 void cancelAll() {
-    forEach(true, {}, cancel);
+    Facility::get().cancelInOrder(backwardOf({}, true));
 }
 void pauseGroup(std::optional<std::string_view> group) {
     forEach(false, ofGroup(requireGroup(group)), pause);
@@ -403,7 +450,7 @@ void resumeGroup(std::optional<std::string_view> group) {
     forEach(false, ofGroup(requireGroup(group)), resume);
 }
 void cancelGroup(std::optional<std::string_view> group) {
-    forEach(true, ofGroup(requireGroup(group)), cancel);
+    Facility::get().cancelInOrder(backwardOf(requireGroup(group), false));
 }
 
 void performActionOnAll(const std::function<void(const Tween&)>& action,

@@ -230,6 +230,7 @@ struct alignas(64) Record {
     friend Tween to(engine::ObjectPtr, Values, Params);
     bool stepper_ = false; // kept beside the hot fields, so a frame need not look at the stepper itself
     bool removeAfterWalk_ = false;
+    bool leavingNow_ = false; // cancelled with others, about to leave the list
 };
 
 // Starts a tween on `target` towards `values` and returns its record. Throws "No obj?" without a target and

@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libarchive-dev libcpp-httplib-dev libmicrohttpd-dev nginx
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libcairo2-dev libjpeg-dev ffmpeg fonts-ebgaramond fonts-dejavu-core fonts-linuxlibertine
-  xvfb xauth
+  xvfb xauth libsfml-dev
   dpkg-dev desktop-file-utils appstream
 )
 

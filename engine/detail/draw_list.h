@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "engine/detail/textures.h"
 #include "engine/display.h"
 
 namespace engine::detail {
@@ -13,7 +14,9 @@ namespace engine::detail {
 struct DrawList {
     struct Batch {
         SDL_Texture* texture;
+        SDL_BlendMode blend; // none for opaque pictures and fills, which need no reading back
         int firstIndex, indexCount;
+        bool operator==(const Batch&) const = default;
     };
     struct Field {
         const TextField* field;
@@ -23,18 +26,34 @@ struct DrawList {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::vector<Batch> batches;
-    std::vector<Field> fields; // text fields, drawn on top of everything after the tree
-    double pixelScale = 1;     // window pixels per content unit, for edges one pixel wide
+    std::vector<Field> fields;            // text fields, drawn on top of everything after the tree
+    double pixelScale = 1;                // window pixels per content unit, for edges one pixel wide
+    double viewWidth = 0, viewHeight = 0; // the window in pixels; nothing wholly outside it is listed
+    // Where drawing starts: the last opaque box that covers the whole window hides everything before it.
+    int coverIndex = 0;
+    bool covered = false; // such a box was listed, so the background clear would not show
 
     void clear();
     // Starts a run of triangles with this texture (null: plain colour) and returns the first vertex index.
-    int begin(SDL_Texture* texture, int vertexCount, int indexCount);
+    int begin(SDL_Texture* texture, int vertexCount, int indexCount,
+              SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
     void vertex(const Affine& m, double lx, double ly, SDL_Color c, float u = 0, float v = 0);
     void index(int i) { indices.push_back(i); }
-    // A textured or plain box [x0, x1] x [y0, y1] in the object's space.
-    void quad(SDL_Texture* texture, const Affine& m, double x0, double y0, double x1, double y1, SDL_Color c);
-    // The finished list into the renderer.
+    // True when the box [x0, x1] x [y0, y1] in the space of `m` lies wholly outside the window.
+    bool offScreen(const Affine& m, double x0, double y0, double x1, double y1) const;
+    // A textured or plain box [x0, x1] x [y0, y1] in the object's space. `opaque`: the texture (or, without
+    // one, the fill) has no transparent pixel, so with a solid colour it is drawn without blending.
+    void quad(SDL_Texture* texture, const Affine& m, double x0, double y0, double x1, double y1, SDL_Color c,
+              bool opaque = false);
+    // A picture given as runs of its tiles (see Texture::runs) over the box [x0, x1] x [y0, y1]: the empty
+    // parts left out, the opaque ones unblended while the colour is solid. Only where `splitPictures`.
+    void tiles(SDL_Texture* texture, int width, int height, const std::vector<TileRun>& runs, const Affine& m,
+               double x0, double y0, double x1, double y1, SDL_Color c);
+    bool splitPictures = false; // the renderer fills pixels one by one (not the software one, which blits)
+    // The finished list into the renderer, from the cover on.
     void submit(SDL_Renderer* renderer) const;
+    // The same triangles, textures and blending as another list: drawing it again would change no pixel.
+    bool sameAs(const DrawList& other) const;
 };
 
 SDL_Color toSdl(Color c, double alpha);

@@ -94,6 +94,12 @@ struct Runtime::Impl {
     bool suspended = false;
 
     detail::DrawList drawList;
+    // What the window shows now. A frame that would draw the very same is not drawn or presented again; a
+    // window event that may have spoilt the picture (exposed, resized, shown) clears `shownValid`.
+    detail::DrawList shown;
+    bool shownValid = false;
+    std::uint64_t shownGeneration = 0;
+    Color shownBackground;
 };
 
 Runtime::Impl& runtimeImpl();

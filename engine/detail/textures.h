@@ -2,15 +2,27 @@
 // Textures the renderer keeps: images cached by path for the whole run, rendered text cached by size and
 // string and let go when unused for a while.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
 namespace engine::detail {
 
+// A stretch of a picture's tiles in one row of tiles, in texels: wholly opaque, or neither opaque nor empty.
+struct TileRun {
+    int x0, y0, x1, y1;
+    bool opaque;
+};
+
 struct Texture {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
+    bool opaque = false; // no pixel lets what lies below show through
+    // Set for a picture with wholly transparent or wholly opaque tiles: the runs to draw instead of the whole
+    // quad, so the renderer neither blends the opaque parts nor fills the empty ones.
+    std::shared_ptr<const std::vector<TileRun>> runs;
 };
 
 // The image at a path under the assets folder; null when it is missing or damaged (one contract error each).
@@ -24,5 +36,7 @@ std::uint64_t textureGeneration();
 void textureFrameDone(std::uint64_t frame);
 void releaseTextures();
 void setTextureRenderer(SDL_Renderer* renderer);
+// The pictures of these folders decoded ahead on a worker (engine::preloadImages).
+void preloadFolders(const std::vector<std::string>& folders);
 
 } // namespace engine::detail

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/events.h"
 #include "engine/options.h"
@@ -119,6 +120,31 @@ TEST_F(AudioTest, OnTheSilentDeviceChannelsFollowTheGameClock) {
     EXPECT_EQ(audio.play(suono), 1);
     audio.update(2010);
     EXPECT_FALSE(audio.isPlaying(2));
+}
+
+// Loading hands the decoding to a worker; whatever is played meanwhile still sounds: an effect at once, a
+// loop as soon as its sound is ready, on the channel it was given.
+TEST_F(AudioTest, SoundsPlayedWhileTheyAreStillDecodingAreNotLost) {
+    std::vector<std::string> tracks;
+    for (int i = 0; i < 4; ++i) {
+        tracks.push_back((dir / ("track" + std::to_string(i) + ".wav")).string());
+        writeTone(tracks.back(), 20);
+    }
+    engine::Audio audio;
+    std::vector<engine::SoundId> ids;
+    for (const auto& t : tracks)
+        ids.push_back(audio.load(t));
+    EXPECT_EQ(audio.play(ids[3], 12, -1), 12);
+    EXPECT_TRUE(audio.isPlaying(12));
+    const int effect = audio.play(ids[2]);
+    EXPECT_EQ(effect, 1);
+    EXPECT_TRUE(audio.isPlaying(effect)); // mixing now, not a silent stand-in
+    audio.finishLoading();
+    audio.update(0);
+    EXPECT_TRUE(audio.isPlaying(12));
+    for (engine::SoundId id : ids)
+        EXPECT_TRUE(audio.isLoaded(id));
+    audio.stopAll();
 }
 
 TEST_F(AudioTest, FadesReachTheirLevelWhileTheSoundGoesOn) {

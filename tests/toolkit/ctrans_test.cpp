@@ -156,6 +156,27 @@ TEST_F(CtransTest, CancellingAGroupStopsOnlyItsTweensWhereTheyAre) {
     EXPECT_EQ(fini, (std::map<std::string, int>{{"b", 1}, {"c", 1}}));
 }
 
+// A group leaves the list in one pass, yet every onCancel sees it as if its records went one by one, last
+// first.
+TEST_F(CtransTest, EachCancelOfAGroupSeesTheListAsAfterItsOwnCancellation) {
+    std::vector<std::pair<std::string, std::size_t>> visti;
+    auto r = rettangolo();
+    auto conRichiamo = [&](const std::string& nome) {
+        ctrans::to(r, {{"x", 100}}, {.time = 400, .group = "animGroup", .onCancel = [&, nome] {
+                                         visti.emplace_back(nome, ctrans::transtable().size());
+                                     }});
+    };
+    conRichiamo("primo");
+    ctrans::to(r, {{"y", 100}}, {.time = 400, .group = "animGroup"});
+    Tween libero = ctrans::to(r, {{"y", 100}}, {.time = 400});
+    conRichiamo("ultimo");
+    ctrans::to(r, {{"x", 50}}, {.time = 400, .group = "animGroup"});
+    ctrans::cancelGroup("animGroup");
+    EXPECT_EQ(visti, (std::vector<std::pair<std::string, std::size_t>>{{"ultimo", 3}, {"primo", 1}}));
+    ASSERT_EQ(ctrans::transtable().size(), 1u);
+    EXPECT_EQ(ctrans::transtable()[0], libero);
+}
+
 TEST_F(CtransTest, PausingForTwoSecondsDelaysTheEndByTwoSeconds) {
     auto r = rettangolo();
     int pause = 0, riprese = 0, fini = 0;

@@ -1,0 +1,128 @@
+// The game in a real window, as a player's machine runs it: frames paced at 60 per second, each timed whole
+// (events, logic, drawing and the present). Not a Google Benchmark: bench/table runs it under a virtual X
+// display, interleaved with the peer engine's scene (bench/peer/), and prints both side by side.
+//
+//   bench_window startup   the wall-clock time at the first presented frame (the caller knows when it started
+//                          the process) and the peak resident memory then
+//   bench_window frames    the idle title screen, a whole screen switch (500 bubbles, 1000 tweens), the
+//                          frame that builds the results screen, and ten seconds of a level
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/game.h"
+#include "core/globali.h"
+#include "core/schermate.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double peakRssMb() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return static_cast<double>(use.ru_maxrss) / 1024.0;
+}
+
+struct Figures {
+    std::vector<double> ms;
+    double mean() const {
+        double s = 0;
+        for (double v : ms)
+            s += v;
+        return ms.empty() ? 0 : s / static_cast<double>(ms.size());
+    }
+    double quantile(double q) const {
+        if (ms.empty()) return 0;
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1,
+                               static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
+    }
+    double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+// Runs frames for `ms` of wall-clock time, one every 1/60 s, and times each. `built` gets the time of the
+// frame on which the screen on show changed (the one that built the new screen).
+Figures play(engine::Runtime& rt, double ms, double* built = nullptr) {
+    Figures f;
+    const auto end = Clock::now() + std::chrono::microseconds(static_cast<long>(ms * 1000));
+    auto next = Clock::now();
+    while (Clock::now() < end) {
+        const std::string before = velmi::schermataAttuale();
+        const auto a = Clock::now();
+        rt.frame();
+        f.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        if (built && velmi::schermataAttuale() != before) *built = f.ms.back();
+        next += std::chrono::microseconds(16667);
+        if (next > Clock::now())
+            std::this_thread::sleep_until(next);
+        else
+            next = Clock::now();
+    }
+    return f;
+}
+
+void print(const char* what, const Figures& f) {
+    std::printf("%s mean=%.3f p50=%.3f p99=%.3f worst=%.3f frames=%zu\n", what, f.mean(), f.quantile(0.5),
+                f.quantile(0.99), f.worst(), f.ms.size());
+}
+
+engine::Options windowed(const std::filesystem::path& documents) {
+    engine::Options o;
+    o.headless = false;
+    o.assets = VELMI_BENCH_ASSETS_DIR;
+    o.documents = documents.string();
+    o.seed = 1;
+    o.width = 1280;
+    o.height = 720;
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "frames";
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmi-bench-window-XXXXXX").string();
+    const std::filesystem::path documents = mkdtemp(pattern.data());
+    int status = 0;
+    try {
+        velmi::app::Game game(windowed(documents));
+        engine::Runtime& rt = game.runtime();
+        if (mode == "startup") {
+            rt.frame();
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            std::printf(
+                "first_frame_unix_ns=%lld peak_rss_mb=%.1f\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                peakRssMb());
+        } else {
+            play(rt, 1500); // the title screen's opening
+            print("idle_title", play(rt, 2000));
+            velmi::cambioSchermata("home");
+            print("switch", play(rt, 3400));
+            velmi::G.mondoAttivo = 1;
+            velmi::G.livelloAttivo = 2;
+            velmi::G.punteggio = 1500;
+            velmi::cambioSchermata("finale");
+            double built = 0;
+            print("switch_to_results", play(rt, 3400, &built));
+            std::printf("build_results ms=%.3f\n", built);
+            velmi::cambioSchermata("gioco");
+            play(rt, 4000); // the switch and the first pieces falling
+            print("level", play(rt, 10000));
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_window: %s\n", e.what());
+        status = 1;
+    }
+    std::filesystem::remove_all(documents);
+    return status;
+}
