@@ -70,7 +70,8 @@ BENCHMARK(BM_salvaDati)->Unit(benchmark::kMicrosecond);
 // (the flush itself runs on the engine's own thread), then the badge counters of the results saved as usual.
 // Levels end seconds apart, so each one finds the flush of the one before long done.
 void BM_fineLivello(benchmark::State& state) {
-    prepara(cartella());
+    Cartella documenti;
+    prepara(documenti.path);
     for (auto _ : state) {
         velmi::salvaDatiFineGioco(1, 1, 1000 + velmi::G.puntiMagia++, 3);
         velmi::aggiornaBadge(2, 1);

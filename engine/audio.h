@@ -117,7 +117,6 @@ class Audio {
     Channel channels_[channelCount + 1];
     std::uint64_t plays_ = 0;
     double lastNow_ = 0;
-    std::uint64_t plays_ = 0;
     Runtime* attached_ = nullptr;
 
     friend Audio& audio();
