@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "bench/catena_di_venti.h"
 #include "core/globali.h"
 #include "core/schermate.h"
 #include "screens/gioco/festa.h"
@@ -70,25 +71,8 @@ void BM_fotogrammiFestaCatenaDi20(benchmark::State& state) {
             auto& s = livello();
             rt.pauseTimer(s.timerCaduta);
             rt.pauseTimer(s.timerRovescia);
-            while (!s.pezzi.empty())
-                togliPezzo(s, *s.pezzi.front());
             std::vector<PezzoPtr> fila;
-            for (int i = 0; i < 20; ++i) {
-                const double x = s.a + 100 + (i < 10 ? i : 19 - i) * 80;
-                auto p = creaPezzo(s, 3, kNormale);
-                p->gruppo->x = x;
-                p->gruppo->y = i < 10 ? 600 : 520;
-                p->corpo->setPosition(p->gruppo->x, p->gruppo->y);
-                fila.push_back(p);
-            }
-            rt.frame();
-            rt.injectTouch(engine::TouchEvent::Began, fila[0]->x(), fila[0]->y());
-            rt.frame();
-            for (const PezzoPtr& p : fila) {
-                rt.injectTouch(engine::TouchEvent::Moved, p->x(), p->y());
-                rt.frame();
-            }
-            const bool lunga = s.catena.size() == 20;
+            const bool lunga = trascinaCatenaDiVenti(rt, s, fila);
             rt.injectTouch(engine::TouchEvent::Ended, fila.back()->x(), fila.back()->y());
             std::vector<double> giro;
             state.ResumeTiming();
