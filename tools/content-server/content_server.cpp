@@ -129,6 +129,12 @@ ContentServer::ContentServer(ContentRoot root, std::ostream& log)
                                  });
     });
 
+    // Everything here is public: a game served from another host (the browser version) may read the packs
+    // and the online page too.
+    http_->set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Access-Control-Allow-Origin", "*");
+    });
+
     http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         size_t bytes = res.content_length_ ? res.content_length_ : res.body.size();
         logRequest(req.method, req.target.empty() ? req.path : req.target, res.status, bytes);
