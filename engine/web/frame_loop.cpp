@@ -6,7 +6,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <string>
+
 #include "engine/detail/runtime_impl.h"
+#include "engine/external_commands.h"
 #include "engine/runtime.h"
 #include "engine/web/keyboard.h"
 
@@ -60,5 +63,12 @@ EMSCRIPTEN_KEEPALIVE void velmi_web_visibility(int visible) {
 // The device's gravity along the landscape screen's x axis, in g, from the page's motion events.
 EMSCRIPTEN_KEEPALIVE void velmi_web_set_tilt(double gravityX) {
     if (engine::hasRuntime()) engine::runtime().setTilt(gravityX);
+}
+
+// One line of the automation interface from the page (a test's driver); the answer lives until the next.
+EMSCRIPTEN_KEEPALIVE const char* velmi_web_command(const char* line) {
+    static std::string answer;
+    answer = engine::runExternalCommand(line);
+    return answer.c_str();
 }
 }

@@ -144,16 +144,23 @@ class Browser {
 
   // Mouse presses and drags at page pixels.
   async mouse(type, x, y) {
+    const pressed = this.pressed;
+    if (type === 'mousePressed') this.pressed = true;
+    if (type === 'mouseReleased') this.pressed = false;
+    const down = type === 'mousePressed' || (type === 'mouseMoved' && pressed);
     await this.send('Input.dispatchMouseEvent', {
-      type, x, y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1, clickCount: 1,
+      type, x, y, button: type === 'mouseMoved' && !pressed ? 'none' : 'left', buttons: down ? 1 : 0, clickCount: 1,
     });
   }
+  // A real mouse moves onto a button before it presses it (and SDL places a press where the last move was).
   async click(x, y) {
+    await this.mouse('mouseMoved', x, y);
     await this.mouse('mousePressed', x, y);
     await sleep(60);
     await this.mouse('mouseReleased', x, y);
   }
   async drag(points, stepMs = 30) {
+    await this.mouse('mouseMoved', points[0][0], points[0][1]);
     await this.mouse('mousePressed', points[0][0], points[0][1]);
     for (const [x, y] of points.slice(1)) {
       await sleep(stepMs);

@@ -236,6 +236,13 @@ Module.velmiKeyboard = {
   }
 };
 
+// The automation interface, for a test driving the page: Module.velmiCommand('state') answers as the
+// desktop's --control does.
+Module.velmiCommand = function (line) {
+  var answer = Module.ccall('velmi_web_command', 'string', ['string'], [line]);
+  return answer ? JSON.parse(answer) : null;
+};
+
 // The game quit: everything is saved, and the page says so and offers to start again.
 Module.velmiEnded = function () {
   Module.velmiStorage.flush();
