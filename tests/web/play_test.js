@@ -218,6 +218,30 @@ async function main() {
     await b.screenshot(path.join(args.out, 'web-3-mouse-chain.png'));
     await playChain(b, (points) => b.touchDrag(points), 'touch');
     await b.screenshot(path.join(args.out, 'web-4-touch-chain.png'));
+    // Figures of a full container: animation frames a second and the longest gap between two, over 3 s.
+    Object.assign(figures, await b.eval(`new Promise((resolve) => {
+      const times = [], work = [];
+      let began = 0;
+      Module.preMainLoop = () => { began = performance.now(); };
+      Module.postMainLoop = () => { work.push(performance.now() - began); };
+      const start = performance.now();
+      const tick = (t) => {
+        times.push(t);
+        if (t - start < 3000) requestAnimationFrame(tick);
+        else {
+          delete Module.preMainLoop;
+          delete Module.postMainLoop;
+          work.sort((a, b) => a - b);
+          let longest = 0;
+          for (let i = 1; i < times.length; ++i) longest = Math.max(longest, times[i] - times[i - 1]);
+          resolve({ framesPerSecond: Math.round((times.length - 1) / ((times[times.length - 1] - times[0]) / 1000)),
+                    longestFrameMs: Math.round(longest),
+                    frameWorkMsMedian: Math.round(work[work.length >> 1] * 10) / 10,
+                    frameWorkMsP95: Math.round(work[Math.floor(work.length * 0.95)] * 10) / 10, wasmMemoryMB: Math.round(HEAPU8.length / 1048576) });
+        }
+      };
+      requestAnimationFrame(tick);
+    })`));
 
     // 4. A reload finds the profile.
     console.log('reload');
@@ -229,14 +253,27 @@ async function main() {
     await waitForImage(b, kPlay);
     await b.screenshot(path.join(args.out, 'web-5-reload.png'));
 
-    // 5. A pack from the content server on another port: the browser reads it only with the server's leave.
-    console.log('cross-origin download');
-    const download = await b.eval(`new Promise((resolve) => {
-      fetch(${JSON.stringify(packs.address + '/velmi_brinelle/video1.tar')})
-        .then((r) => r.arrayBuffer().then((body) => resolve({ status: r.status, bytes: body.byteLength })))
-        .catch((e) => resolve({ error: String(e) }));
-    })`);
-    check(download.status === 200 && download.bytes > 0, `the pack downloads cross-origin (${JSON.stringify(download)})`);
+    // 5. World 1's video pack, from the content server on another port: the world map checks the server is
+    // online, downloads the pack with the browser's fetch (read cross-origin only with the server's leave),
+    // unpacks both videos into the saved files and opens the level map.
+    console.log('world pack download');
+    const play3 = await waitForImage(b, kPlay);
+    await b.click(play3.x, play3.y);
+    await waitForScreen(b, 'myhome', 15000);
+    const story = await waitForImage(b, 'image/navigazione/tr/navigazione_storia.png');
+    await sleep(700);
+    await b.click(story.x, story.y);
+    await waitForScreen(b, 'mondi', 15000);
+    await sleep(1500);
+    await b.click(595, 280); // world 1, in the middle of the strip
+    await waitForScreen(b, 'livelli', 60000);
+    s = await state(b);
+    check(s.globals.online === true, 'the content server was found online');
+    const videos = await b.eval(`['video1.mp4', 'video1_small.mp4'].map((f) => {
+      try { return FS.stat('/documents/' + f).size; } catch (e) { return 0; } })`);
+    check(videos.every((size) => size > 1000), `both videos of the pack are saved (${videos} bytes)`);
+    await sleep(1500); // the curtain lifts
+    await b.screenshot(path.join(args.out, 'web-6-level-map.png'));
 
     check((await state(b)).errors === 0, 'no engine contract error at the end');
     const exceptions = b.console.filter((line) => line.startsWith('exception:'));
