@@ -243,6 +243,16 @@ async function main() {
       requestAnimationFrame(tick);
     })`));
 
+    // A hidden tab suspends the game as minimising does, at once: the level pauses behind its pop-up.
+    const setHidden = (hidden) => b.eval(`Object.defineProperty(document, 'hidden', { configurable: true, get: () => ${hidden} });
+      document.dispatchEvent(new Event('visibilitychange')); 1`);
+    await setHidden(true);
+    s = await state(b);
+    check(s.globals.inpausa === true, 'a hidden tab pauses the level');
+    await setHidden(false);
+    await sleep(500);
+    await b.screenshot(path.join(args.out, 'web-4-hidden-tab-paused.png'));
+
     // 4. A reload finds the profile.
     console.log('reload');
     await b.goto(page);
