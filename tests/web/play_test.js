@@ -285,6 +285,17 @@ async function main() {
     await sleep(1500); // the curtain lifts
     await b.screenshot(path.join(args.out, 'web-6-level-map.png'));
 
+    // 6. Quitting: the back key's pop-up, "yes", and the page says the game ended and can start it again.
+    console.log('quit');
+    await b.goto(page);
+    await waitForScreen(b, 'home');
+    await waitForImage(b, kPlay);
+    await b.key('Escape', 'Escape', 27);
+    const yes = await waitForImage(b, 'image/uscita/uscita_tasti0001.png', 10000);
+    await b.click(yes.x, yes.y);
+    await b.waitFor("!document.getElementById('velmi-ended').hidden", 10000, 'the page that says the game ended');
+    await b.screenshot(path.join(args.out, 'web-7-ended.png'));
+
     check((await state(b)).errors === 0, 'no engine contract error at the end');
     const exceptions = b.console.filter((line) => line.startsWith('exception:'));
     check(exceptions.length === 0, `no exception in the page (${exceptions.join('; ')})`);
