@@ -142,7 +142,7 @@ async function settledChain(b, timeoutMs = 30000) {
     const now = pieces(s);
     const still = now.filter((p) => before.some((q) => q.shape === p.shape && Math.hypot(p.x - q.x, p.y - q.y) < 1.5));
     const chain = longestChain(still, 100 * (s.globals.zoomOggetti || 1));
-    if (chain.length >= 3) return chain.slice(0, 6);
+    if (chain.length >= 3) return chain.slice(0, 8);
     if (Date.now() > end) throw new Error('no chain of three lay still within ' + timeoutMs + ' ms');
     before = now;
     await sleep(300);
@@ -285,7 +285,31 @@ async function main() {
     await sleep(1500); // the curtain lifts
     await b.screenshot(path.join(args.out, 'web-6-level-map.png'));
 
-    // 6. Quitting: the back key's pop-up, "yes", and the page says the game ended and can start it again.
+    // 6. The level map's first level, after its story dialogue, played to 1000 points: the clip of the pack
+    // just saved plays over the game in the page's video element.
+    console.log('the 1000-point clip');
+    s = await state(b);
+    const parents = new Map(s.objects.map((o) => [o.id, o]));
+    const first = s.objects.filter((o) => o.image.startsWith('image/livelli/livelli_') && !/stella|titolo/.test(o.image) &&
+      parents.get(o.parent) && parents.get(o.parent).touch).sort((p, q) => p.x - q.x)[0];
+    if (check(first, 'the first level is open')) await b.click(first.x, first.y);
+    for (let i = 0; i < 80 && (await state(b)).screen !== 'gioco'; ++i) {
+      await b.click(595, 560); // on through the dialogue
+      await sleep(700);
+    }
+    await waitForScreen(b, 'gioco', 15000);
+    for (let i = 0; i < 40 && (await state(b)).globals.punteggio < 1000; ++i)
+      await playChain(b, (points) => b.touchDrag(points), 'touch');
+    await sleep(1000);
+    const clip = await b.eval(`(() => { const v = document.querySelector('.velmi-video');
+      return v ? { time: v.currentTime, paused: v.paused, width: v.videoWidth, muted: v.muted } : null; })()`);
+    check(clip && clip.time > 0 && !clip.paused && clip.width > 0, `the clip plays in the page (${JSON.stringify(clip)})`);
+    await b.screenshot(path.join(args.out, 'web-7-clip.png'));
+    await b.key('Escape', 'Escape', 27); // the back key ends it
+    await sleep(500);
+    check(!(await b.eval("!!document.querySelector('.velmi-video')")), 'the back key ends the clip');
+
+    // 7. Quitting: the back key's pop-up, "yes", and the page says the game ended and can start it again.
     console.log('quit');
     await b.goto(page);
     await waitForScreen(b, 'home');
@@ -294,7 +318,7 @@ async function main() {
     const yes = await waitForImage(b, 'image/uscita/uscita_tasti0001.png', 10000);
     await b.click(yes.x, yes.y);
     await b.waitFor("!document.getElementById('velmi-ended').hidden", 10000, 'the page that says the game ended');
-    await b.screenshot(path.join(args.out, 'web-7-ended.png'));
+    await b.screenshot(path.join(args.out, 'web-8-ended.png'));
 
     check((await state(b)).errors === 0, 'no engine contract error at the end');
     const exceptions = b.console.filter((line) => line.startsWith('exception:'));
