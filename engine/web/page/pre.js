@@ -76,28 +76,36 @@ Module.preRun.push(function () {
 // HTTP: one fetch() a transfer, its body read as a stream and handed over chunk by chunk.
 Module.velmiHttp = {
   requests: {},
-  start: function (id, url, method, bodyPtr, bodyLength, contentType) {
+  // One attempt of a transfer. `range` and `ifRange` are empty unless a cut download carries on.
+  start: function (id, url, method, bodyPtr, bodyLength, contentType, range, ifRange) {
     var controller = new AbortController();
     Module.velmiHttp.requests[id] = controller;
-    var init = { method: method, signal: controller.signal, redirect: 'follow', credentials: 'omit' };
+    // A POST's redirect is answered, not followed (the browser shows it only as an opaque answer).
+    var init = { method: method, signal: controller.signal, credentials: 'omit', cache: 'no-store',
+                 redirect: method === 'POST' ? 'manual' : 'follow', headers: {} };
     if (method === 'POST') {
       init.body = HEAPU8.slice(bodyPtr, bodyPtr + bodyLength);
-      init.headers = { 'Content-Type': contentType };
+      init.headers['Content-Type'] = contentType;
     }
+    if (range) init.headers['Range'] = range;
+    if (ifRange) init.headers['If-Range'] = ifRange;
     var live = function () { return Module.velmiHttp.requests[id] === controller; };
     var end = function (error) {
       if (!live()) return;
       delete Module.velmiHttp.requests[id];
-      if (error === null) {
-        Module.ccall('velmi_web_http_end', null, ['number', 'number'], [id, 0]);
-      } else {
-        Module.ccall('velmi_web_http_end', null, ['number', 'string'], [id, String(error)]);
-      }
+      Module.ccall('velmi_web_http_end', null, ['number', 'string'], [id, error === null ? '' : String(error)]);
     };
     fetch(url, init).then(function (response) {
       if (!live()) return;
-      var total = Number(response.headers.get('Content-Length') || 0);
-      Module._velmi_web_http_head(id, response.status, total);
+      var h = response.headers;
+      var length = h.get('Content-Length');
+      var status = response.type === 'opaqueredirect' ? 0 : response.status;
+      Module.ccall('velmi_web_http_head', null,
+        ['number', 'number', 'string', 'number', 'string', 'string', 'string', 'number'],
+        [id, status, response.url || url, length === null || length === '' ? -1 : Number(length),
+         h.get('ETag') || '', h.get('Last-Modified') || '', h.get('Content-Range') || '',
+         (h.get('Accept-Ranges') || '').toLowerCase() === 'bytes' ? 1 : 0]);
+      if (!live()) return; // refused on its head
       if (!response.body) return end(null);
       var reader = response.body.getReader();
       var pump = function () {
