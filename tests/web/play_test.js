@@ -290,8 +290,14 @@ async function main() {
     console.log('the 1000-point clip');
     s = await state(b);
     const parents = new Map(s.objects.map((o) => [o.id, o]));
-    const first = s.objects.filter((o) => o.image.startsWith('image/livelli/livelli_') && !/stella|titolo/.test(o.image) &&
-      parents.get(o.parent) && parents.get(o.parent).touch).sort((p, q) => p.x - q.x)[0];
+    // A level's picture lies in the group that pulses, inside the icon's group that takes the touch.
+    const touchable = (o) => {
+      for (let p = parents.get(o.parent), up = 0; p && up < 3; p = parents.get(p.parent), ++up)
+        if (p.touch) return true;
+      return false;
+    };
+    const first = s.objects.filter((o) => o.image.startsWith('image/livelli/livelli_') &&
+      !/stella|titolo|sentiero|prossimo/.test(o.image) && touchable(o)).sort((p, q) => p.x - q.x)[0];
     if (check(first, 'the first level is open')) await b.click(first.x, first.y);
     for (let i = 0; i < 80 && (await state(b)).screen !== 'gioco'; ++i) {
       await b.click(595, 560); // on through the dialogue
