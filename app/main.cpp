@@ -8,6 +8,7 @@
 
 #include "app/automation.h"
 #include "app/game.h"
+#include "engine/external_commands.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -28,6 +29,12 @@ int main(int argc, char** argv) {
     try {
         velmi::app::Game game(o);
         engine::Runtime& rt = game.runtime();
+        // The same commands for a driver outside the program (a test driving the browser's page).
+        engine::setCommandHandler(
+            [&rt](const std::string& line) { return velmi::app::runCommand(rt, line).answer.dump(); });
+        struct ForgetHandler {
+            ~ForgetHandler() { engine::setCommandHandler({}); }
+        } forget;
         if (!o.screenshot.empty()) {
             if (o.headless) {
                 rt.advance(o.runMs);

@@ -9,6 +9,7 @@
 
 #include "engine/events.h"
 #include "engine/options.h"
+#include "engine/threads.h"
 
 namespace engine {
 
@@ -72,7 +73,8 @@ SoundId Audio::load(const std::string& path, int reportAs) {
             }
         }
     }
-    if (open_ && !worker_.joinable()) worker_ = std::thread([this] { decodeLoop(); });
+    if (open_ && !worker_.joinable() && workerThreadsAvailable())
+        worker_ = std::thread([this] { decodeLoop(); });
     changed_.notify_all();
     sounds_.push_back({path, reportAs});
     const SoundId id = static_cast<SoundId>(sounds_.size());
@@ -89,16 +91,26 @@ void Audio::decodeLoop() {
             SDL_TLSCleanup();
             return;
         }
-        decoding_ = queue_.front();
-        queue_.pop_front();
-        const std::string file = decoded_[decoding_].file;
-        lock.unlock();
-        Mix_Chunk* c = Mix_LoadWAV(file.c_str()); // decodes WAV, MP3 and the rest whole into memory
-        lock.lock();
-        decoded_[decoding_] = {file, c, true};
-        decoding_.clear();
-        changed_.notify_all();
+        decodeFront(lock);
     }
+}
+
+void Audio::decodeFront(std::unique_lock<std::mutex>& lock) {
+    decoding_ = queue_.front();
+    queue_.pop_front();
+    const std::string file = decoded_[decoding_].file;
+    lock.unlock();
+    Mix_Chunk* c = Mix_LoadWAV(file.c_str()); // decodes WAV, MP3 and the rest whole into memory
+    lock.lock();
+    decoded_[decoding_] = {file, c, true};
+    decoding_.clear();
+    changed_.notify_all();
+}
+
+void Audio::decodeOnFrame() {
+    if (worker_.joinable()) return;
+    std::unique_lock lock(mutex_);
+    if (!queue_.empty()) decodeFront(lock);
 }
 
 std::optional<Mix_Chunk*> Audio::chunk(const std::string& path, bool wait) {
@@ -131,6 +143,9 @@ std::optional<Mix_Chunk*> Audio::chunk(const std::string& path, bool wait) {
 
 void Audio::finishLoading() {
     std::unique_lock lock(mutex_);
+    if (!worker_.joinable())
+        while (!queue_.empty())
+            decodeFront(lock);
     changed_.wait(lock, [this] { return queue_.empty() && decoding_.empty(); });
 }
 
@@ -247,6 +262,7 @@ void Audio::startWaitingLoops() {
 
 void Audio::update(double nowMs) {
     lastNow_ = nowMs;
+    decodeOnFrame();
     startWaitingLoops();
     for (int n = 1; n <= channelCount; ++n) {
         Channel& c = channels_[n];

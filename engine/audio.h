@@ -1,10 +1,11 @@
 #pragma once
 // Sound effects and music on SDL_mixer. Every sound is decoded into memory once: loading hands the file to a
-// worker thread and returns at once, so start-up does not wait for minutes of music. A sound played before
-// the worker reached it is decoded there and then (effects take a millisecond or so), so it still sounds at
-// once; a looping one (music) holds its channel and starts as soon as it is ready. It then plays on one of 32
-// numbered channels (1..32), once or looping, and each channel has a volume that can fade to any level over a
-// time while its sound goes on playing.
+// worker thread and returns at once, so start-up does not wait for minutes of music (where no thread can be
+// started, one sound a frame is decoded instead). A sound played before the worker reached it is decoded
+// there and then (effects take a millisecond or so), so it still sounds at once; a looping one (music) holds
+// its channel and starts as soon as it is ready. It then plays on one of 32 numbered channels (1..32), once
+// or looping, and each channel has a volume that can fade to any level over a time while its sound goes on
+// playing.
 //
 // Headless, or on a machine without a sound card, the same calls run against SDL's silent device, so the game
 // behaves the same and what it played is still reported. There a channel is busy for its sound's length on
@@ -101,6 +102,11 @@ class Audio {
     // nothing until it is ready.
     std::optional<Mix_Chunk*> chunk(const std::string& path, bool wait);
     void decodeLoop();
+    // Decodes the sound at the front of the queue; `lock` holds `mutex_` and is let go while it decodes.
+    void decodeFront(std::unique_lock<std::mutex>& lock);
+    // Without a worker thread (the browser), one queued sound is decoded a frame, so the music still starts
+    // a frame or so after it was asked for and no frame decodes them all.
+    void decodeOnFrame();
     void startWaitingLoops();
 
     bool open_ = false, audible_ = false;

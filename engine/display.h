@@ -343,7 +343,8 @@ std::shared_ptr<TextField> newTextField(Group* parent, double x, double y, doubl
 // Decodes, on a worker thread, the pictures that lie directly in these folders under the assets
 // ("image/finale") and are not loaded yet, so that a screen built a moment later finds them ready instead of
 // decoding them on its frame. A picture asked for before the worker reached it is decoded there and then, as
-// without this; pictures of an earlier call that were never shown are let go.
+// without this; pictures of an earlier call that were never shown are let go. Where no thread can be started
+// (the browser) they are decoded one at a time in the frames' spare time instead.
 void preloadImages(const std::vector<std::string>& folders);
 
 void setStatusBarHidden(bool hidden);

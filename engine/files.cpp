@@ -1,6 +1,7 @@
 #include "engine/files.h"
 
 #include "engine/options.h"
+#include "engine/threads.h"
 
 #include <SDL.h>
 
@@ -117,6 +118,15 @@ class DiskFlusher {
             if (f >= 0) close(f);
             if (d >= 0) close(d);
             return false;
+        }
+        // Without a worker thread (the browser) the flush is done here: there the files live in memory until
+        // they are written out to the browser's storage, so it costs next to nothing.
+        if (!workerThreadsAvailable()) {
+            fsync(f);
+            close(f);
+            fsync(d);
+            close(d);
+            return true;
         }
         {
             std::lock_guard lock(mutex_);

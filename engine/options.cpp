@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include <SDL.h>
@@ -30,10 +31,14 @@ bool parseSize(const std::string& s, int& w, int& h) {
     return true;
 }
 
+// Plain decimal or exponent notation, as std::from_chars reads it (no space, no "+" in front, no hex),
+// through strtod: the browser build's C++ library has no floating-point from_chars. The game keeps the "C"
+// locale.
 bool parseMs(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out) && out >= 0;
+    if (s.empty() || s[0] == '+' || s.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out) && out >= 0;
 }
 } // namespace
 

@@ -371,17 +371,6 @@ void Runtime::advance(double ms) {
         frame();
 }
 
-void Runtime::run() {
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    while (!quit_) {
-        const Uint64 start = SDL_GetPerformanceCounter();
-        frame();
-        // Without vsync, wait out the rest of the 1/60 s.
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 / freq;
-        if (spent < frameMs - 1) SDL_Delay(static_cast<Uint32>(frameMs - spent));
-    }
-}
-
 void Runtime::requestQuit() {
     quit_ = true;
 }

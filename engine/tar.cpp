@@ -8,16 +8,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/digest.h"
 #include "engine/runtime.h"
+#include "engine/threads.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -279,7 +282,7 @@ class Unpacks {
         for (auto& [id, job] : jobs_)
             job->cancelled = true;
         for (auto& [id, job] : jobs_)
-            job->thread.join();
+            if (job->thread.joinable()) job->thread.join();
     }
 
     UnpackId start(fs::path archive, fs::path destination, TarLimits limits, UnpackListener onDone) {
@@ -288,13 +291,19 @@ class Unpacks {
         job->onDone = std::move(onDone);
         Job& ref = *job;
         jobs_[id] = std::move(job);
-        ref.thread = std::thread([&ref, archive = std::move(archive), destination = std::move(destination),
-                                  limits = std::move(limits)] {
+        std::function<void()> work = [&ref, archive = std::move(archive),
+                                      destination = std::move(destination), limits = std::move(limits)] {
             Unpacker unpacker(destination, limits, &ref.cancelled);
             TarResult result = unpacker.run(archive, {});
             std::lock_guard lock(ref.mutex);
             ref.result = std::move(result);
-        });
+        };
+        // Without a worker thread (the browser) the unpack runs in the next network phase, before its
+        // result is told; a cancel before then stops it at its first entry.
+        if (workerThreadsAvailable())
+            ref.thread = std::thread(std::move(work));
+        else
+            ref.deferred = std::move(work);
         return id;
     }
 
@@ -306,6 +315,8 @@ class Unpacks {
     }
 
     void update() {
+        for (auto& [id, job] : jobs_)
+            if (job->deferred) std::exchange(job->deferred, nullptr)();
         std::vector<UnpackId> finished;
         for (auto& [id, job] : jobs_) {
             std::lock_guard lock(job->mutex);
@@ -316,7 +327,7 @@ class Unpacks {
             if (it == jobs_.end()) continue;
             std::unique_ptr<Job> job = std::move(it->second);
             jobs_.erase(it);
-            job->thread.join();
+            if (job->thread.joinable()) job->thread.join();
             if (job->onDone) job->onDone(*job->result); // may start another unpack
         }
     }
@@ -324,6 +335,7 @@ class Unpacks {
   private:
     struct Job {
         std::thread thread;
+        std::function<void()> deferred; // the unpack itself, where no thread runs it
         std::atomic<bool> cancelled{false};
         UnpackListener onDone;
         std::mutex mutex;

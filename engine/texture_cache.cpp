@@ -17,6 +17,7 @@
 #include "engine/detail/textures.h"
 #include "engine/options.h"
 #include "engine/runtime.h"
+#include "engine/threads.h"
 
 namespace engine::detail {
 
@@ -156,7 +157,7 @@ class Preloader {
         for (const auto& q : queue_)
             if (q.first == path) return;
         queue_.emplace_back(path, file);
-        while (workers_.size() < kWorkers)
+        while (workers_.size() < kWorkers && workerThreadsAvailable())
             workers_.emplace_back([this] { loop(); });
         changed_.notify_all();
     }
@@ -181,9 +182,16 @@ class Preloader {
         return std::nullopt;
     }
 
-    // Any one picture that is ready, to be made a texture ahead of need.
+    // Any one picture that is ready, to be made a texture ahead of need. Without workers (the browser) the
+    // next one waiting is decoded here, one a call, on the frame's spare time.
     std::optional<std::pair<std::string, Decoded>> takeReady() {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        if (ready_.empty() && workers_.empty() && !queue_.empty()) {
+            auto [path, file] = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            return std::pair<std::string, Decoded>(path, decode(file));
+        }
         if (ready_.empty()) return std::nullopt;
         auto it = ready_.begin();
         std::pair<std::string, Decoded> out = *it;

@@ -1,6 +1,5 @@
 #include "engine/url_opener.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,20 +11,6 @@
 #include "engine/runtime.h"
 
 namespace engine {
-
-bool isWebAddress(std::string_view url) {
-    auto startsWith = [&](std::string_view scheme) {
-        if (url.size() < scheme.size()) return false;
-        for (size_t i = 0; i < scheme.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-        return true;
-    };
-    size_t rest = startsWith("https://") ? 8 : startsWith("http://") ? 7 : 0;
-    if (rest == 0 || rest == url.size() || url[rest] == '/') return false; // no host
-    for (unsigned char c : url)
-        if (c <= ' ' || c == 0x7f) return false;
-    return true;
-}
 
 namespace {
 

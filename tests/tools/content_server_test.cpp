@@ -220,6 +220,14 @@ TEST_F(ContentServerTest, LinksWithinTheRootAndTheOnlinePageAreServed) {
     EXPECT_NE(online.body.find("online"), std::string::npos);
 }
 
+// The browser version may be served from another host than the packs: every answer lets any page read it.
+TEST_F(ContentServerTest, AnswersMayBeReadByAPageFromAnotherHost) {
+    for (const char* path : {"/velmi_brinelle/video1.tar", "/velmi_brinelle/online.html", "/missing.tar"}) {
+        Answer answer = request(port_, "GET", path);
+        EXPECT_EQ(answer.headers["access-control-allow-origin"], "*") << path;
+    }
+}
+
 TEST_F(ContentServerTest, OnlyReadingIsAllowed) {
     for (const char* method : {"POST", "PUT", "DELETE"}) {
         SCOPED_TRACE(method);

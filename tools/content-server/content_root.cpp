@@ -70,6 +70,9 @@ std::string contentTypeFor(const fs::path& file) {
     if (ext == ".png") return "image/png";
     if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
     if (ext == ".mp3") return "audio/mpeg";
+    // The browser version's page, served by the same program.
+    if (ext == ".js") return "text/javascript; charset=utf-8";
+    if (ext == ".wasm") return "application/wasm";
     return "application/octet-stream";
 }
 

@@ -1,0 +1,9 @@
+#include "engine/threads.h"
+
+namespace engine {
+
+bool workerThreadsAvailable() {
+    return true;
+}
+
+} // namespace engine

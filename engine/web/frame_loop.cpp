@@ -1,0 +1,74 @@
+// The browser's loop: one frame on each of the page's animation frames, the page's visibility as suspend and
+// resume, the motion sensor's reading as the tilt, and the page that says the game ended once it quits.
+//
+// run() hands the loop to the browser and never returns; main()'s objects stay alive because the browser
+// keeps the program's memory as it was.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <string>
+
+#include "engine/detail/runtime_impl.h"
+#include "engine/external_commands.h"
+#include "engine/runtime.h"
+#include "engine/web/keyboard.h"
+
+namespace engine {
+
+namespace {
+
+void frameOnce(void* arg) {
+    auto& rt = *static_cast<Runtime*>(arg);
+    if (!hasRuntime()) return;
+    rt.frame();
+    web::syncKeyboard();
+    if (rt.quitRequested()) {
+        emscripten_cancel_main_loop();
+        // The page writes what is still unsaved to the browser's storage and shows its quit page.
+        EM_ASM({
+            if (Module.velmiEnded) Module.velmiEnded();
+        });
+    }
+}
+
+} // namespace
+
+void Runtime::run() {
+    // 0 frames a second: the browser's own animation frames.
+    emscripten_set_main_loop_arg(frameOnce, this, 0, 1);
+}
+
+} // namespace engine
+
+// Called by the page.
+extern "C" {
+
+// A hidden tab is a suspended game and a shown one resumes it, as minimising does on the desktop. The tab
+// gets no animation frames while hidden, so the suspend runs in a frame of its own, at once.
+EMSCRIPTEN_KEEPALIVE void velmi_web_visibility(int visible) {
+    using namespace engine;
+    if (!hasRuntime()) return;
+    Runtime& rt = runtime();
+    auto& im = runtimeImpl();
+    if (!visible && !im.suspended) {
+        im.suspended = true;
+        rt.injectSystem(SystemEvent::Suspend);
+        rt.frame();
+    } else if (visible && im.suspended) {
+        im.suspended = false;
+        rt.injectSystem(SystemEvent::Resume);
+    }
+}
+
+// The device's gravity along the landscape screen's x axis, in g, from the page's motion events.
+EMSCRIPTEN_KEEPALIVE void velmi_web_set_tilt(double gravityX) {
+    if (engine::hasRuntime()) engine::runtime().setTilt(gravityX);
+}
+
+// One line of the automation interface from the page (a test's driver); the answer lives until the next.
+EMSCRIPTEN_KEEPALIVE const char* velmi_web_command(const char* line) {
+    static std::string answer;
+    answer = engine::runExternalCommand(line);
+    return answer.c_str();
+}
+}

@@ -1,0 +1,629 @@
+// HTTP in the browser: each attempt of a transfer is one of the page's fetch() calls, its body read as a
+// stream. The page hands the head, every chunk and the end to the callbacks below as they come, between
+// frames, on the one thread; they write the bytes and post what happened, and update(), in the network
+// phase, tells the listeners. The time-out, the stall guard, the minimum speed and the size cap are checked
+// here; cancelling aborts the browser's request.
+//
+// What the browser keeps to itself: it checks certificates, follows a GET's redirects on its own (up to its
+// own limit of 20, not our 5), so a redirect to another server is refused only when its answer arrives, by
+// the address the answer came from; a POST's redirect cannot be read at all and is answered as an error. A
+// cross-origin answer needs the other host's leave (CORS), and resuming a download needs it also for the
+// Range and If-Range headers and to read ETag, Content-Range and Accept-Ranges; without it the download
+// starts over.
+#include "engine/http.h"
+
+#include <emscripten.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <vector>
+
+#include "engine/runtime.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t defaultAnswerBytes = 16u << 20;
+constexpr std::uint64_t defaultDownloadBytes = 256u << 20;
+// The minimum speed is measured over the last slowMs, from samples this far apart.
+constexpr double speedSampleMs = 250;
+
+double nowMs() {
+    return emscripten_get_now();
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+std::optional<std::uint64_t> parseNumber(std::string_view s) {
+    if (s.empty() || s.size() > 19) return std::nullopt;
+    std::uint64_t n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + std::uint64_t(c - '0');
+    }
+    return n;
+}
+
+// The scheme, host and port of an absolute http or https address, the port filled in when left out.
+std::optional<std::string> originOf(std::string_view url) {
+    const auto colon = url.find("://");
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::string scheme = lower(std::string(url.substr(0, colon)));
+    if (scheme != "http" && scheme != "https") return std::nullopt;
+    std::string_view rest = url.substr(colon + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+    std::string host = lower(std::string(rest));
+    const auto close = host.rfind(']');
+    const auto portColon = host.rfind(':');
+    if (host.empty()) return std::nullopt;
+    if (portColon == std::string::npos || (close != std::string::npos && portColon < close))
+        host += scheme == "https" ? ":443" : ":80";
+    return scheme + "://" + host;
+}
+
+// "bytes first-last/total"
+struct ContentRange {
+    std::uint64_t first = 0, total = 0;
+};
+
+std::optional<ContentRange> parseContentRange(std::string_view v) {
+    if (!v.starts_with("bytes ")) return std::nullopt;
+    v.remove_prefix(6);
+    const auto dash = v.find('-'), slash = v.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || dash > slash)
+        return std::nullopt;
+    auto first = parseNumber(v.substr(0, dash));
+    auto total = parseNumber(v.substr(slash + 1));
+    if (!first || !total) return std::nullopt;
+    return ContentRange{*first, *total};
+}
+
+// What a part file was part of, so a later try can ask for the rest of the same file.
+struct ResumeInfo {
+    std::string url;
+    std::string etag, lastModified;
+    std::uint64_t total = 0;
+};
+
+struct Event {
+    RequestId id = 0;
+    bool done = false;
+    bool isDownload = false;
+    HttpResponse answer;
+    DownloadEvent download;
+};
+
+void abortFetch(RequestId id) {
+    EM_ASM({ Module.velmiHttp.abort($0); }, double(id));
+}
+
+} // namespace
+
+struct Http::Request {
+    enum class Kind { Answer, Download };
+    RequestId id = 0;
+    Kind kind = Kind::Answer;
+    std::string url;
+    HttpOptions options;
+    bool isPost = false;
+    std::string postBody, contentType;
+    fs::path file;
+};
+
+namespace {
+
+struct Transfer {
+    std::unique_ptr<Http::Request> req;
+    std::optional<std::string> origin;
+    bool restarted = false;
+    double startedMs = nowMs();
+    std::uint64_t maxBytes = 0;
+
+    // The answer being read; a restart reads a new one.
+    long status = 0;
+    std::string etag, lastModified;
+    std::optional<std::uint64_t> contentLength;
+    std::optional<ContentRange> contentRange;
+    bool acceptRanges = false;
+
+    std::string body;
+    fs::path part;
+    int fd = -1;
+    std::uint64_t offset = 0;   // bytes already in the part when this answer began
+    std::uint64_t received = 0; // bytes of this answer's body taken in
+    std::optional<std::uint64_t> total;
+    bool rangeAsked = false;
+    bool fatal = false; // a failure that no resume can mend (too large, a refused answer, a full disk)
+
+    double lastByteMs = nowMs();
+    std::uint64_t reported = 0;
+    // (time, bytes taken in) every speedSampleMs, the oldest no older than slowMs.
+    std::deque<std::pair<double, std::uint64_t>> speed;
+    std::uint64_t taken = 0; // every byte taken in, over restarts
+
+    bool isDownload() const { return req->kind == Http::Request::Kind::Download; }
+    bool ok2xx() const { return status >= 200 && status < 300; }
+    std::uint64_t fileBytes() const { return offset + received; }
+
+    ~Transfer() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+} // namespace
+
+// The transfers in flight and what they posted for the next update(); the page's callbacks reach it through
+// `current`.
+struct Http::Worker {
+    static inline Worker* current = nullptr;
+
+    Worker() { current = this; }
+    ~Worker() {
+        if (current == this) current = nullptr;
+        // Nobody is left to finish or resume a part.
+        for (auto& [id, t] : transfers) {
+            abortFetch(id);
+            if (!t->part.empty()) ::unlink(t->part.c_str());
+        }
+        transfers.clear();
+        for (const auto& [part, info] : resumable)
+            ::unlink(part.c_str());
+    }
+
+    void post(Event e) {
+        // A figure not yet told is replaced by the newer one: a frame hears at most one per download.
+        if (e.isDownload && !e.done) {
+            for (auto& waiting : outbox)
+                if (waiting.id == e.id && !waiting.done) {
+                    waiting = std::move(e);
+                    return;
+                }
+        }
+        outbox.push_back(std::move(e));
+    }
+
+    std::vector<Event> take() {
+        std::vector<Event> out;
+        out.swap(outbox);
+        return out;
+    }
+
+    Transfer* find(RequestId id) {
+        auto it = transfers.find(id);
+        return it == transfers.end() ? nullptr : it->second.get();
+    }
+
+    void start(std::unique_ptr<Http::Request> r) {
+        auto t = std::make_unique<Transfer>();
+        t->origin = originOf(r->url);
+        t->req = std::move(r);
+        const auto& o = t->req->options;
+        t->maxBytes = o.maxBytes ? o.maxBytes : t->isDownload() ? defaultDownloadBytes : defaultAnswerBytes;
+        Transfer& ref = *t;
+        const RequestId id = ref.req->id;
+        transfers[id] = std::move(t);
+        if (!ref.origin) return finish(id, "only http and https addresses are fetched");
+        if (ref.isDownload() && !openPart(ref)) return finish(id, "cannot write the file");
+        attempt(ref);
+    }
+
+    // Opens the part file: carried on when a cut download of the same address can resume, else emptied.
+    bool openPart(Transfer& t) {
+        t.part = t.req->file;
+        t.part += ".part";
+        auto info = resumable.find(t.part);
+        const bool mayResume =
+            t.req->options.resume && info != resumable.end() && info->second.url == t.req->url;
+        if (!mayResume && info != resumable.end()) resumable.erase(info);
+        t.fd = ::open(t.part.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (mayResume ? 0 : O_TRUNC),
+                      0644);
+        if (t.fd < 0) return false;
+        struct stat st {};
+        if (::fstat(t.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        if (mayResume && st.st_size > 0 && std::uint64_t(st.st_size) < info->second.total) {
+            t.offset = std::uint64_t(st.st_size);
+            t.rangeAsked = true;
+            return ::lseek(t.fd, 0, SEEK_END) >= 0;
+        }
+        return emptyPart(t);
+    }
+
+    static bool emptyPart(Transfer& t) {
+        t.offset = 0;
+        t.rangeAsked = false;
+        return ::ftruncate(t.fd, 0) == 0 && ::lseek(t.fd, 0, SEEK_SET) == 0;
+    }
+
+    // Sends the request (again, after a restart) as a new fetch.
+    void attempt(Transfer& t) {
+        t.status = 0;
+        t.received = 0;
+        t.body.clear();
+        t.etag.clear();
+        t.lastModified.clear();
+        t.contentLength.reset();
+        t.contentRange.reset();
+        t.acceptRanges = false;
+        t.lastByteMs = nowMs();
+        std::string range, ifRange;
+        if (t.isDownload() && t.rangeAsked) {
+            const ResumeInfo& info = resumable[t.part];
+            range = "bytes=" + std::to_string(t.offset) + "-";
+            // The server sends the rest only if the file is still the one it was, else the whole.
+            if (!info.etag.empty() && !info.etag.starts_with("W/"))
+                ifRange = info.etag;
+            else if (!info.lastModified.empty())
+                ifRange = info.lastModified;
+        }
+        const Http::Request& r = *t.req;
+        EM_ASM(
+            {
+                Module.velmiHttp.start($0, UTF8ToString($1), $2 ? 'POST' : 'GET', $3, $4, UTF8ToString($5),
+                                       UTF8ToString($6), UTF8ToString($7));
+            },
+            double(r.id), r.url.c_str(), r.isPost, r.postBody.data(), int(r.postBody.size()),
+            r.contentType.c_str(), range.c_str(), ifRange.c_str());
+    }
+
+    // The head of an answer is in: decide what its body is. False ends the attempt (restarting it when the
+    // part turned out to be no part of the file).
+    bool headersDone(Transfer& t, bool& restartWhole, std::string& why) {
+        auto refuse = [&](std::string reason, bool fatal = true) {
+            why = std::move(reason);
+            t.fatal = fatal;
+            return false;
+        };
+        if (!t.isDownload()) {
+            if (t.contentLength && *t.contentLength > t.maxBytes) return refuse("the answer is too large");
+            return true;
+        }
+        if (t.status == 416 && t.rangeAsked) {
+            restartWhole = true; // the file shrank: the part is no part of it
+            return false;
+        }
+        if (!t.ok2xx()) return refuse("the server answered " + std::to_string(t.status));
+        auto& info = resumable[t.part];
+        if (t.rangeAsked && t.status == 206) {
+            const bool same = t.contentRange && t.contentRange->first == t.offset &&
+                              t.contentRange->total == info.total &&
+                              (info.etag.empty() || t.etag == info.etag);
+            if (!same) {
+                restartWhole = true; // another file now: start over
+                return false;
+            }
+            t.total = info.total;
+        } else {
+            // The whole file: the server ignored the range, or the file changed and If-Range said so.
+            if (t.rangeAsked && !emptyPart(t)) return refuse("cannot write the file");
+            t.total = t.status == 206 ? std::nullopt : t.contentLength;
+            if (t.status == 206) return refuse("a part that was not asked for");
+        }
+        if (t.total && *t.total > t.maxBytes) return refuse("the file is too large");
+        if (t.total && (t.acceptRanges || t.status == 206)) {
+            info = {t.req->url, t.etag, t.lastModified, *t.total};
+        } else {
+            resumable.erase(t.part);
+        }
+        return true;
+    }
+
+    void onHead(RequestId id, int status, const std::string& finalUrl, std::optional<std::uint64_t> length,
+                std::string etag, std::string lastModified, std::string_view contentRange,
+                bool acceptRanges) {
+        Transfer* t = find(id);
+        if (!t) return;
+        t->lastByteMs = nowMs();
+        if (t->req->isPost && status == 0) // the browser's opaque answer to a redirect
+            return end(*t, "the server answered with a redirect, which is not followed");
+        if (originOf(finalUrl) != t->origin) return end(*t, "a redirect to another server was refused");
+        t->status = status;
+        t->contentLength = length;
+        t->etag = std::move(etag);
+        t->lastModified = std::move(lastModified);
+        t->contentRange = parseContentRange(contentRange);
+        t->acceptRanges = acceptRanges;
+        bool restartWhole = false;
+        std::string why;
+        if (headersDone(*t, restartWhole, why)) return;
+        abortFetch(id);
+        if (restartWhole) return restart(*t);
+        finish(id, why);
+    }
+
+    void onData(RequestId id, const std::uint8_t* data, std::size_t n) {
+        Transfer* t = find(id);
+        if (!t || t->status == 0) return;
+        t->lastByteMs = nowMs();
+        t->taken += n;
+        if (!t->isDownload()) {
+            if (t->body.size() + n > t->maxBytes) return end(*t, "the answer is too large", true);
+            t->body.append(reinterpret_cast<const char*>(data), n);
+            t->received += n;
+            return;
+        }
+        if (t->fileBytes() + n > t->maxBytes) return end(*t, "the file is too large", true);
+        for (std::size_t off = 0; off < n;) {
+            ssize_t w = ::write(t->fd, data + off, n - off);
+            if (w <= 0) return end(*t, "cannot write the file", true);
+            off += std::size_t(w);
+        }
+        t->received += n;
+    }
+
+    // The page's end of an attempt: `error` empty when the whole body arrived.
+    void onEnd(RequestId id, const std::string& error) {
+        Transfer* t = find(id);
+        if (!t) return;
+        std::string why = error;
+        if (why.empty() && t->isDownload()) {
+            if (!t->ok2xx())
+                why = "the server answered " + std::to_string(t->status);
+            else if (t->total && t->fileBytes() != *t->total)
+                why = "the file ended early";
+        }
+        finish(id, why);
+    }
+
+    void restart(Transfer& t) {
+        const RequestId id = t.req->id;
+        if (t.restarted) return finish(id, "the file changed while it was fetched");
+        t.restarted = true;
+        resumable.erase(t.part);
+        if (!emptyPart(t)) return finish(id, "cannot write the file");
+        attempt(t);
+    }
+
+    // Ends a transfer from our side: the browser's request is aborted.
+    void end(Transfer& t, std::string why, bool fatal = false) {
+        t.fatal = t.fatal || fatal;
+        const RequestId id = t.req->id;
+        abortFetch(id);
+        finish(id, why);
+    }
+
+    // The time-out, the stall guard and the minimum speed, once a frame; then the progress of downloads.
+    void check() {
+        const double now = nowMs();
+        std::vector<std::pair<RequestId, std::string>> ended;
+        for (auto& [id, t] : transfers) {
+            const HttpOptions& o = t->req->options;
+            if (o.timeoutMs > 0 && now - t->startedMs > o.timeoutMs) {
+                ended.emplace_back(id, "timed out");
+                continue;
+            }
+            if (o.stallMs > 0 && now - t->lastByteMs > o.stallMs) {
+                ended.emplace_back(id, "no data for too long");
+                continue;
+            }
+            if (o.minBytesPerSecond > 0 && o.slowMs > 0) {
+                auto& s = t->speed;
+                if (s.empty()) s.emplace_back(t->startedMs, 0);
+                if (now - s.back().first >= speedSampleMs) s.emplace_back(now, t->taken);
+                while (s.size() > 2 && now - s[1].first >= o.slowMs)
+                    s.pop_front();
+                const double spanMs = now - s.front().first;
+                if (spanMs >= o.slowMs &&
+                    double(t->taken - s.front().second) * 1000 < double(o.minBytesPerSecond) * spanMs) {
+                    ended.emplace_back(id, "too slow");
+                    continue;
+                }
+            }
+            if (t->isDownload() && t->fileBytes() != t->reported) progress(*t);
+        }
+        for (auto& [id, why] : ended)
+            if (Transfer* t = find(id)) end(*t, why);
+    }
+
+    void progress(Transfer& t) {
+        if (t.fileBytes() == t.reported) return;
+        t.reported = t.fileBytes();
+        Event e;
+        e.id = t.req->id;
+        e.isDownload = true;
+        e.download = {DownloadEvent::Phase::Progress, t.fileBytes(), t.total, t.status, {}};
+        post(std::move(e));
+    }
+
+    // Tells the end of a transfer and forgets it.
+    void finish(RequestId id, const std::string& why) {
+        auto it = transfers.find(id);
+        if (it == transfers.end()) return;
+        std::unique_ptr<Transfer> t = std::move(it->second);
+        transfers.erase(it);
+        Event e;
+        e.id = id;
+        e.done = true;
+        if (!t->isDownload()) {
+            e.answer.isError = !why.empty();
+            e.answer.status = t->status;
+            e.answer.error = why;
+            if (why.empty()) e.answer.body = std::move(t->body);
+            post(std::move(e));
+            return;
+        }
+        e.isDownload = true;
+        if (t->fd >= 0) progress(*t);
+        e.download = {DownloadEvent::Phase::Failed, t->fileBytes(), t->total, t->status, why};
+        if (why.empty()) {
+            const bool closed = ::close(t->fd) == 0;
+            t->fd = -1;
+            resumable.erase(t->part);
+            if (closed && ::rename(t->part.c_str(), t->req->file.c_str()) == 0) {
+                e.download.phase = DownloadEvent::Phase::Ended;
+            } else {
+                ::unlink(t->part.c_str());
+                e.download.error = "cannot write the file";
+            }
+        } else {
+            leavePart(*t);
+        }
+        post(std::move(e));
+    }
+
+    // A part that a later try can carry on stays; any other goes.
+    void leavePart(Transfer& t) {
+        if (t.fd >= 0) ::close(t.fd);
+        t.fd = -1;
+        if (t.part.empty()) return;
+        const bool keep =
+            t.req->options.resume && !t.fatal && t.fileBytes() > 0 && resumable.contains(t.part);
+        if (!keep) {
+            resumable.erase(t.part);
+            ::unlink(t.part.c_str());
+        }
+    }
+
+    void drop(RequestId id) {
+        auto it = transfers.find(id);
+        if (it == transfers.end()) return;
+        abortFetch(id);
+        leavePart(*it->second);
+        transfers.erase(it);
+    }
+
+    std::vector<Event> outbox;
+    std::map<RequestId, std::unique_ptr<Transfer>> transfers;
+    std::map<fs::path, ResumeInfo> resumable;
+};
+
+Http::Http() : worker_(std::make_unique<Worker>()) {}
+
+Http::~Http() = default;
+
+RequestId Http::begin(std::unique_ptr<Request> r) {
+    const RequestId id = r->id = nextId_++;
+    worker_->start(std::move(r));
+    return id;
+}
+
+RequestId Http::get(const std::string& url, AnswerListener onAnswer, HttpOptions options) {
+    auto r = std::make_unique<Request>();
+    r->url = url;
+    r->options = options;
+    answers_[nextId_] = std::move(onAnswer);
+    return begin(std::move(r));
+}
+
+RequestId Http::post(const std::string& url, std::string body, const std::string& contentType,
+                     AnswerListener onAnswer, HttpOptions options) {
+    auto r = std::make_unique<Request>();
+    r->url = url;
+    r->options = options;
+    r->isPost = true;
+    r->postBody = std::move(body);
+    r->contentType = contentType;
+    answers_[nextId_] = std::move(onAnswer);
+    return begin(std::move(r));
+}
+
+RequestId Http::download(const std::string& url, const fs::path& file, DownloadListener onEvent,
+                         HttpOptions options) {
+    auto r = std::make_unique<Request>();
+    r->kind = Request::Kind::Download;
+    r->url = url;
+    r->options = options;
+    r->file = file;
+    downloads_[nextId_] = std::move(onEvent);
+    return begin(std::move(r));
+}
+
+RequestId Http::download(const std::string& url, std::string_view name, Folder folder,
+                         DownloadListener onEvent, HttpOptions options) {
+    auto path = files().pathOf(name, folder);
+    if (path) return download(url, *path, std::move(onEvent), options);
+    const RequestId id = nextId_++;
+    downloads_[id] = std::move(onEvent);
+    Event e;
+    e.id = id;
+    e.done = true;
+    e.isDownload = true;
+    e.download.phase = DownloadEvent::Phase::Failed;
+    e.download.error = "refused file name";
+    worker_->post(std::move(e));
+    return id;
+}
+
+void Http::cancel(RequestId id) {
+    const bool known = answers_.erase(id) + downloads_.erase(id) > 0;
+    if (known) worker_->drop(id);
+}
+
+std::size_t Http::pending() const {
+    return answers_.size() + downloads_.size();
+}
+
+void Http::update() {
+    worker_->check();
+    // Listeners may start or cancel transfers, so each one is looked up again before it is told anything.
+    for (Event& e : worker_->take()) {
+        if (e.isDownload) {
+            auto it = downloads_.find(e.id);
+            if (it == downloads_.end()) continue;
+            DownloadListener listener = it->second;
+            if (e.done) downloads_.erase(it);
+            if (listener) listener(e.download);
+        } else {
+            auto it = answers_.find(e.id);
+            if (it == answers_.end()) continue;
+            AnswerListener listener = std::move(it->second);
+            answers_.erase(it);
+            if (listener) listener(e.answer);
+        }
+    }
+}
+
+Http& http() {
+    static Http* client = nullptr;
+    static ListenerId hook = 0;
+    if (!client) client = new Http();
+    if (hasRuntime() && !hook) {
+        hook = runtime().addPhaseHook(Phase::Network, [](double) { client->update(); });
+        runtime().addShutdownHook([] {
+            // A new runtime starts with no transfers of the old one.
+            delete client;
+            client = nullptr;
+            hook = 0;
+        });
+    }
+    return *client;
+}
+
+} // namespace engine
+
+// The page's side of an attempt. An id the client no longer knows (cancelled, ended) is ignored.
+extern "C" {
+
+// `length` is -1 when the server did not tell it; the strings are empty when the header is absent or
+// hidden from the game by the browser.
+EMSCRIPTEN_KEEPALIVE void velmi_web_http_head(double id, int status, const char* finalUrl, double length,
+                                              const char* etag, const char* lastModified,
+                                              const char* contentRange, int acceptRanges) {
+    auto* w = engine::Http::Worker::current;
+    if (!w) return;
+    std::optional<std::uint64_t> n;
+    if (length >= 0) n = std::uint64_t(length);
+    w->onHead(engine::RequestId(id), status, finalUrl, n, etag, lastModified, contentRange,
+              acceptRanges != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void velmi_web_http_data(double id, const std::uint8_t* data, int n) {
+    auto* w = engine::Http::Worker::current;
+    if (w && n > 0) w->onData(engine::RequestId(id), data, std::size_t(n));
+}
+
+// `error` is empty when the whole body arrived.
+EMSCRIPTEN_KEEPALIVE void velmi_web_http_end(double id, const char* error) {
+    auto* w = engine::Http::Worker::current;
+    if (w) w->onEnd(engine::RequestId(id), error);
+}
+}

@@ -1,0 +1,352 @@
+// The browser version played in headless Chromium, the way a player on a phone or a desktop would: the
+// title screen, a first profile with a Turkish name typed through the page's keyboard field, a reload that
+// finds the profile in the browser's storage, and a pack downloaded from the content server on another
+// port (cross-origin). Input goes in as the browser's own mouse, touch and key events; the game's state is
+// read through the automation interface the page forwards. Screenshots of each step go to --out.
+//
+// node tests/web/play_test.js --site DIR --content DIR --server PROGRAM --out DIR [--verbose]
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const { Browser, sleep } = require('./browser.js');
+
+const args = {};
+for (let i = 2; i < process.argv.length; ++i) {
+  const a = process.argv[i];
+  if (a === '--verbose') args.verbose = true;
+  else args[a.replace(/^--/, '')] = process.argv[++i];
+}
+for (const need of ['site', 'content', 'server', 'out']) {
+  if (!args[need]) {
+    console.error(`play_test: --${need} is required`);
+    process.exit(2);
+  }
+}
+const log = args.verbose ? (s) => console.log(s) : () => {};
+
+// The content server on a folder, on a free port; resolves with its address once it listens.
+function serve(root) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(args.server, ['--root', root, '--port', '0', '--host', '127.0.0.1'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`the server on ${root} did not start: ${out}`)), 10000);
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /http:\/\/127\.0\.0\.1:\d+/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ child, address: m[0] });
+      }
+    });
+    child.stderr.on('data', (d) => (out += d));
+    child.on('exit', () => reject(new Error(`the server on ${root} ended: ${out}`)));
+  });
+}
+
+const results = [];
+let failed = 0;
+function check(ok, what) {
+  if (!ok) {
+    failed++;
+    console.log(`  FAILED: ${what}`);
+  }
+  return ok;
+}
+
+// Chromium's start is retried a few times, each within a bound: a slow or failed start on a busy machine
+// is not the game's fault. Anything after the start counts.
+async function launch() {
+  let last;
+  for (let attempt = 1; attempt <= 3; ++attempt) {
+    try {
+      return await Browser.launch({ width: 1190, height: 640, startMs: 30000, log });
+    } catch (e) {
+      last = e;
+      console.log(`chromium did not start (attempt ${attempt}): ${e.message}`);
+    }
+  }
+  throw last;
+}
+
+// The game's state: what the automation interface reports (events since the last call included).
+const state = (b) => b.eval("Module.velmiCommand('state')");
+const findImage = (s, image) => s.objects.find((o) => o.image === image && o.visible);
+const hasField = (s) => s.objects.some((o) => o.kind === 'textfield');
+
+const kPlay = 'image/home/home_play.png';
+const kConfirm = 'image/impostazioni/impostazioni_nick_conferma.png';
+
+async function waitForScreen(b, screen, timeoutMs = 30000) {
+  await b.waitFor(`typeof Module !== 'undefined' && Module.velmiCommand && (Module.velmiCommand('state') || {}).screen === ${JSON.stringify(screen)}`,
+    timeoutMs, `the ${screen} screen`);
+}
+
+async function waitForImage(b, image, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const s = await state(b);
+    const o = findImage(s, image);
+    // On screen and resting: the title screen's buttons rise into place after the opening.
+    if (o && o.y > 0 && o.y < 640) {
+      await sleep(300);
+      const again = findImage(await state(b), image);
+      if (again && Math.abs(again.x - o.x) < 1 && Math.abs(again.y - o.y) < 1) return again;
+    }
+    if (Date.now() > end) throw new Error(`waited ${timeoutMs} ms for ${image}`);
+    await sleep(200);
+  }
+}
+
+
+// The plain pieces on screen, from their pictures: "image/oggetti/oggetti<K>_<L>.png" is a piece of kind
+// K + 1 and shape L; kinds 0 and 1 (normal and fixed) score nothing of their own.
+function pieces(s) {
+  return s.objects
+    .filter((o) => o.visible && /^image\/oggetti\/oggetti[01]_\d+\.png$/.test(o.image) && o.y > 40 && o.y < 640)
+    .map((o) => ({ x: o.x, y: o.y, shape: Number(o.image.split('_')[1].split('.')[0]) }));
+}
+
+// The longest run of touching pieces of one shape (depth-first from every piece, bounded).
+function longestChain(list, radius) {
+  const near = list.map((p, i) => list.map((q, j) => j).filter((j) => j !== i && list[j].shape === p.shape &&
+    Math.hypot(p.x - list[j].x, p.y - list[j].y) < radius));
+  let best = [];
+  for (let start = 0; start < list.length; ++start) {
+    let steps = 0;
+    const path = [start];
+    const used = new Set([start]);
+    const walk = (i) => {
+      if (++steps > 5000) return;
+      if (path.length > best.length) best = path.slice();
+      for (const j of near[i]) {
+        if (used.has(j)) continue;
+        used.add(j);
+        path.push(j);
+        walk(j);
+        path.pop();
+        used.delete(j);
+      }
+    };
+    walk(start);
+  }
+  return best.map((i) => list[i]);
+}
+
+// Finds a chain of at least three among the pieces that lie still (at the same place in two looks).
+async function settledChain(b, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  let before = [];
+  for (;;) {
+    const s = await state(b);
+    const now = pieces(s);
+    const still = now.filter((p) => before.some((q) => q.shape === p.shape && Math.hypot(p.x - q.x, p.y - q.y) < 1.5));
+    const chain = longestChain(still, 100 * (s.globals.zoomOggetti || 1));
+    if (chain.length >= 3) return chain.slice(0, 8);
+    if (Date.now() > end) throw new Error('no chain of three lay still within ' + timeoutMs + ' ms');
+    before = now;
+    await sleep(300);
+  }
+}
+
+// Draws one chain with `drag` (mouse or finger) and checks the score grew by what a chain scores: five
+// points a piece, one more five each piece further along, times the multiplier of 3.
+async function playChain(b, drag, what) {
+  const chain = await settledChain(b);
+  const before = (await state(b)).globals.punteggio;
+  await drag(chain.map((p) => [p.x, p.y]));
+  await sleep(500);
+  const after = (await state(b)).globals.punteggio;
+  const gained = after - before;
+  const possible = [];
+  for (let n = 3; n <= chain.length; ++n) possible.push(Math.ceil(5 * n * (n + 1) / 2 * 3));
+  check(possible.includes(gained), `a ${what} chain of up to ${chain.length} scores one of ${possible} (it scored ${gained})`);
+}
+
+async function main() {
+  fs.mkdirSync(args.out, { recursive: true });
+  const site = await serve(args.site);
+  const packs = await serve(args.content);
+  const servers = [site, packs];
+  const page = `${site.address}/index.html?lang=tr&content=${encodeURIComponent(packs.address)}`;
+  let b;
+  try {
+    b = await launch();
+    const figures = {};
+
+    // 1. The title screen: the loading bar, then the game's first picture.
+    console.log('title screen');
+    const started = Date.now();
+    await b.goto(page);
+    await b.waitFor("document.getElementById('velmi-loading').hidden", 30000, 'the end of the loading');
+    figures.firstPictureMs = Date.now() - started;
+    await waitForScreen(b, 'home');
+    const play = await waitForImage(b, kPlay);
+    await b.screenshot(path.join(args.out, 'web-1-title.png'));
+    check((await state(b)).errors === 0, 'no engine contract error on the title screen');
+
+    // 2. A first profile: play opens the name entry, the page's field takes the keyboard, the name is typed.
+    console.log('first profile with a Turkish name');
+    await b.click(play.x, play.y);
+    await b.waitFor("Module.velmiCommand('state').objects.some(o => o.kind === 'textfield')", 10000, 'the name field');
+    await b.waitFor("document.activeElement && document.activeElement.id === 'velmi-text'", 5000, 'the keyboard field to take the focus');
+    await b.type('Çağrı');
+    await sleep(300);
+    let s = await state(b);
+    const field = s.objects.find((o) => o.kind === 'textfield');
+    check(field && field.text === 'Çağrı', `the field shows the typed name (it shows ${field && JSON.stringify(field.text)})`);
+    await b.screenshot(path.join(args.out, 'web-2-name.png'));
+    const confirm = findImage(s, kConfirm);
+    if (check(confirm, 'the confirm button is there')) await b.click(confirm.x, confirm.y);
+    await b.waitFor("!Module.velmiCommand('state').objects.some(o => o.kind === 'textfield')", 10000, 'the name entry to close');
+    s = await state(b);
+    check(s.globals.nome === 'Çağrı', `the profile is named Çağrı (it is ${JSON.stringify(s.globals.nome)})`);
+    // Written to the browser's storage at once: the page may be closed right after.
+    await b.waitFor("!Module.velmiStorage.dirty && !Module.velmiStorage.busy", 5000, 'the save to reach the browser storage');
+
+    // 3. A quick game: one chain drawn with the mouse, one with a finger.
+    console.log('quick game');
+    await b.waitFor("Module.velmiCommand('state').screen === 'home'", 10000, 'the title screen again');
+    const play2 = await waitForImage(b, kPlay);
+    await b.click(play2.x, play2.y);
+    await waitForScreen(b, 'myhome', 15000);
+    const quick = await waitForImage(b, 'image/navigazione/tr/navigazione_giocaveloce.png');
+    await sleep(700); // the curtain lifts
+    await b.click(quick.x, quick.y);
+    await waitForScreen(b, 'gioco', 15000);
+    await playChain(b, (points) => b.drag(points), 'mouse');
+    await b.screenshot(path.join(args.out, 'web-3-mouse-chain.png'));
+    await playChain(b, (points) => b.touchDrag(points), 'touch');
+    await b.screenshot(path.join(args.out, 'web-4-touch-chain.png'));
+    // Figures of a full container: animation frames a second and the longest gap between two, over 3 s.
+    Object.assign(figures, await b.eval(`new Promise((resolve) => {
+      const times = [], work = [];
+      let began = 0;
+      Module.preMainLoop = () => { began = performance.now(); };
+      Module.postMainLoop = () => { work.push(performance.now() - began); };
+      const start = performance.now();
+      const tick = (t) => {
+        times.push(t);
+        if (t - start < 3000) requestAnimationFrame(tick);
+        else {
+          delete Module.preMainLoop;
+          delete Module.postMainLoop;
+          work.sort((a, b) => a - b);
+          let longest = 0;
+          for (let i = 1; i < times.length; ++i) longest = Math.max(longest, times[i] - times[i - 1]);
+          resolve({ framesPerSecond: Math.round((times.length - 1) / ((times[times.length - 1] - times[0]) / 1000)),
+                    longestFrameMs: Math.round(longest),
+                    frameWorkMsMedian: Math.round(work[work.length >> 1] * 10) / 10,
+                    frameWorkMsP95: Math.round(work[Math.floor(work.length * 0.95)] * 10) / 10, wasmMemoryMB: Math.round(HEAPU8.length / 1048576) });
+        }
+      };
+      requestAnimationFrame(tick);
+    })`));
+
+    // A hidden tab suspends the game as minimising does, at once: the level pauses behind its pop-up.
+    const setHidden = (hidden) => b.eval(`Object.defineProperty(document, 'hidden', { configurable: true, get: () => ${hidden} });
+      document.dispatchEvent(new Event('visibilitychange')); 1`);
+    await setHidden(true);
+    s = await state(b);
+    check(s.globals.inpausa === true, 'a hidden tab pauses the level');
+    await setHidden(false);
+    await sleep(500);
+    await b.screenshot(path.join(args.out, 'web-4-hidden-tab-paused.png'));
+
+    // 4. A reload finds the profile.
+    console.log('reload');
+    await b.goto(page);
+    await waitForScreen(b, 'home');
+    s = await state(b);
+    check(s.globals.nome === 'Çağrı', `after a reload the profile is still Çağrı (it is ${JSON.stringify(s.globals.nome)})`);
+    check(s.globals.blocco && s.globals.blocco[0].stato === 3, 'after a reload the first slot is the active profile');
+    await waitForImage(b, kPlay);
+    await b.screenshot(path.join(args.out, 'web-5-reload.png'));
+
+    // 5. World 1's video pack, from the content server on another port: the world map checks the server is
+    // online, downloads the pack with the browser's fetch (read cross-origin only with the server's leave),
+    // unpacks both videos into the saved files and opens the level map.
+    console.log('world pack download');
+    const play3 = await waitForImage(b, kPlay);
+    await b.click(play3.x, play3.y);
+    await waitForScreen(b, 'myhome', 15000);
+    const story = await waitForImage(b, 'image/navigazione/tr/navigazione_storia.png');
+    await sleep(700);
+    await b.click(story.x, story.y);
+    await waitForScreen(b, 'mondi', 15000);
+    await sleep(1500);
+    await b.click(595, 280); // world 1, in the middle of the strip
+    await waitForScreen(b, 'livelli', 60000);
+    s = await state(b);
+    check(s.globals.online === true, 'the content server was found online');
+    const videos = await b.eval(`['video1.mp4', 'video1_small.mp4'].map((f) => {
+      try { return FS.stat('/documents/' + f).size; } catch (e) { return 0; } })`);
+    check(videos.every((size) => size > 1000), `both videos of the pack are saved (${videos} bytes)`);
+    await sleep(1500); // the curtain lifts
+    await b.screenshot(path.join(args.out, 'web-6-level-map.png'));
+
+    // 6. The level map's first level, after its story dialogue, played to 1000 points: the clip of the pack
+    // just saved plays over the game in the page's video element.
+    console.log('the 1000-point clip');
+    s = await state(b);
+    const parents = new Map(s.objects.map((o) => [o.id, o]));
+    // A level's picture lies in the group that pulses, inside the icon's group that takes the touch.
+    const touchable = (o) => {
+      for (let p = parents.get(o.parent), up = 0; p && up < 3; p = parents.get(p.parent), ++up)
+        if (p.touch) return true;
+      return false;
+    };
+    const first = s.objects.filter((o) => o.image.startsWith('image/livelli/livelli_') &&
+      !/stella|titolo|sentiero|prossimo/.test(o.image) && touchable(o)).sort((p, q) => p.x - q.x)[0];
+    if (check(first, 'the first level is open')) await b.click(first.x, first.y);
+    for (let i = 0; i < 80 && (await state(b)).screen !== 'gioco'; ++i) {
+      await b.click(595, 560); // on through the dialogue
+      await sleep(700);
+    }
+    await waitForScreen(b, 'gioco', 15000);
+    for (let i = 0; i < 40 && (await state(b)).globals.punteggio < 1000; ++i)
+      await playChain(b, (points) => b.touchDrag(points), 'touch');
+    await sleep(1000);
+    const clip = await b.eval(`(() => { const v = document.querySelector('.velmi-video');
+      return v ? { time: v.currentTime, paused: v.paused, width: v.videoWidth, muted: v.muted } : null; })()`);
+    check(clip && clip.time > 0 && !clip.paused && clip.width > 0, `the clip plays in the page (${JSON.stringify(clip)})`);
+    await b.screenshot(path.join(args.out, 'web-7-clip.png'));
+    await b.key('Escape', 'Escape', 27); // the back key ends it
+    await sleep(500);
+    check(!(await b.eval("!!document.querySelector('.velmi-video')")), 'the back key ends the clip');
+
+    // 7. Quitting: the back key's pop-up, "yes", and the page says the game ended and can start it again.
+    console.log('quit');
+    await b.goto(page);
+    await waitForScreen(b, 'home');
+    await waitForImage(b, kPlay);
+    await b.key('Escape', 'Escape', 27);
+    const yes = await waitForImage(b, 'image/uscita/uscita_tasti0001.png', 10000);
+    await b.click(yes.x, yes.y);
+    await b.waitFor("!document.getElementById('velmi-ended').hidden", 10000, 'the page that says the game ended');
+    await b.screenshot(path.join(args.out, 'web-8-ended.png'));
+
+    check((await state(b)).errors === 0, 'no engine contract error at the end');
+    const exceptions = b.console.filter((line) => line.startsWith('exception:'));
+    check(exceptions.length === 0, `no exception in the page (${exceptions.join('; ')})`);
+    fs.writeFileSync(path.join(args.out, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
+    console.log(`figures: ${JSON.stringify(figures)}`);
+  } catch (e) {
+    if (b) await b.screenshot(path.join(args.out, 'web-failure.png')).catch(() => {});
+    throw e;
+  } finally {
+    if (b) await b.close();
+    for (const s of servers) s.child.kill();
+  }
+}
+
+main().then(
+  () => {
+    console.log(failed ? `web: ${failed} check(s) failed` : 'web: all checks passed');
+    process.exit(failed ? 1 : 0);
+  },
+  (e) => {
+    console.log(`web: ${e.stack || e}`);
+    process.exit(1);
+  },
+);
