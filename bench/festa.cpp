@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/game.h"
-#include "bench/catena_di_venti.h"
+#include "bench/livello_di_prova.h"
 #include "core/globali.h"
 #include "core/schermate.h"
 #include "screens/gioco/festa.h"
@@ -21,18 +21,6 @@ namespace {
 
 using namespace velmi;
 using namespace velmi::gioco;
-
-engine::Options opzioni(const std::filesystem::path& documenti) {
-    engine::Options o;
-    o.headless = true;
-    o.assets = VELMI_BENCH_ASSETS_DIR;
-    o.documents = documenti.string();
-    o.seed = 1;
-    o.width = 1190;
-    o.height = 640;
-    o.model = "iPad";
-    return o;
-}
 
 double ms(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -59,7 +47,7 @@ void BM_fotogrammiFestaCatenaDi20(benchmark::State& state) {
     std::vector<double> tempi, rilasci;
     int corte = 0;
     {
-        app::Game gioco(opzioni(documenti));
+        app::Game gioco(opzioniLivelloDiProva(documenti));
         auto& rt = gioco.runtime();
         rt.advance(100);
         for (auto _ : state) {

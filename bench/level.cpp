@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/game.h"
-#include "bench/catena_di_venti.h"
+#include "bench/livello_di_prova.h"
 #include "core/globali.h"
 #include "core/schermate.h"
 #include "screens/gioco/gioco.h"
@@ -20,20 +20,6 @@ namespace {
 
 using namespace velmi;
 using namespace velmi::gioco;
-
-engine::Options opzioni(const std::filesystem::path& documenti) {
-    engine::Options o;
-    o.headless = true;
-    o.assets = VELMI_BENCH_ASSETS_DIR;
-    o.documents = documenti.string();
-    o.seed = 1;
-    // The content area as it is, and pieces at their base size (zoomOggetti 1, as on a tablet): 200 pieces
-    // then fit between the walls; at 1.3 they would pile over the walls' tops.
-    o.width = 1190;
-    o.height = 640;
-    o.model = "iPad";
-    return o;
-}
 
 std::filesystem::path cartella() {
     std::string modello = (std::filesystem::temp_directory_path() / "velmi-bench-level-XXXXXX").string();
@@ -90,7 +76,7 @@ void BM_fotogrammaContenitorePieno(benchmark::State& state) {
     const auto documenti = cartella();
     std::vector<double> tempi;
     {
-        app::Game gioco(opzioni(documenti));
+        app::Game gioco(opzioniLivelloDiProva(documenti));
         apriLivello(gioco, 7, 3);
         auto& s = livello();
         auto& rt = gioco.runtime();
@@ -126,7 +112,7 @@ void BM_passoFisicaContenitorePieno(benchmark::State& state) {
     const auto documenti = cartella();
     std::vector<double> tempi;
     {
-        app::Game gioco(opzioni(documenti));
+        app::Game gioco(opzioniLivelloDiProva(documenti));
         apriLivello(gioco, 7, 3);
         auto& s = livello();
         auto& rt = gioco.runtime();
@@ -148,7 +134,7 @@ void BM_rilascioCatenaDi20(benchmark::State& state) {
     std::vector<double> tempi;
     int corte = 0; // rounds whose chain came out shorter than 20 (not timed)
     {
-        app::Game gioco(opzioni(documenti));
+        app::Game gioco(opzioniLivelloDiProva(documenti));
         apriLivello(gioco, 1, 1);
         auto& s = livello();
         auto& rt = gioco.runtime();

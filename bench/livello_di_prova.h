@@ -1,12 +1,30 @@
 #pragma once
-// The longest chain the release benchmarks play: twenty pieces of shape 3 laid in two rows of ten, snaking
-// back, then dragged through from the first to the last (the finger not yet lifted).
+// What the level benchmarks share: the game they start, and the longest chain they play.
+#include <filesystem>
 #include <vector>
 
+#include "engine/options.h"
 #include "engine/runtime.h"
 #include "screens/gioco/gioco.h"
 
 namespace velmi::gioco {
+
+// Headless, seeded, on the content area as it is and with pieces at their base size (zoomOggetti 1, as on a
+// tablet): 200 pieces then fit between the walls; at 1.3 they would pile over the walls' tops.
+inline engine::Options opzioniLivelloDiProva(const std::filesystem::path& documenti) {
+    engine::Options o;
+    o.headless = true;
+    o.assets = VELMI_BENCH_ASSETS_DIR;
+    o.documents = documenti.string();
+    o.seed = 1;
+    o.width = 1190;
+    o.height = 640;
+    o.model = "iPad";
+    return o;
+}
+
+// Twenty pieces of shape 3 laid in two rows of ten, snaking back, then dragged through from the first to the
+// last (the finger not yet lifted).
 
 // Clears the field, lays the twenty pieces and drags through them; true when the chain holds all twenty.
 inline bool trascinaCatenaDiVenti(engine::Runtime& rt, StatoLivello& s, std::vector<PezzoPtr>& fila) {
