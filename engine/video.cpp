@@ -16,6 +16,7 @@
 #include "engine/audio.h"
 #include "engine/detail/renderer.h"
 #include "engine/detail/runtime_impl.h"
+#include "engine/detail/video_end.h"
 #include "engine/events.h"
 #include "engine/runtime.h"
 #include "engine/video_decoder.h"
@@ -304,21 +305,12 @@ void Playback::abandon() {
     current.reset();
 }
 
-void endLater(std::function<void()> onEnd) {
-    if (!onEnd) return;
-    if (hasRuntime()) {
-        runtime().timer(0, std::move(onEnd));
-    } else {
-        onEnd();
-    }
-}
-
 } // namespace
 
 bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
     stopVideo();
     if (!hasRuntime()) {
-        endLater(std::move(onEnd));
+        detail::endVideoLater(std::move(onEnd));
         return false;
     }
     const std::string name = file.filename().string();
@@ -326,7 +318,7 @@ bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
     if (runtime().headless()) {
         auto info = probeVideo(file);
         if (!info) {
-            endLater(playback->takeEnd());
+            detail::endVideoLater(playback->takeEnd());
             return false;
         }
         current = std::move(playback);
@@ -336,7 +328,7 @@ bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
         std::optional<AudioFormat> format = mixerFormat();
         auto decoder = VideoDecoder::open(file, format);
         if (!decoder) {
-            endLater(playback->takeEnd());
+            detail::endVideoLater(playback->takeEnd());
             return false;
         }
         if (format) {
@@ -349,16 +341,6 @@ bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
     }
     recordVideo(name);
     return true;
-}
-
-bool playVideo(std::string_view name, std::function<void()> onEnd, Folder folder) {
-    auto path = files().pathOf(name, folder);
-    if (!path) {
-        stopVideo();
-        endLater(std::move(onEnd));
-        return false;
-    }
-    return playVideoFile(*path, std::move(onEnd));
 }
 
 void stopVideo() {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/detail/runtime_impl.h"
+#include "engine/detail/video_end.h"
 #include "engine/events.h"
 #include "engine/runtime.h"
 
@@ -55,22 +56,13 @@ std::function<void()> release(std::unique_ptr<Playback> p) {
     return std::move(p->onEnd);
 }
 
-void endLater(std::function<void()> onEnd) {
-    if (!onEnd) return;
-    if (hasRuntime()) {
-        runtime().timer(0, std::move(onEnd));
-    } else {
-        onEnd();
-    }
-}
-
 } // namespace
 
 bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
     stopVideo();
     std::error_code error;
     if (!hasRuntime() || !fs::is_regular_file(file, error) || fs::file_size(file, error) == 0 || error) {
-        endLater(std::move(onEnd));
+        detail::endVideoLater(std::move(onEnd));
         return false;
     }
     auto p = std::make_unique<Playback>();
@@ -90,16 +82,6 @@ bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
     current = std::move(p);
     recordVideo(name);
     return true;
-}
-
-bool playVideo(std::string_view name, std::function<void()> onEnd, Folder folder) {
-    auto path = files().pathOf(name, folder);
-    if (!path) {
-        stopVideo();
-        endLater(std::move(onEnd));
-        return false;
-    }
-    return playVideoFile(*path, std::move(onEnd));
 }
 
 void stopVideo() {
