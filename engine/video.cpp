@@ -15,7 +15,6 @@
 
 #include "engine/audio.h"
 #include "engine/detail/renderer.h"
-#include "engine/detail/runtime_impl.h"
 #include "engine/detail/video_end.h"
 #include "engine/events.h"
 #include "engine/runtime.h"
@@ -103,18 +102,6 @@ void mixVideoSound(void* queue, Uint8* stream, int len) {
     static_cast<SoundQueue*>(queue)->mixInto(stream, len);
 }
 
-// The back key goes to the video while it plays and to the game's handler otherwise.
-struct BackKeyFilter {
-    std::function<bool(Key, KeyPhase)> game;
-    bool operator()(Key key, KeyPhase phase) const {
-        if (key == Key::Back && videoPlaying()) {
-            if (phase == KeyPhase::Down) stopVideo();
-            return true;
-        }
-        return game ? game(key, phase) : false;
-    }
-};
-
 class Playback {
   public:
     Playback(std::string name, std::function<void()> onEnd)
@@ -127,7 +114,7 @@ class Playback {
         Runtime& rt = runtime();
         timer_ = rt.timer(durationMs, [] { stopVideo(); });
         listenForSystem();
-        filterBackKey();
+        detail::takeBackKey();
         shutdown_ = rt.addShutdownHook([] { abandon(); });
     }
 
@@ -146,7 +133,7 @@ class Playback {
         blocker_->isHitTestable = true;
         blocker_->setTouchListener([](const TouchEvent&) { return true; });
         listenForSystem();
-        filterBackKey();
+        detail::takeBackKey();
         shutdown_ = rt.addShutdownHook([] { abandon(); });
         upload(); // the first picture shows at once
     }
@@ -170,7 +157,7 @@ class Playback {
         if (system_) rt.removeSystemListener(std::exchange(system_, 0));
         if (shutdown_) rt.removeShutdownHook(std::exchange(shutdown_, 0));
         if (blocker_) std::exchange(blocker_, nullptr)->removeSelf();
-        restoreBackKey();
+        detail::giveBackKey();
     }
 
     static void abandon();
@@ -190,17 +177,6 @@ class Playback {
             sound_->paused = paused;
         }
         lastWall_ = Clock::now();
-    }
-
-    void filterBackKey() {
-        auto& handler = runtimeImpl().keyHandler;
-        if (handler.target<BackKeyFilter>()) return;
-        handler = BackKeyFilter{handler};
-    }
-
-    void restoreBackKey() {
-        auto& handler = runtimeImpl().keyHandler;
-        if (auto* filter = handler.target<BackKeyFilter>()) handler = std::move(filter->game);
     }
 
     // The clock the pictures follow: the sound actually heard while it moves, else the wall clock (no sound,
