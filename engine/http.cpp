@@ -332,19 +332,12 @@ struct Http::Worker {
                                                 t.rangeAsked ? &resumable[t.part] : nullptr, t.offset);
         if (v.emptyPart && !t.worker->emptyPart(t)) return refuse(t, "cannot write the file");
         t.total = v.total;
-        switch (v.body) {
-        case HeadVerdict::Body::StartOver:
+        if (v.body == HeadVerdict::Body::StartOver) {
             t.restartWhole = true;
             return false;
-        case HeadVerdict::Body::Refuse:
-            return refuse(t, v.why);
-        case HeadVerdict::Body::Take:
-            break;
         }
-        if (v.resumeAs)
-            resumable[t.part] = *v.resumeAs;
-        else
-            resumable.erase(t.part);
+        if (v.body == HeadVerdict::Body::Refuse) return refuse(t, v.why);
+        rememberPart(resumable, t.part, v);
         return true;
     }
 

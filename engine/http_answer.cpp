@@ -126,6 +126,13 @@ std::string ifRangeFor(const ResumeInfo& part) {
     return part.lastModified;
 }
 
+void rememberPart(ResumeTable& resumable, const std::filesystem::path& part, const HeadVerdict& verdict) {
+    if (verdict.resumeAs)
+        resumable[part] = *verdict.resumeAs;
+    else
+        resumable.erase(part);
+}
+
 HeadVerdict judgeAnswerHead(const AnswerHeaders& headers, std::uint64_t cap) {
     if (headers.contentLength && *headers.contentLength > cap) return refused("the answer is too large");
     return {};

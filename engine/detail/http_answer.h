@@ -3,6 +3,8 @@
 // through curl and the browser through fetch(), and both ask here what they mean, so the size caps, the
 // same-server rule for redirects and the checks of a resumed download are the same on every platform.
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +73,12 @@ struct HeadVerdict {
     // After Take: what the part is part of from now, or nothing when it cannot be resumed.
     std::optional<ResumeInfo> resumeAs;
 };
+
+// What each part file a cut download left is part of, kept in memory for the next try.
+using ResumeTable = std::map<std::filesystem::path, ResumeInfo>;
+// After a verdict of Take: the part is remembered as what `verdict` says it is part of now, or forgotten
+// when it cannot be resumed.
+void rememberPart(ResumeTable& resumable, const std::filesystem::path& part, const HeadVerdict& verdict);
 
 // An answer held in memory: only its announced size matters.
 HeadVerdict judgeAnswerHead(const AnswerHeaders& headers, std::uint64_t cap);

@@ -219,19 +219,12 @@ struct Http::Worker {
                                                 t.rangeAsked ? &resumable[t.part] : nullptr, t.offset);
         if (v.emptyPart && !emptyPart(t)) return refuse("cannot write the file");
         t.total = v.total;
-        switch (v.body) {
-        case HeadVerdict::Body::StartOver:
+        if (v.body == HeadVerdict::Body::StartOver) {
             restartWhole = true;
             return false;
-        case HeadVerdict::Body::Refuse:
-            return refuse(v.why);
-        case HeadVerdict::Body::Take:
-            break;
         }
-        if (v.resumeAs)
-            resumable[t.part] = *v.resumeAs;
-        else
-            resumable.erase(t.part);
+        if (v.body == HeadVerdict::Body::Refuse) return refuse(v.why);
+        rememberPart(resumable, t.part, v);
         return true;
     }
 
