@@ -6,23 +6,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "engine/detail/http_answer.h"
 #include "engine/runtime.h"
 
 namespace engine {
 namespace fs = std::filesystem;
+using namespace detail;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint64_t defaultAnswerBytes = 16u << 20;
-constexpr std::uint64_t defaultDownloadBytes = 256u << 20;
 // The body of a redirect or of an error answer to a download is read and dropped, up to this much.
 constexpr std::uint64_t maxDroppedBytes = 64 * 1024;
 constexpr int maxRedirects = 5;
@@ -31,77 +30,6 @@ void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-std::string trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return std::string(s);
-}
-
-std::optional<std::uint64_t> parseNumber(std::string_view s) {
-    if (s.empty() || s.size() > 19) return std::nullopt;
-    std::uint64_t n = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + std::uint64_t(c - '0');
-    }
-    return n;
-}
-
-// Where a transfer may be redirected: the scheme, host and port it was first sent to.
-struct Origin {
-    std::string scheme, host, port;
-    bool operator==(const Origin&) const = default;
-};
-
-std::optional<Origin> originOf(const std::string& url) {
-    CURLU* u = curl_url();
-    if (!u) return std::nullopt;
-    std::optional<Origin> out;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char *scheme = nullptr, *host = nullptr, *port = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
-            out = Origin{lower(scheme), lower(host), port};
-        curl_free(scheme);
-        curl_free(host);
-        curl_free(port);
-    }
-    curl_url_cleanup(u);
-    return out;
-}
-
-// "bytes first-last/total"
-struct ContentRange {
-    std::uint64_t first = 0, total = 0;
-};
-
-std::optional<ContentRange> parseContentRange(std::string_view v) {
-    if (!v.starts_with("bytes ")) return std::nullopt;
-    v.remove_prefix(6);
-    const auto dash = v.find('-'), slash = v.find('/');
-    if (dash == std::string_view::npos || slash == std::string_view::npos || dash > slash)
-        return std::nullopt;
-    auto first = parseNumber(v.substr(0, dash));
-    auto total = parseNumber(v.substr(slash + 1));
-    if (!first || !total) return std::nullopt;
-    return ContentRange{*first, *total};
-}
-
-// What a part file was part of, so a later try can ask for the rest of the same file.
-struct ResumeInfo {
-    std::string url;
-    std::string etag, lastModified;
-    std::uint64_t total = 0;
-};
 
 struct Event {
     RequestId id = 0;
@@ -131,7 +59,6 @@ struct Transfer {
     std::unique_ptr<Http::Request> req;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    std::optional<Origin> origin;
     std::string url; // the address of this attempt, after redirects
     int redirects = 0;
     bool restarted = false;
@@ -140,10 +67,7 @@ struct Transfer {
 
     // The answer being read; a redirect or a restart reads a new one.
     long status = 0;
-    std::string etag, lastModified;
-    std::optional<std::uint64_t> contentLength;
-    std::optional<ContentRange> contentRange;
-    bool acceptRanges = false;
+    AnswerHeaders answerHeaders;
     std::uint64_t dropped = 0;
 
     std::string body;
@@ -266,12 +190,11 @@ struct Http::Worker {
         auto t = std::make_unique<Transfer>();
         t->worker = this;
         t->url = r->url;
-        t->origin = originOf(r->url);
         const auto& o = r->options;
         if (o.timeoutMs > 0)
             t->deadline = Clock::now() + std::chrono::microseconds(std::int64_t(o.timeoutMs * 1000));
         t->req = std::move(r);
-        t->maxBytes = o.maxBytes ? o.maxBytes : t->isDownload() ? defaultDownloadBytes : defaultAnswerBytes;
+        t->maxBytes = bodyCap(o, t->isDownload());
         Transfer& ref = *t;
         const RequestId id = ref.req->id;
         transfers[id] = std::move(t);
@@ -359,10 +282,8 @@ struct Http::Worker {
                 const ResumeInfo& info = resumable[t.part];
                 curl_easy_setopt(e, CURLOPT_RANGE, (std::to_string(t.offset) + "-").c_str());
                 // The server sends the rest only if the file is still the one it was, else the whole.
-                if (!info.etag.empty() && !info.etag.starts_with("W/"))
-                    t.headers = curl_slist_append(t.headers, ("If-Range: " + info.etag).c_str());
-                else if (!info.lastModified.empty())
-                    t.headers = curl_slist_append(t.headers, ("If-Range: " + info.lastModified).c_str());
+                if (const std::string ifRange = ifRangeFor(info); !ifRange.empty())
+                    t.headers = curl_slist_append(t.headers, ("If-Range: " + ifRange).c_str());
             }
         }
         if (t.req->isPost) {
@@ -382,29 +303,14 @@ struct Http::Worker {
         if (line.starts_with("HTTP/")) { // a new answer (after a 100 Continue, for one)
             const auto sp = line.find(' ');
             t.status =
-                sp == std::string_view::npos ? 0 : long(parseNumber(line.substr(sp + 1, 3)).value_or(0));
-            t.etag.clear();
-            t.lastModified.clear();
-            t.contentLength.reset();
-            t.contentRange.reset();
-            t.acceptRanges = false;
+                sp == std::string_view::npos ? 0 : long(parseDecimal(line.substr(sp + 1, 3)).value_or(0));
+            t.answerHeaders = {};
             return line.size();
         }
         if (line == "\r\n" || line == "\n") return headersDone(t) ? line.size() : 0;
         const auto colon = line.find(':');
-        if (colon == std::string_view::npos) return line.size();
-        const std::string name = lower(std::string(line.substr(0, colon)));
-        const std::string value = trim(line.substr(colon + 1));
-        if (name == "etag")
-            t.etag = value;
-        else if (name == "last-modified")
-            t.lastModified = value;
-        else if (name == "content-length")
-            t.contentLength = parseNumber(value);
-        else if (name == "content-range")
-            t.contentRange = parseContentRange(value);
-        else if (name == "accept-ranges")
-            t.acceptRanges = lower(value) == "bytes";
+        if (colon != std::string_view::npos)
+            t.answerHeaders.read(line.substr(0, colon), line.substr(colon + 1));
         return line.size();
     }
 
@@ -418,36 +324,20 @@ struct Http::Worker {
     static bool headersDone(Transfer& t) {
         if (t.status < 200 || t.redirect()) return true; // a 100 Continue, or a redirect read and dropped
         if (!t.isDownload()) {
-            if (t.contentLength && *t.contentLength > t.maxBytes) return refuse(t, "the answer is too large");
-            return true;
+            const HeadVerdict v = judgeAnswerHead(t.answerHeaders, t.maxBytes);
+            return v.body == HeadVerdict::Body::Take || refuse(t, v.why);
         }
-        if (t.status == 416 && t.rangeAsked) {
-            t.restartWhole = true; // the file shrank: the part is no part of it
+        auto& resumable = t.worker->resumable;
+        const HeadVerdict v = judgeDownloadHead(t.status, t.answerHeaders, t.req->url, t.maxBytes,
+                                                t.rangeAsked ? &resumable[t.part] : nullptr, t.offset);
+        if (v.emptyPart && !t.worker->emptyPart(t)) return refuse(t, "cannot write the file");
+        t.total = v.total;
+        if (v.body == HeadVerdict::Body::StartOver) {
+            t.restartWhole = true;
             return false;
         }
-        if (!t.ok2xx()) return refuse(t, "the server answered " + std::to_string(t.status));
-        auto& info = t.worker->resumable[t.part];
-        if (t.rangeAsked && t.status == 206) {
-            const bool same = t.contentRange && t.contentRange->first == t.offset &&
-                              t.contentRange->total == info.total &&
-                              (info.etag.empty() || t.etag == info.etag);
-            if (!same) {
-                t.restartWhole = true; // another file now: start over
-                return false;
-            }
-            t.total = info.total;
-        } else {
-            // The whole file: the server ignored the range, or the file changed and If-Range said so.
-            if (t.rangeAsked && !t.worker->emptyPart(t)) return refuse(t, "cannot write the file");
-            t.total = t.status == 206 ? std::nullopt : t.contentLength;
-            if (t.status == 206) return refuse(t, "a part that was not asked for");
-        }
-        if (t.total && *t.total > t.maxBytes) return refuse(t, "the file is too large");
-        if (t.total && (t.acceptRanges || t.status == 206)) {
-            info = {t.req->url, t.etag, t.lastModified, *t.total};
-        } else {
-            t.worker->resumable.erase(t.part);
-        }
+        if (v.body == HeadVerdict::Body::Refuse) return refuse(t, v.why);
+        rememberPart(resumable, t.part, v);
         return true;
     }
 
@@ -460,11 +350,11 @@ struct Http::Worker {
             return t.dropped > maxDroppedBytes ? 0 : bytes;
         }
         if (!t.isDownload()) {
-            if (t.body.size() + bytes > t.maxBytes) return refuse(t, "the answer is too large"), 0;
+            if (auto why = overCap(t.body.size(), bytes, t.maxBytes, false)) return refuse(t, *why), 0;
             t.body.append(data, bytes);
             return bytes;
         }
-        if (t.fileBytes() + bytes > t.maxBytes) return refuse(t, "the file is too large"), 0;
+        if (auto why = overCap(t.fileBytes(), bytes, t.maxBytes, true)) return refuse(t, *why), 0;
         for (size_t off = 0; off < bytes;) {
             ssize_t w = ::write(t.fd, data + off, bytes - off);
             if (w <= 0) return refuse(t, "cannot write the file"), 0;
@@ -510,9 +400,7 @@ struct Http::Worker {
             if (location) {
                 if (t.redirects >= maxRedirects) return finish(id, "too many redirects");
                 const std::string next = location;
-                auto to = originOf(next);
-                if (!to || !t.origin || !(*to == *t.origin))
-                    return finish(id, "a redirect to another server was refused");
+                if (auto why = redirectRefused(t.req->url, next)) return finish(id, *why);
                 ++t.redirects;
                 t.url = next;
                 return attempt(t);
@@ -521,12 +409,7 @@ struct Http::Worker {
         std::string why = t.error;
         if (why.empty() && code != CURLE_OK)
             why = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
-        if (why.empty() && t.isDownload()) {
-            if (!t.ok2xx())
-                why = "the server answered " + std::to_string(t.status);
-            else if (t.total && t.fileBytes() != *t.total)
-                why = "the file ended early";
-        }
+        if (why.empty() && t.isDownload()) why = downloadEndRefused(t.status, t.total, t.fileBytes());
         finish(id, why);
     }
 

@@ -15,7 +15,7 @@
 
 #include "engine/audio.h"
 #include "engine/detail/renderer.h"
-#include "engine/detail/runtime_impl.h"
+#include "engine/detail/video_end.h"
 #include "engine/events.h"
 #include "engine/runtime.h"
 #include "engine/video_decoder.h"
@@ -102,18 +102,6 @@ void mixVideoSound(void* queue, Uint8* stream, int len) {
     static_cast<SoundQueue*>(queue)->mixInto(stream, len);
 }
 
-// The back key goes to the video while it plays and to the game's handler otherwise.
-struct BackKeyFilter {
-    std::function<bool(Key, KeyPhase)> game;
-    bool operator()(Key key, KeyPhase phase) const {
-        if (key == Key::Back && videoPlaying()) {
-            if (phase == KeyPhase::Down) stopVideo();
-            return true;
-        }
-        return game ? game(key, phase) : false;
-    }
-};
-
 class Playback {
   public:
     Playback(std::string name, std::function<void()> onEnd)
@@ -126,7 +114,7 @@ class Playback {
         Runtime& rt = runtime();
         timer_ = rt.timer(durationMs, [] { stopVideo(); });
         listenForSystem();
-        filterBackKey();
+        detail::takeBackKey();
         shutdown_ = rt.addShutdownHook([] { abandon(); });
     }
 
@@ -145,7 +133,7 @@ class Playback {
         blocker_->isHitTestable = true;
         blocker_->setTouchListener([](const TouchEvent&) { return true; });
         listenForSystem();
-        filterBackKey();
+        detail::takeBackKey();
         shutdown_ = rt.addShutdownHook([] { abandon(); });
         upload(); // the first picture shows at once
     }
@@ -169,7 +157,7 @@ class Playback {
         if (system_) rt.removeSystemListener(std::exchange(system_, 0));
         if (shutdown_) rt.removeShutdownHook(std::exchange(shutdown_, 0));
         if (blocker_) std::exchange(blocker_, nullptr)->removeSelf();
-        restoreBackKey();
+        detail::giveBackKey();
     }
 
     static void abandon();
@@ -189,17 +177,6 @@ class Playback {
             sound_->paused = paused;
         }
         lastWall_ = Clock::now();
-    }
-
-    void filterBackKey() {
-        auto& handler = runtimeImpl().keyHandler;
-        if (handler.target<BackKeyFilter>()) return;
-        handler = BackKeyFilter{handler};
-    }
-
-    void restoreBackKey() {
-        auto& handler = runtimeImpl().keyHandler;
-        if (auto* filter = handler.target<BackKeyFilter>()) handler = std::move(filter->game);
     }
 
     // The clock the pictures follow: the sound actually heard while it moves, else the wall clock (no sound,
@@ -304,21 +281,12 @@ void Playback::abandon() {
     current.reset();
 }
 
-void endLater(std::function<void()> onEnd) {
-    if (!onEnd) return;
-    if (hasRuntime()) {
-        runtime().timer(0, std::move(onEnd));
-    } else {
-        onEnd();
-    }
-}
-
 } // namespace
 
 bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
     stopVideo();
     if (!hasRuntime()) {
-        endLater(std::move(onEnd));
+        detail::endVideoLater(std::move(onEnd));
         return false;
     }
     const std::string name = file.filename().string();
@@ -326,7 +294,7 @@ bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
     if (runtime().headless()) {
         auto info = probeVideo(file);
         if (!info) {
-            endLater(playback->takeEnd());
+            detail::endVideoLater(playback->takeEnd());
             return false;
         }
         current = std::move(playback);
@@ -336,7 +304,7 @@ bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
         std::optional<AudioFormat> format = mixerFormat();
         auto decoder = VideoDecoder::open(file, format);
         if (!decoder) {
-            endLater(playback->takeEnd());
+            detail::endVideoLater(playback->takeEnd());
             return false;
         }
         if (format) {
@@ -349,16 +317,6 @@ bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
     }
     recordVideo(name);
     return true;
-}
-
-bool playVideo(std::string_view name, std::function<void()> onEnd, Folder folder) {
-    auto path = files().pathOf(name, folder);
-    if (!path) {
-        stopVideo();
-        endLater(std::move(onEnd));
-        return false;
-    }
-    return playVideoFile(*path, std::move(onEnd));
 }
 
 void stopVideo() {

@@ -17,83 +17,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <deque>
 #include <vector>
 
+#include "engine/detail/http_answer.h"
 #include "engine/runtime.h"
 
 namespace engine {
 namespace fs = std::filesystem;
+using namespace detail;
 
 namespace {
 
-constexpr std::uint64_t defaultAnswerBytes = 16u << 20;
-constexpr std::uint64_t defaultDownloadBytes = 256u << 20;
 // The minimum speed is measured over the last slowMs, from samples this far apart.
 constexpr double speedSampleMs = 250;
 
 double nowMs() {
     return emscripten_get_now();
 }
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-std::optional<std::uint64_t> parseNumber(std::string_view s) {
-    if (s.empty() || s.size() > 19) return std::nullopt;
-    std::uint64_t n = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + std::uint64_t(c - '0');
-    }
-    return n;
-}
-
-// The scheme, host and port of an absolute http or https address, the port filled in when left out.
-std::optional<std::string> originOf(std::string_view url) {
-    const auto colon = url.find("://");
-    if (colon == std::string_view::npos) return std::nullopt;
-    const std::string scheme = lower(std::string(url.substr(0, colon)));
-    if (scheme != "http" && scheme != "https") return std::nullopt;
-    std::string_view rest = url.substr(colon + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-    std::string host = lower(std::string(rest));
-    const auto close = host.rfind(']');
-    const auto portColon = host.rfind(':');
-    if (host.empty()) return std::nullopt;
-    if (portColon == std::string::npos || (close != std::string::npos && portColon < close))
-        host += scheme == "https" ? ":443" : ":80";
-    return scheme + "://" + host;
-}
-
-// "bytes first-last/total"
-struct ContentRange {
-    std::uint64_t first = 0, total = 0;
-};
-
-std::optional<ContentRange> parseContentRange(std::string_view v) {
-    if (!v.starts_with("bytes ")) return std::nullopt;
-    v.remove_prefix(6);
-    const auto dash = v.find('-'), slash = v.find('/');
-    if (dash == std::string_view::npos || slash == std::string_view::npos || dash > slash)
-        return std::nullopt;
-    auto first = parseNumber(v.substr(0, dash));
-    auto total = parseNumber(v.substr(slash + 1));
-    if (!first || !total) return std::nullopt;
-    return ContentRange{*first, *total};
-}
-
-// What a part file was part of, so a later try can ask for the rest of the same file.
-struct ResumeInfo {
-    std::string url;
-    std::string etag, lastModified;
-    std::uint64_t total = 0;
-};
 
 struct Event {
     RequestId id = 0;
@@ -124,17 +65,13 @@ namespace {
 
 struct Transfer {
     std::unique_ptr<Http::Request> req;
-    std::optional<std::string> origin;
     bool restarted = false;
     double startedMs = nowMs();
     std::uint64_t maxBytes = 0;
 
     // The answer being read; a restart reads a new one.
     long status = 0;
-    std::string etag, lastModified;
-    std::optional<std::uint64_t> contentLength;
-    std::optional<ContentRange> contentRange;
-    bool acceptRanges = false;
+    AnswerHeaders answerHeaders;
 
     std::string body;
     fs::path part;
@@ -205,14 +142,12 @@ struct Http::Worker {
 
     void start(std::unique_ptr<Http::Request> r) {
         auto t = std::make_unique<Transfer>();
-        t->origin = originOf(r->url);
         t->req = std::move(r);
-        const auto& o = t->req->options;
-        t->maxBytes = o.maxBytes ? o.maxBytes : t->isDownload() ? defaultDownloadBytes : defaultAnswerBytes;
+        t->maxBytes = bodyCap(t->req->options, t->isDownload());
         Transfer& ref = *t;
         const RequestId id = ref.req->id;
         transfers[id] = std::move(t);
-        if (!ref.origin) return finish(id, "only http and https addresses are fetched");
+        if (!originOf(ref.req->url)) return finish(id, "only http and https addresses are fetched");
         if (ref.isDownload() && !openPart(ref)) return finish(id, "cannot write the file");
         attempt(ref);
     }
@@ -249,21 +184,14 @@ struct Http::Worker {
         t.status = 0;
         t.received = 0;
         t.body.clear();
-        t.etag.clear();
-        t.lastModified.clear();
-        t.contentLength.reset();
-        t.contentRange.reset();
-        t.acceptRanges = false;
+        t.answerHeaders = {};
         t.lastByteMs = nowMs();
         std::string range, ifRange;
         if (t.isDownload() && t.rangeAsked) {
             const ResumeInfo& info = resumable[t.part];
             range = "bytes=" + std::to_string(t.offset) + "-";
             // The server sends the rest only if the file is still the one it was, else the whole.
-            if (!info.etag.empty() && !info.etag.starts_with("W/"))
-                ifRange = info.etag;
-            else if (!info.lastModified.empty())
-                ifRange = info.lastModified;
+            ifRange = ifRangeFor(info);
         }
         const Http::Request& r = *t.req;
         EM_ASM(
@@ -278,60 +206,37 @@ struct Http::Worker {
     // The head of an answer is in: decide what its body is. False ends the attempt (restarting it when the
     // part turned out to be no part of the file).
     bool headersDone(Transfer& t, bool& restartWhole, std::string& why) {
-        auto refuse = [&](std::string reason, bool fatal = true) {
+        auto refuse = [&](std::string reason) {
             why = std::move(reason);
-            t.fatal = fatal;
+            t.fatal = true;
             return false;
         };
         if (!t.isDownload()) {
-            if (t.contentLength && *t.contentLength > t.maxBytes) return refuse("the answer is too large");
-            return true;
+            const HeadVerdict v = judgeAnswerHead(t.answerHeaders, t.maxBytes);
+            return v.body == HeadVerdict::Body::Take || refuse(v.why);
         }
-        if (t.status == 416 && t.rangeAsked) {
-            restartWhole = true; // the file shrank: the part is no part of it
+        const HeadVerdict v = judgeDownloadHead(t.status, t.answerHeaders, t.req->url, t.maxBytes,
+                                                t.rangeAsked ? &resumable[t.part] : nullptr, t.offset);
+        if (v.emptyPart && !emptyPart(t)) return refuse("cannot write the file");
+        t.total = v.total;
+        if (v.body == HeadVerdict::Body::StartOver) {
+            restartWhole = true;
             return false;
         }
-        if (!t.ok2xx()) return refuse("the server answered " + std::to_string(t.status));
-        auto& info = resumable[t.part];
-        if (t.rangeAsked && t.status == 206) {
-            const bool same = t.contentRange && t.contentRange->first == t.offset &&
-                              t.contentRange->total == info.total &&
-                              (info.etag.empty() || t.etag == info.etag);
-            if (!same) {
-                restartWhole = true; // another file now: start over
-                return false;
-            }
-            t.total = info.total;
-        } else {
-            // The whole file: the server ignored the range, or the file changed and If-Range said so.
-            if (t.rangeAsked && !emptyPart(t)) return refuse("cannot write the file");
-            t.total = t.status == 206 ? std::nullopt : t.contentLength;
-            if (t.status == 206) return refuse("a part that was not asked for");
-        }
-        if (t.total && *t.total > t.maxBytes) return refuse("the file is too large");
-        if (t.total && (t.acceptRanges || t.status == 206)) {
-            info = {t.req->url, t.etag, t.lastModified, *t.total};
-        } else {
-            resumable.erase(t.part);
-        }
+        if (v.body == HeadVerdict::Body::Refuse) return refuse(v.why);
+        rememberPart(resumable, t.part, v);
         return true;
     }
 
-    void onHead(RequestId id, int status, const std::string& finalUrl, std::optional<std::uint64_t> length,
-                std::string etag, std::string lastModified, std::string_view contentRange,
-                bool acceptRanges) {
+    void onHead(RequestId id, int status, std::string_view finalUrl, const AnswerHeaders& headers) {
         Transfer* t = find(id);
         if (!t) return;
         t->lastByteMs = nowMs();
         if (t->req->isPost && status == 0) // the browser's opaque answer to a redirect
             return end(*t, "the server answered with a redirect, which is not followed");
-        if (originOf(finalUrl) != t->origin) return end(*t, "a redirect to another server was refused");
+        if (auto why = redirectRefused(t->req->url, finalUrl)) return end(*t, *why);
         t->status = status;
-        t->contentLength = length;
-        t->etag = std::move(etag);
-        t->lastModified = std::move(lastModified);
-        t->contentRange = parseContentRange(contentRange);
-        t->acceptRanges = acceptRanges;
+        t->answerHeaders = headers;
         bool restartWhole = false;
         std::string why;
         if (headersDone(*t, restartWhole, why)) return;
@@ -346,12 +251,12 @@ struct Http::Worker {
         t->lastByteMs = nowMs();
         t->taken += n;
         if (!t->isDownload()) {
-            if (t->body.size() + n > t->maxBytes) return end(*t, "the answer is too large", true);
+            if (auto why = overCap(t->body.size(), n, t->maxBytes, false)) return end(*t, *why, true);
             t->body.append(reinterpret_cast<const char*>(data), n);
             t->received += n;
             return;
         }
-        if (t->fileBytes() + n > t->maxBytes) return end(*t, "the file is too large", true);
+        if (auto why = overCap(t->fileBytes(), n, t->maxBytes, true)) return end(*t, *why, true);
         for (std::size_t off = 0; off < n;) {
             ssize_t w = ::write(t->fd, data + off, n - off);
             if (w <= 0) return end(*t, "cannot write the file", true);
@@ -365,12 +270,7 @@ struct Http::Worker {
         Transfer* t = find(id);
         if (!t) return;
         std::string why = error;
-        if (why.empty() && t->isDownload()) {
-            if (!t->ok2xx())
-                why = "the server answered " + std::to_string(t->status);
-            else if (t->total && t->fileBytes() != *t->total)
-                why = "the file ended early";
-        }
+        if (why.empty() && t->isDownload()) why = downloadEndRefused(t->status, t->total, t->fileBytes());
         finish(id, why);
     }
 
@@ -603,17 +503,19 @@ Http& http() {
 // The page's side of an attempt. An id the client no longer knows (cancelled, ended) is ignored.
 extern "C" {
 
-// `length` is -1 when the server did not tell it; the strings are empty when the header is absent or
-// hidden from the game by the browser.
-EMSCRIPTEN_KEEPALIVE void velmi_web_http_head(double id, int status, const char* finalUrl, double length,
+// The headers' values as the browser gives them: empty when the header is absent or hidden from the game.
+EMSCRIPTEN_KEEPALIVE void velmi_web_http_head(double id, int status, const char* finalUrl, const char* length,
                                               const char* etag, const char* lastModified,
-                                              const char* contentRange, int acceptRanges) {
+                                              const char* contentRange, const char* acceptRanges) {
     auto* w = engine::Http::Worker::current;
     if (!w) return;
-    std::optional<std::uint64_t> n;
-    if (length >= 0) n = std::uint64_t(length);
-    w->onHead(engine::RequestId(id), status, finalUrl, n, etag, lastModified, contentRange,
-              acceptRanges != 0);
+    engine::detail::AnswerHeaders headers;
+    headers.read("content-length", length);
+    headers.read("etag", etag);
+    headers.read("last-modified", lastModified);
+    headers.read("content-range", contentRange);
+    headers.read("accept-ranges", acceptRanges);
+    w->onHead(engine::RequestId(id), status, finalUrl, headers);
 }
 
 EMSCRIPTEN_KEEPALIVE void velmi_web_http_data(double id, const std::uint8_t* data, int n) {

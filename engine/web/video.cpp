@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/detail/runtime_impl.h"
+#include "engine/detail/video_end.h"
 #include "engine/events.h"
 #include "engine/runtime.h"
 
@@ -17,18 +17,6 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The back key goes to the video while it plays and to the game's handler otherwise.
-struct BackKeyFilter {
-    std::function<bool(Key, KeyPhase)> game;
-    bool operator()(Key key, KeyPhase phase) const {
-        if (key == Key::Back && videoPlaying()) {
-            if (phase == KeyPhase::Down) stopVideo();
-            return true;
-        }
-        return game ? game(key, phase) : false;
-    }
-};
 
 struct Playback {
     int token = 0; // tells this video's end from an earlier one's
@@ -39,29 +27,15 @@ struct Playback {
 std::unique_ptr<Playback> current;
 int nextToken = 1;
 
-void restoreBackKey() {
-    auto& handler = runtimeImpl().keyHandler;
-    if (auto* filter = handler.target<BackKeyFilter>()) handler = std::move(filter->game);
-}
-
 // Takes the element away and lets go of the runtime's listeners; the end callback is the caller's.
 std::function<void()> release(std::unique_ptr<Playback> p) {
     EM_ASM({ Module.velmiVideo.stop($0); }, p->token);
     if (hasRuntime()) {
         runtime().removeSystemListener(p->system);
         runtime().removeShutdownHook(p->shutdown);
-        restoreBackKey();
+        detail::giveBackKey();
     }
     return std::move(p->onEnd);
-}
-
-void endLater(std::function<void()> onEnd) {
-    if (!onEnd) return;
-    if (hasRuntime()) {
-        runtime().timer(0, std::move(onEnd));
-    } else {
-        onEnd();
-    }
 }
 
 } // namespace
@@ -70,7 +44,7 @@ bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
     stopVideo();
     std::error_code error;
     if (!hasRuntime() || !fs::is_regular_file(file, error) || fs::file_size(file, error) == 0 || error) {
-        endLater(std::move(onEnd));
+        detail::endVideoLater(std::move(onEnd));
         return false;
     }
     auto p = std::make_unique<Playback>();
@@ -83,23 +57,12 @@ bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
     p->shutdown = rt.addShutdownHook([] {
         if (current) release(std::move(current));
     });
-    auto& handler = runtimeImpl().keyHandler;
-    if (!handler.target<BackKeyFilter>()) handler = BackKeyFilter{handler};
+    detail::takeBackKey();
     const std::string name = file.filename().string();
     EM_ASM({ Module.velmiVideo.play($0, UTF8ToString($1)); }, p->token, file.c_str());
     current = std::move(p);
     recordVideo(name);
     return true;
-}
-
-bool playVideo(std::string_view name, std::function<void()> onEnd, Folder folder) {
-    auto path = files().pathOf(name, folder);
-    if (!path) {
-        stopVideo();
-        endLater(std::move(onEnd));
-        return false;
-    }
-    return playVideoFile(*path, std::move(onEnd));
 }
 
 void stopVideo() {

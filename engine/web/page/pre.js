@@ -98,13 +98,11 @@ Module.velmiHttp = {
     fetch(url, init).then(function (response) {
       if (!live()) return;
       var h = response.headers;
-      var length = h.get('Content-Length');
       var status = response.type === 'opaqueredirect' ? 0 : response.status;
       Module.ccall('velmi_web_http_head', null,
-        ['number', 'number', 'string', 'number', 'string', 'string', 'string', 'number'],
-        [id, status, response.url || url, length === null || length === '' ? -1 : Number(length),
-         h.get('ETag') || '', h.get('Last-Modified') || '', h.get('Content-Range') || '',
-         (h.get('Accept-Ranges') || '').toLowerCase() === 'bytes' ? 1 : 0]);
+        ['number', 'number', 'string', 'string', 'string', 'string', 'string', 'string'],
+        [id, status, response.url || url, h.get('Content-Length') || '', h.get('ETag') || '',
+         h.get('Last-Modified') || '', h.get('Content-Range') || '', h.get('Accept-Ranges') || '']);
       if (!live()) return; // refused on its head
       if (!response.body) return end(null);
       var reader = response.body.getReader();
