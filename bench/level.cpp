@@ -165,6 +165,42 @@ void BM_rilascioCatenaDi20(benchmark::State& state) {
 }
 BENCHMARK(BM_rilascioCatenaDi20)->Unit(benchmark::kMillisecond)->Iterations(60);
 
+// A picture of the full container of 100 pieces, as the picture tests take hundreds, beside a drawn frame
+// nobody captures; at the content size and at a large tablet's.
+void BM_fotoContenitorePieno(benchmark::State& state) {
+    const auto documenti = cartella();
+    std::vector<double> foto, disegni;
+    {
+        app::Game gioco(opzioniLivelloDiProva(documenti));
+        apriLivello(gioco, 7, 3);
+        auto& s = livello();
+        auto& rt = gioco.runtime();
+        riempiContenitore(s, rt, 100);
+        rt.resizeWindow(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        rt.capture(); // textures made for this size, as on any picture after the first
+        for (auto _ : state) {
+            auto a = std::chrono::steady_clock::now();
+            const auto picture = rt.capture();
+            foto.push_back(ms(std::chrono::steady_clock::now() - a));
+            benchmark::DoNotOptimize(picture.argb.data());
+            a = std::chrono::steady_clock::now();
+            rt.draw();
+            disegni.push_back(ms(std::chrono::steady_clock::now() - a));
+        }
+    }
+    std::filesystem::remove_all(documenti);
+    double somma = 0;
+    for (double t : disegni)
+        somma += t;
+    riporta(state, std::move(foto));
+    state.counters["draw_mean_ms"] = disegni.empty() ? 0 : somma / static_cast<double>(disegni.size());
+}
+BENCHMARK(BM_fotoContenitorePieno)
+    ->Args({1190, 640})
+    ->Args({2732, 2048})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -411,7 +411,10 @@ void Runtime::renderPrepared() {
                                channel(background_.b), 255);
         SDL_RenderClear(im.renderer);
     }
-    list.submit(im.renderer);
+    if (im.filterTurned && im.surface)
+        detail::submitFiltered(list, im.renderer, im.surface, im.texels);
+    else
+        list.submit(im.renderer);
     im.overlays.call(im.renderer, metrics_);
     SDL_RenderFlush(im.renderer);
 }

@@ -6,6 +6,13 @@
 namespace engine {
 
 namespace {
+// The frame drawn as the window would show it (see turned_pictures.h). Frames nobody looks at skip this.
+void drawForPicture(Runtime& rt, Runtime::Impl& im) {
+    im.filterTurned = true;
+    rt.draw();
+    im.filterTurned = false;
+}
+
 // The drawn frame as a surface the caller frees: the headless picture itself is copied, a window's is read
 // back from the renderer before it is shown.
 SDL_Surface* readBack(Runtime::Impl& im) {
@@ -23,7 +30,7 @@ SDL_Surface* readBack(Runtime::Impl& im) {
 } // namespace
 
 bool Runtime::screenshot(const std::string& path) {
-    draw();
+    drawForPicture(*this, runtimeImpl());
     SDL_Surface* shot = readBack(runtimeImpl());
     if (!shot) return false;
     const bool ok = IMG_SavePNG(shot, path.c_str()) == 0;
@@ -32,7 +39,7 @@ bool Runtime::screenshot(const std::string& path) {
 }
 
 Runtime::Picture Runtime::capture() {
-    draw();
+    drawForPicture(*this, runtimeImpl());
     Picture p;
     SDL_Surface* shot = readBack(runtimeImpl());
     if (!shot) return p;

@@ -10,6 +10,7 @@
 #include "core/schermate.h"
 #include "core/suono.h"
 #include "engine/runtime.h"
+#include "toolkit/battito.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
 #include "toolkit/testi.h"
@@ -82,8 +83,6 @@ constexpr double kXFreccia = 272, kYFreccia = 62; // from the box's centre
 constexpr double kXNuvola = 190, kYNuvola = 90;   // from the visible edge on the speaker's side
 constexpr double kLarghezzaTesto = 500, kSizeTesto = 35;
 constexpr double kBlink = 100, kMezzaTrasformazione = 500;
-// The speaking girl blinks: her eyes shut for a moment a while after her line appears, and again and again.
-constexpr double kPrimoBattito = 1800, kTraIBattiti = 3400, kOcchiChiusi = 150;
 constexpr int kUltimaRagazza = 12; // the girls 1..6 and their Tidora forms have faces that change
 
 class Dialoghi : public Schermata {
@@ -99,7 +98,6 @@ class Dialoghi : public Schermata {
     std::shared_ptr<engine::Image> img(const std::string& percorso, double x, double y);
     std::shared_ptr<engine::Image> creaRitratto(int immagine, bool destra,
                                                 std::optional<std::string> volto = std::nullopt);
-    void battito(const std::shared_ptr<engine::Image>& r, double ritardo);
     void mostraRiga(int riga);
     void mostraTrasformazione(int numero);
     void toccaBox(const Tocco& e);
@@ -232,23 +230,9 @@ std::shared_ptr<engine::Image> Dialoghi::creaRitratto(int immagine, bool destra,
     const double mezzo = r->width() / 2;
     r->x = destra ? G.rightX - mezzo : G.leftX + mezzo;
     r->y = 640 - r->height() / 2;
-    if (destra) r->xScale = -1; // the portraits face right
-    if (parla) battito(r, kPrimoBattito);
+    if (destra) r->xScale = -1;         // the portraits face right
+    if (parla) battito(r, "animGroup"); // the speaking girl blinks a while after her line appears
     return r;
-}
-
-// The blink runs on the portrait's own tweens, so taking the portrait away ends it.
-void Dialoghi::battito(const std::shared_ptr<engine::Image>& r, double ritardo) {
-    std::weak_ptr<engine::Image> debole = r;
-    ctrans::to(r, {}, {.delay = ritardo, .group = "animGroup", .onComplete = [debole] {
-                           if (const auto o = debole.lock()) o->setFrame(2);
-                       }});
-    ctrans::to(r, {}, {.delay = ritardo + kOcchiChiusi, .group = "animGroup", .onComplete = [this, debole] {
-                           if (const auto o = debole.lock()) {
-                               o->setFrame(1);
-                               battito(o, kTraIBattiti);
-                           }
-                       }});
 }
 
 void Dialoghi::mostraRiga(int numeroRiga) {

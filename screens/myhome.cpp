@@ -8,6 +8,7 @@
 #include "core/servizi.h"
 #include "core/suono.h"
 #include "engine/random.h"
+#include "toolkit/battito.h"
 #include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
 
@@ -108,13 +109,17 @@ void Myhome::creaPage() {
              40);
 }
 
-// The girl of the furthest world the player has opened keeps them company, bobbing gently as if afloat.
+// The girl of the furthest world the player has opened keeps them company, bobbing gently as if afloat and
+// blinking now and then, as she does in a dialogue.
 void Myhome::creaAmica() {
     int mondo = 1;
     for (int w = 1; w <= 6; ++w)
         if (G.mondiAttivi[w]) mondo = w;
-    amica_ = aggiungi("image/myhome/myhome_amica000" + std::to_string(mondo) + ".png", G.leftX + 78, 228);
+    const std::string base = "image/myhome/myhome_amica000" + std::to_string(mondo);
+    amica_ = engine::newImageFrames(schermo_.get(), {base + ".png", base + "_chiusi.png"});
+    amica_->x = G.leftX + 78, amica_->y = 228;
     galleggia(true);
+    battito(amica_, kGruppoAmica);
 }
 
 void Myhome::galleggia(bool giu) {

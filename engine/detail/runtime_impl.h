@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "engine/detail/draw_list.h"
+#include "engine/detail/turned_pictures.h"
 #include "engine/runtime.h"
 
 namespace engine {
@@ -100,6 +101,10 @@ struct Runtime::Impl {
     bool shownValid = false;
     std::uint64_t shownGeneration = 0;
     Color shownBackground;
+
+    // Set while a headless frame is drawn for a screenshot: its turned pictures are filtered as a window's.
+    bool filterTurned = false;
+    detail::TexelCache texels;
 };
 
 Runtime::Impl& runtimeImpl();

@@ -72,6 +72,30 @@ TEST_F(Myhome, TheGirlOfTheFurthestOpenWorldFloatsBesideThePlate) {
     EXPECT_LT(std::abs((*prima)["y"].get<double>() - (*dopo)["y"].get<double>()), 13.0);
 }
 
+// She blinks as a speaking girl does in a dialogue: her eyes shut for 150 ms, 3.55 s apart, without a frame
+// where she is missing.
+TEST_F(Myhome, TheFloatingGirlBlinksNowAndThen) {
+    std::vector<double> chiusi;
+    const double inizio = g.runtime().now();
+    for (int f = 0; f < 480; ++f) {
+        g.advance(1000.0 / 60);
+        const bool aperti = g.findImage("image/myhome/myhome_amica0001.png").has_value();
+        const bool chiusiOra = g.findImage("image/myhome/myhome_amica0001_chiusi.png").has_value();
+        ASSERT_NE(aperti, chiusiOra) << "one face at a time, at " << g.runtime().now() - inizio;
+        if (chiusiOra) chiusi.push_back(g.runtime().now() - inizio);
+    }
+    ASSERT_FALSE(chiusi.empty());
+    const double primo = chiusi.front();
+    const auto chiuso =
+        std::count_if(chiusi.begin(), chiusi.end(), [&](double t) { return t < primo + 1000; });
+    EXPECT_NEAR(chiuso * 1000.0 / 60, 150, 20);
+    const auto secondo =
+        std::find_if(chiusi.begin(), chiusi.end(), [&](double t) { return t > primo + 1000; });
+    ASSERT_NE(secondo, chiusi.end());
+    EXPECT_NEAR(*secondo - primo, 3550, 20);
+    EXPECT_EQ(g.contractErrors(), 0);
+}
+
 // However many digits the magic points have, their label stands just before them: never run into by a long
 // number, never left far off by a short one.
 TEST(MyhomeTotali, ALongNumberPushesItsLabelLeft) {

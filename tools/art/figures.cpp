@@ -1156,7 +1156,8 @@ struct FaceLook {
     double gazeY = 0;                                                 // the irises look down (positive) or up
     double browY = 44, browTilt = 0, browArch = 2.5, browWidth = 1.6; // browTilt > 0 lifts the inner ends
     double mouthW = 6;
-    std::string smile = "open"; // open, grin, soft, smirk, tiny, calm
+    std::string smile = "open";        // open, grin, soft, smirk, tiny, calm
+    std::string worriedMouth = "wavy"; // wavy, o (a small open mouth)
     double blush = 0.45;
     bool freckles = false, longLashes = false;
 };
@@ -1173,7 +1174,7 @@ FaceLook faceOf(int face) {
         break;
     case 3: // Lilla: dreamy, half-lidded eyes with long lashes, thin brows, a soft smile
         f.eyeRx = 7.4, f.eyeRy = 8.4, f.lid = 0.26, f.gazeY = -1.2, f.browY = 42, f.browArch = 3.2;
-        f.browWidth = 1.1, f.longLashes = true, f.mouthW = 4.8, f.smile = "soft";
+        f.browWidth = 1.1, f.longLashes = true, f.mouthW = 4.8, f.smile = "soft", f.worriedMouth = "o";
         break;
     case 4: // Ambra: clever, smaller eyes behind her glasses, level brows, a knowing smirk
         f.eyeRx = 6.2, f.eyeRy = 7.2, f.browY = 43, f.browArch = 1, f.browWidth = 2, f.smile = "smirk";
@@ -1213,9 +1214,10 @@ void girlEye(cairo_t* cr, const FaceLook& f, const Person& p, double x, double y
         return;
     }
     const bool glad = p.mood == "cheer", surprised = p.mood == "surprised";
-    // The lids: the upper one by nature (and less when surprised), the lower one lifted by a glad smile. The
-    // eye is cut where they close over it, so the face itself shows there.
-    const double lid = surprised ? 0 : p.mood == "worried" ? f.lid * 0.4 : f.lid, low = glad ? 0.3 : 0;
+    // The lids: the upper one by nature, the lower one lifted by a glad smile. The eye is cut where they close
+    // over it, so the face itself shows there. Surprise and worry open the eyes wide: a lid drawn level across
+    // a worried eye would read as a frown.
+    const double lid = surprised || p.mood == "worried" ? 0 : f.lid, low = glad ? 0.3 : 0;
     const double top = -ry + 2 * ry * lid, bottom = ry - 2 * ry * low, bulge = ry * 0.45;
     cairo_save(cr);
     cairo_new_path(cr);
@@ -1293,14 +1295,18 @@ void girlFace(cairo_t* cr, const Person& p, bool brows) {
     if (brows) {
         const double lift = surprised ? 4.2 : glad ? 1.4 : worried ? 0.6 : 0;
         const double tilt = worried ? f.browTilt + 3.2 : f.browTilt;
+        // Worried brows slope down from the raised inner ends: a high arch would hide the slope, and thin
+        // brows would lose it under the fringe.
+        const bool sloped = mood == "worried";
+        const double arch = sloped ? std::min(f.browArch, 1.2) : f.browArch;
+        const double width = sloped ? std::max(f.browWidth, 1.5) : f.browWidth;
         for (int side : {-1, 1}) {
             const double inner = 50 + side * 5, outerX = 50 + side * 17;
             const double yi = f.browY - lift - tilt, yo = f.browY - lift + 0.5;
             cairo_new_path(cr);
             cairo_move_to(cr, inner, yi);
-            cairo_curve_to(cr, inner + side * 4, yi - f.browArch, outerX - side * 4, yo - f.browArch, outerX,
-                           yo);
-            strokeWith(cr, darker(p.hair, 0.45), f.browWidth);
+            cairo_curve_to(cr, inner + side * 4, yi - arch, outerX - side * 4, yo - arch, outerX, yo);
+            strokeWith(cr, darker(p.hair, 0.45), width);
         }
         if (worried) {
             // A drop of worry at the temple.
@@ -1339,7 +1345,12 @@ void girlFace(cairo_t* cr, const Person& p, bool brows) {
     strokeWith(cr, rgb(210, 150, 140), 1.4);
     const double w = f.mouthW, x = 50, y = 72;
     cairo_new_path(cr);
-    if (glad || mood == "sad" || f.smile == "open") {
+    if (mood == "worried" && f.worriedMouth == "o") {
+        ellipse(cr, x, y + w * 0.2, w * 0.34, w * 0.42);
+        setColour(cr, rgb(170, 50, 80));
+        cairo_fill_preserve(cr);
+        strokeWith(cr, rgb(120, 40, 60), 0.9);
+    } else if (glad || mood == "sad" || (f.smile == "open" && !worried)) {
         mouth(cr, x, y, w, mood);
         if (glad && f.smile == "grin") {
             // Corallina's grin shows her teeth.
