@@ -70,7 +70,7 @@ foreach(asset ${web_assets})
   # file_packager reads "@" as the end of the source path; a literal one is written twice.
   string(REPLACE "@" "@@" escaped "${asset}")
   if(first)
-    list(APPEND first_package --preload-file "${VELMI_WEB_ASSETS}/${escaped}@/assets/${escaped}")
+    list(APPEND first_package "SHELL:--preload-file '${VELMI_WEB_ASSETS}/${escaped}@/assets/${escaped}'")
   else()
     list(APPEND late_package --preload "${VELMI_WEB_ASSETS}/${escaped}@/assets/${escaped}")
     list(APPEND late_sources ${VELMI_WEB_ASSETS}/${asset})
@@ -107,8 +107,9 @@ target_link_options(velmi PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
   "-sEXPORTED_RUNTIME_METHODS=[FS,ccall]"
   "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]"
-  --shell-file ${page_dir}/shell.html --pre-js ${late_list} --pre-js ${page_dir}/pre.js
-  --pre-js ${page_dir}/late.js
+  --shell-file ${page_dir}/shell.html
+  # Options given more than once are kept whole (CMake would fold the repeats into one).
+  "SHELL:--pre-js ${late_list}" "SHELL:--pre-js ${page_dir}/pre.js" "SHELL:--pre-js ${page_dir}/late.js"
   ${first_package})
 set_property(TARGET velmi APPEND PROPERTY LINK_DEPENDS ${page_dir}/shell.html ${page_dir}/pre.js
              ${page_dir}/late.js ${late_list})

@@ -99,6 +99,7 @@ Module.velmiLate = {
         bytes.subarray(f.start, f.end), true, false, true);
     });
     late.arrived = true;
+    late.arrivedAt = performance.now();
     late.held = false;
     late.show();
     Module._velmi_web_assets_arrived();
