@@ -33,7 +33,13 @@ void keepClockStill() {
 // that time are dropped, as they were aimed at a screen that could not answer them.
 bool heldForAssets() {
     const bool holding = detail::holdingForAssets();
-    if (holding != (heldSince != 0)) EM_ASM({ if (Module.velmiLate) Module.velmiLate.holding($0); }, holding);
+    if (holding != (heldSince != 0)) {
+        EM_ASM(
+            {
+                if (Module.velmiLate) Module.velmiLate.holding($0);
+            },
+            holding);
+    }
     keepClockStill();
     heldSince = holding ? SDL_GetPerformanceCounter() : 0;
     if (holding) SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);

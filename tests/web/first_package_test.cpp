@@ -84,11 +84,12 @@ TEST_P(PrimoPacchetto, HoldsTheTitleTheFirstProfileTheSettingsAndTheStoryHub) {
 }
 
 TEST(PrimoPacchettoRegole, LeavesTheMusicAndTheOtherScreensToTheSecond) {
-    const auto primi = primoPacchetto(fs::path(VELMI_SOURCE_DIR) / "engine/web/first_assets.txt",
-                                      VELMI_TEST_ASSETS_DIR);
+    const auto primi =
+        primoPacchetto(fs::path(VELMI_SOURCE_DIR) / "engine/web/first_assets.txt", VELMI_TEST_ASSETS_DIR);
     for (const std::string file : {"audio/Menu.mp3", "audio/Game.mp3", "image/dialogo/dialogo_nuvola.png"})
         EXPECT_FALSE(primi.count(file)) << file;
-    for (const std::string file : {"audio/click.mp3", "image/home/home_play.png", "fonts/EBGaramond12-Regular.otf"})
+    for (const std::string file :
+         {"audio/click.mp3", "image/home/home_play.png", "fonts/EBGaramond12-Regular.otf"})
         EXPECT_TRUE(primi.count(file)) << file;
 }
 
