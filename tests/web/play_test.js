@@ -217,15 +217,18 @@ async function main() {
     const quick = await waitForImage(b, 'image/navigazione/tr/navigazione_giocaveloce.png');
     await sleep(700); // the curtain lifts
     // A level needs the second package, still held back: the game waits on the profile's screen with the
-    // page's loading over it, and goes into the level once the package has arrived.
+    // page's loading over it, and goes into the level once the package has arrived whole.
     await b.click(quick.x, quick.y);
     await sleep(2500);
     s = await state(b);
     check(s.screen === 'myhome', `a level asked for before the rest has arrived waits for it (the screen is ${s.screen})`);
     check(await b.eval("!document.getElementById('velmi-loading').hidden"), 'the page shows the loading of the rest meanwhile');
     await b.screenshot(path.join(args.out, 'web-3-waiting-for-the-rest.png'));
+    // Its first answer is a server error: the page tries again and the game goes on with what came then.
+    site.failNext('index.late.data');
     releaseRest();
     await b.waitFor('Module.velmiLate.arrived', 30000, 'the second package');
+    check(await b.eval('Module.velmiLate.failures') === 1, 'a failed download of the rest is tried again');
     await waitForScreen(b, 'gioco', 15000);
     check(await b.eval("document.getElementById('velmi-loading').hidden"), 'the loading is gone once the rest is here');
     check((await state(b)).errors === 0, 'no picture of the level read as missing');

@@ -11,11 +11,12 @@ const types = {
   '.data': 'application/octet-stream', '.json': 'application/json',
 };
 
-// Resolves with { address, holdBack(name), close() }. `bytesPerSecond` (0: as fast as it goes) paces every
-// answer. holdBack('index.late.data') keeps that file's answers waiting until the function it returns is
-// called.
+// Resolves with { address, holdBack(name), failNext(name), close() }. `bytesPerSecond` (0: as fast as it
+// goes) paces every answer. holdBack('index.late.data') keeps that file's answers waiting until the function
+// it returns is called; failNext(name) answers the next request for it with a server error.
 function serveSite(root, { bytesPerSecond = 0 } = {}) {
   const held = new Map(); // name -> list of answers waiting
+  const failing = new Set();
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '');
     const file = path.join(path.resolve(root), name);
@@ -24,6 +25,7 @@ function serveSite(root, { bytesPerSecond = 0 } = {}) {
       return;
     }
     const send = () => {
+      if (failing.delete(name)) return res.writeHead(503).end();
       const body = fs.readFileSync(file);
       res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
                            'Content-Length': body.length, 'Cache-Control': 'no-cache' });
@@ -53,6 +55,9 @@ function serveSite(root, { bytesPerSecond = 0 } = {}) {
             held.delete(name);
             waiting.forEach((send) => send());
           };
+        },
+        failNext(name) {
+          failing.add(name);
         },
         close() {
           server.closeAllConnections?.();
