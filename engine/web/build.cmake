@@ -49,6 +49,7 @@ endforeach()
 # first_assets.txt names and is loaded before the game starts; index.late.data holds the rest, and the page
 # loads it once the title shows (late.js), while the game treats its files as on their way.
 file(STRINGS ${engine_dir}/web/first_assets.txt first_rules REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${engine_dir}/web/first_assets.txt)
 file(GLOB_RECURSE web_assets RELATIVE ${VELMI_WEB_ASSETS} CONFIGURE_DEPENDS ${VELMI_WEB_ASSETS}/*)
 list(SORT web_assets)
 set(first_package)

@@ -66,7 +66,15 @@ Module.velmiLate = {
       setTimeout(late.start, Math.min(10000, 1000 * late.failures));
     };
     fetch(url, { credentials: 'same-origin' }).then(function (response) {
-      if (!response.ok || !response.body) return retry('status ' + response.status);
+      if (!response.ok) return retry('status ' + response.status);
+      // A browser that cannot read an answer as it arrives gets it whole, without the progress.
+      if (!response.body) {
+        return response.arrayBuffer().then(function (whole) {
+          if (whole.byteLength !== size) return retry(whole.byteLength + ' of ' + size + ' bytes');
+          late.loaded = size;
+          late.place(new Uint8Array(whole));
+        });
+      }
       var bytes = new Uint8Array(size);
       var reader = response.body.getReader();
       var pump = function () {
