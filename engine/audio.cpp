@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/detail/asset_arrival.h"
 #include "engine/events.h"
 #include "engine/options.h"
 #include "engine/threads.h"
@@ -69,7 +70,15 @@ SoundId Audio::load(const std::string& path, int reportAs) {
             d.ready = !open_; // without a mixer every sound is silence at once
             if (open_) {
                 d.file = !path.empty() && path[0] == '/' ? path : assetPath(path);
-                queue_.push_back(path);
+                // A file still on its way (the browser's later assets) is decoded once it is here.
+                if (detail::assetOnItsWay(d.file))
+                    detail::whenAssetsArrive([this, path] {
+                        std::lock_guard arrived(mutex_);
+                        queue_.push_back(path);
+                        changed_.notify_all();
+                    });
+                else
+                    queue_.push_back(path);
             }
         }
     }
@@ -130,6 +139,8 @@ std::optional<Mix_Chunk*> Audio::chunk(const std::string& path, bool wait) {
         changed_.wait(lock, [&d] { return d.ready; });
         return d.chunk;
     }
+    // Still on its way: silent this once, not for good.
+    if (detail::assetOnItsWay(d.file)) return nullptr;
     // Not reached yet: decoded here rather than behind the rest of the queue.
     std::erase(queue_, path);
     const std::string file = d.file;

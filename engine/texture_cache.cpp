@@ -13,6 +13,7 @@
 
 #include <SDL_image.h>
 
+#include "engine/detail/asset_arrival.h"
 #include "engine/detail/fonts.h"
 #include "engine/detail/textures.h"
 #include "engine/options.h"
@@ -296,6 +297,12 @@ void makeReadyTextures(double budgetMs) {
 const Texture* imageTexture(const std::string& path) {
     if (!renderer) return nullptr;
     auto it = images.find(path);
+    if (it == images.end() && assetOnItsWay(assetPath(path))) {
+        // Not here yet, and not missing either: nothing is drawn, and the game holds until it has arrived,
+        // when every image looks its picture up again.
+        holdUntilAssetsArrive([] { ++generation; });
+        return nullptr;
+    }
     if (it == images.end()) {
         // A damaged file fails to decode like a missing one, and counts the same.
         std::optional<Decoded> d = preloader().take(path);
@@ -360,6 +367,13 @@ void releaseTextures() {
 
 void preloadFolders(const std::vector<std::string>& folders) {
     if (!renderer) return;
+    // A screen whose pictures are still on their way is held back until they are here, and they are
+    // decoded then: so the screen is never built without them.
+    for (const std::string& folder : folders)
+        if (assetOnItsWay(assetPath(folder))) {
+            holdUntilAssetsArrive([folders] { preloadFolders(folders); });
+            return;
+        }
     preloader().dropAll();
     for (const std::string& folder : folders) {
         std::error_code error;

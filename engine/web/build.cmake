@@ -33,7 +33,7 @@ set(engine_dir ${CMAKE_SOURCE_DIR}/engine)
 file(GLOB VELMI_ENGINE_SOURCES CONFIGURE_DEPENDS ${engine_dir}/*.cpp ${engine_dir}/web/*.cpp)
 list(REMOVE_ITEM VELMI_ENGINE_SOURCES ${engine_dir}/http.cpp ${engine_dir}/video_decoder.cpp
      ${engine_dir}/url_opener.cpp ${engine_dir}/frame_loop.cpp ${engine_dir}/video.cpp ${engine_dir}/digest.cpp
-     ${engine_dir}/threads.cpp)
+     ${engine_dir}/threads.cpp ${engine_dir}/assets_to_come.cpp)
 add_library(velmi_engine STATIC ${VELMI_ENGINE_SOURCES})
 target_include_directories(velmi_engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(velmi_engine PUBLIC nlohmann_json::nlohmann_json PRIVATE velmi_web_libs)
@@ -45,20 +45,76 @@ foreach(dir core toolkit screens app)
   add_subdirectory(${dir})
 endforeach()
 
-# The page: index.html, index.js, index.wasm and index.data (the assets), one static folder.
+# The assets in two packages, so that the title screen waits for its own files only. index.data holds what
+# first_assets.txt names and is loaded before the game starts; index.late.data holds the rest, and the page
+# loads it once the title shows (late.js), while the game treats its files as on their way.
+file(STRINGS ${engine_dir}/web/first_assets.txt first_rules REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${engine_dir}/web/first_assets.txt)
+file(GLOB_RECURSE web_assets RELATIVE ${VELMI_WEB_ASSETS} CONFIGURE_DEPENDS ${VELMI_WEB_ASSETS}/*)
+list(SORT web_assets)
+set(first_package)
+set(late_package)
+set(late_sources)
+foreach(asset ${web_assets})
+  set(first FALSE)
+  foreach(rule ${first_rules})
+    string(REGEX REPLACE "^!" "" start "${rule}")
+    string(FIND "${asset}" "${start}" at)
+    if(at EQUAL 0)
+      if(rule MATCHES "^!")
+        set(first FALSE)
+      else()
+        set(first TRUE)
+      endif()
+    endif()
+  endforeach()
+  # file_packager reads "@" as the end of the source path; a literal one is written twice.
+  string(REPLACE "@" "@@" escaped "${asset}")
+  if(first)
+    list(APPEND first_package "SHELL:--preload-file '${VELMI_WEB_ASSETS}/${escaped}@/assets/${escaped}'")
+  else()
+    list(APPEND late_package --preload "${VELMI_WEB_ASSETS}/${escaped}@/assets/${escaped}")
+    list(APPEND late_sources ${VELMI_WEB_ASSETS}/${asset})
+  endif()
+endforeach()
+
+# The second package is packed by emscripten's file_packager; its loader is the page's own (late.js), which
+# reads the list of files and where each lies from late_package.js.
+find_program(VELMI_FILE_PACKAGER file_packager HINTS ${EMSCRIPTEN_ROOT_PATH}/tools /usr/share/emscripten/tools
+             REQUIRED)
+set(site_dir ${CMAKE_BINARY_DIR}/site)
+set(late_list ${CMAKE_BINARY_DIR}/late_package.js)
+add_custom_command(
+  OUTPUT ${site_dir}/index.late.data ${late_list}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${site_dir}
+  COMMAND ${VELMI_FILE_PACKAGER} ${site_dir}/index.late.data ${late_package} --separate-metadata --no-node
+          --js-output=${CMAKE_BINARY_DIR}/late_loader.js
+  COMMAND ${CMAKE_COMMAND} -DMETADATA=${CMAKE_BINARY_DIR}/late_loader.js.metadata -DOUT=${late_list}
+          -P ${engine_dir}/web/late_package.cmake
+  DEPENDS ${late_sources} ${engine_dir}/web/first_assets.txt ${engine_dir}/web/late_package.cmake
+  COMMENT "Packing the assets that follow the title screen"
+  VERBATIM)
+add_custom_target(velmi_late_package DEPENDS ${site_dir}/index.late.data ${late_list})
+add_dependencies(velmi velmi_late_package)
+
+# The page: index.html, index.js, index.wasm, index.data and index.late.data, one static folder.
 set(page_dir ${engine_dir}/web/page)
 # SDL built outside emscripten needs these of emscripten's own JavaScript; a file keeps their "$" from the shell.
 file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-set_target_properties(velmi PROPERTIES OUTPUT_NAME index SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+set_target_properties(velmi PROPERTIES OUTPUT_NAME index SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${site_dir})
 target_link_options(velmi PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sFETCH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
   "-sEXPORTED_RUNTIME_METHODS=[FS,ccall]"
   "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]"
-  --shell-file ${page_dir}/shell.html --pre-js ${page_dir}/pre.js
-  --preload-file ${VELMI_WEB_ASSETS}@/assets)
-set_property(TARGET velmi APPEND PROPERTY LINK_DEPENDS ${page_dir}/shell.html ${page_dir}/pre.js)
-# The assets go into index.data at link time: a changed asset links the page again.
-file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${VELMI_WEB_ASSETS}/*)
-set_property(TARGET velmi APPEND PROPERTY LINK_DEPENDS ${web_assets})
+  --shell-file ${page_dir}/shell.html
+  # Options given more than once are kept whole (CMake would fold the repeats into one).
+  "SHELL:--pre-js ${late_list}" "SHELL:--pre-js ${page_dir}/pre.js" "SHELL:--pre-js ${page_dir}/late.js"
+  ${first_package})
+set_property(TARGET velmi APPEND PROPERTY LINK_DEPENDS ${page_dir}/shell.html ${page_dir}/pre.js
+             ${page_dir}/late.js ${late_list})
+# The first package goes into index.data at link time: a changed asset links the page again.
+foreach(asset ${web_assets})
+  set_property(TARGET velmi APPEND PROPERTY LINK_DEPENDS ${VELMI_WEB_ASSETS}/${asset})
+endforeach()

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "engine/detail/asset_arrival.h"
 #include "engine/detail/runtime_impl.h"
 #include "engine/external_commands.h"
 #include "engine/runtime.h"
@@ -17,9 +18,37 @@ namespace engine {
 
 namespace {
 
+// While the game holds for assets on their way no frame of it runs, and its clock stands still: the time
+// held is taken off, so nothing it had under way jumps ahead when it goes on.
+Uint64 heldSince = 0;
+
+void keepClockStill() {
+    if (!heldSince) return;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    runtimeImpl().clockStart += now - heldSince;
+    heldSince = now;
+}
+
+// True while the game holds. The page shows the loading of the rest over it meanwhile; taps and keys in
+// that time are dropped, as they were aimed at a screen that could not answer them.
+bool heldForAssets() {
+    const bool holding = detail::holdingForAssets();
+    if (holding != (heldSince != 0)) {
+        EM_ASM(
+            {
+                if (Module.velmiLate) Module.velmiLate.holding($0);
+            },
+            holding);
+    }
+    keepClockStill();
+    heldSince = holding ? SDL_GetPerformanceCounter() : 0;
+    if (holding) SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+    return holding;
+}
+
 void frameOnce(void* arg) {
     auto& rt = *static_cast<Runtime*>(arg);
-    if (!hasRuntime()) return;
+    if (!hasRuntime() || heldForAssets()) return;
     rt.frame();
     web::syncKeyboard();
     if (rt.quitRequested()) {
@@ -52,6 +81,7 @@ EMSCRIPTEN_KEEPALIVE void velmi_web_visibility(int visible) {
     auto& im = runtimeImpl();
     if (!visible && !im.suspended) {
         im.suspended = true;
+        keepClockStill(); // a game held for its assets stays where it was
         rt.injectSystem(SystemEvent::Suspend);
         rt.frame();
     } else if (visible && im.suspended) {

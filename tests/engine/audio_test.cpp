@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/detail/asset_arrival.h"
 #include "engine/events.h"
 #include "engine/options.h"
 
@@ -201,6 +202,35 @@ TEST_F(AudioTest, MissingOrBrokenSoundsPlayAsSilence) {
     EXPECT_EQ(engine::takeEvents().sounds, (std::vector<int>{16, 16, 16, 16, 16, 16}));
     EXPECT_EQ(audio.play(0), 0);
     EXPECT_EQ(audio.play(99), 0);
+}
+
+// The browser's later files: a sound whose file is still on its way is silent until it arrives, not for
+// good; a loop started meanwhile starts once it is decoded, an effect plays from then on.
+TEST_F(AudioTest, SoundsOnTheirWayPlayOnceTheyArrive) {
+    const std::string later = (dir / "later.wav").string();
+    const std::string loop = (dir / "loop.wav").string();
+    engine::detail::expectAssets({later, loop});
+    engine::Audio audio;
+    const engine::SoundId effect = audio.load(later, 4);
+    const engine::SoundId music = audio.load(loop);
+    EXPECT_EQ(audio.play(music, 9, -1), 9);
+    audio.play(effect, 5);
+    EXPECT_FALSE(audio.isPlaying(5));
+    audio.finishLoading();
+    EXPECT_FALSE(audio.isLoaded(effect));
+
+    writeTone(later, 1);
+    writeTone(loop, 5);
+    engine::detail::assetsArrived();
+    audio.finishLoading();
+    audio.update(0);
+    EXPECT_TRUE(audio.isLoaded(effect));
+    EXPECT_TRUE(audio.isLoaded(music));
+    EXPECT_EQ(audio.play(effect, 5), 5);
+    EXPECT_TRUE(audio.isPlaying(5));
+    EXPECT_TRUE(audio.isPlaying(9));
+    audio.stopAll();
+    engine::detail::expectAssets({});
 }
 
 } // namespace

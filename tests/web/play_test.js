@@ -1,8 +1,9 @@
 // The browser version played in headless Chromium, the way a player on a phone or a desktop would: the
-// title screen, a first profile with a Turkish name typed through the page's keyboard field, a reload that
-// finds the profile in the browser's storage, and a pack downloaded from the content server on another
-// port (cross-origin). Input goes in as the browser's own mouse, touch and key events; the game's state is
-// read through the automation interface the page forwards. Screenshots of each step go to --out.
+// title screen before the second package of assets has arrived, a first profile with a Turkish name typed
+// through the page's keyboard field, a level that waits for that package, a reload that finds the profile
+// in the browser's storage, and a pack downloaded from the content server on another port (cross-origin).
+// Input goes in as the browser's own mouse, touch and key events; the game's state is read through the
+// automation interface the page forwards. Screenshots of each step go to --out.
 //
 // node tests/web/play_test.js --site DIR --content DIR --server PROGRAM --out DIR [--verbose]
 'use strict';
@@ -10,6 +11,7 @@ const { spawn } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { Browser, sleep } = require('./browser.js');
+const { serveSite } = require('./site_server.js');
 
 const args = {};
 for (let i = 2; i < process.argv.length; ++i) {
@@ -25,7 +27,7 @@ for (const need of ['site', 'content', 'server', 'out']) {
 }
 const log = args.verbose ? (s) => console.log(s) : () => {};
 
-// The content server on a folder, on a free port; resolves with its address once it listens.
+// The content server on a folder (the packs), on a free port; resolves with its address once it listens.
 function serve(root) {
   return new Promise((resolve, reject) => {
     const child = spawn(args.server, ['--root', root, '--port', '0', '--host', '127.0.0.1'], { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -165,9 +167,10 @@ async function playChain(b, drag, what) {
 
 async function main() {
   fs.mkdirSync(args.out, { recursive: true });
-  const site = await serve(args.site);
+  // The page's folder: its second package of assets is held back until the quick game below asks for it.
+  const site = await serveSite(args.site);
+  const releaseRest = site.holdBack('index.late.data');
   const packs = await serve(args.content);
-  const servers = [site, packs];
   const page = `${site.address}/index.html?lang=tr&content=${encodeURIComponent(packs.address)}`;
   let b;
   try {
@@ -184,6 +187,7 @@ async function main() {
     const play = await waitForImage(b, kPlay);
     await b.screenshot(path.join(args.out, 'web-1-title.png'));
     check((await state(b)).errors === 0, 'no engine contract error on the title screen');
+    check(await b.eval('Module.velmiLate.arrived === false'), 'the title screen shows before the second package of assets');
 
     // 2. A first profile: play opens the name entry, the page's field takes the keyboard, the name is typed.
     console.log('first profile with a Turkish name');
@@ -212,8 +216,22 @@ async function main() {
     await waitForScreen(b, 'myhome', 15000);
     const quick = await waitForImage(b, 'image/navigazione/tr/navigazione_giocaveloce.png');
     await sleep(700); // the curtain lifts
+    // A level needs the second package, still held back: the game waits on the profile's screen with the
+    // page's loading over it, and goes into the level once the package has arrived whole.
     await b.click(quick.x, quick.y);
+    await sleep(2500);
+    s = await state(b);
+    check(s.screen === 'myhome', `a level asked for before the rest has arrived waits for it (the screen is ${s.screen})`);
+    check(await b.eval("!document.getElementById('velmi-loading').hidden"), 'the page shows the loading of the rest meanwhile');
+    await b.screenshot(path.join(args.out, 'web-3-waiting-for-the-rest.png'));
+    // Its first answer is a server error: the page tries again and the game goes on with what came then.
+    site.failNext('index.late.data');
+    releaseRest();
+    await b.waitFor('Module.velmiLate.arrived', 30000, 'the second package');
+    check(await b.eval('Module.velmiLate.failures') === 1, 'a failed download of the rest is tried again');
     await waitForScreen(b, 'gioco', 15000);
+    check(await b.eval("document.getElementById('velmi-loading').hidden"), 'the loading is gone once the rest is here');
+    check((await state(b)).errors === 0, 'no picture of the level read as missing');
     await playChain(b, (points) => b.drag(points), 'mouse');
     await b.screenshot(path.join(args.out, 'web-3-mouse-chain.png'));
     await playChain(b, (points) => b.touchDrag(points), 'touch');
@@ -336,7 +354,9 @@ async function main() {
     throw e;
   } finally {
     if (b) await b.close();
-    for (const s of servers) s.child.kill();
+    releaseRest();
+    site.close();
+    packs.child.kill();
   }
 }
 

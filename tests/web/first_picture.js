@@ -1,0 +1,69 @@
+// How long the page takes to its first picture: headless Chromium with a fresh profile (a cold cache) each
+// run, the page served on 127.0.0.1, the time from the navigation to the end of the game's first frame;
+// with the second package of assets, also when it had all arrived. Prints the runs and their medians as JSON.
+//
+// node tests/web/first_picture.js --site DIR [--runs 5] [--bytes-per-second N] [--verbose]
+'use strict';
+const { Browser, sleep } = require('./browser.js');
+const { serveSite } = require('./site_server.js');
+
+const args = { runs: '5', 'bytes-per-second': '0' };
+for (let i = 2; i < process.argv.length; ++i) {
+  const a = process.argv[i];
+  if (a === '--verbose') args.verbose = true;
+  else args[a.replace(/^--/, '')] = process.argv[++i];
+}
+if (!args.site) {
+  console.error('first_picture: --site is required');
+  process.exit(2);
+}
+const log = args.verbose ? (s) => console.log(s) : () => {};
+
+// Put in the page before its own scripts: the first end of a main-loop frame is noted on the page.
+const watch = `(() => {
+  let module;
+  Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
+    module = m;
+    if (m && !m.velmiWatched) {
+      m.velmiWatched = true;
+      m.postMainLoop = () => { if (!window.velmiFirstFrame) window.velmiFirstFrame = performance.now(); };
+    }
+  } });
+})();`;
+
+const median = (list) => {
+  const s = list.filter((v) => v !== null).sort((a, b) => a - b);
+  return s.length ? s[s.length >> 1] : null;
+};
+
+async function main() {
+  const site = await serveSite(args.site, { bytesPerSecond: Number(args['bytes-per-second']) });
+  const runs = [];
+  try {
+    for (let run = 0; run < Number(args.runs); ++run) {
+      const b = await Browser.launch({ log });
+      try {
+        await b.send('Page.addScriptToEvaluateOnNewDocument', { source: watch });
+        await b.goto(`${site.address}/index.html`);
+        await b.waitFor('window.velmiFirstFrame', 120000, 'the first frame');
+        const late = await b.eval('!!(window.Module && Module.velmiLate)');
+        if (late) await b.waitFor('Module.velmiLate.arrived', 300000, 'the second package');
+        await sleep(200);
+        runs.push(await b.eval(`({ firstPictureMs: Math.round(window.velmiFirstFrame),
+          restArrivedMs: Module.velmiLate ? Math.round(Module.velmiLate.arrivedAt) : null })`));
+        log(JSON.stringify(runs[runs.length - 1]));
+      } finally {
+        await b.close();
+      }
+    }
+  } finally {
+    site.close();
+  }
+  console.log(JSON.stringify({ runs, firstPictureMs: median(runs.map((r) => r.firstPictureMs)),
+                               restArrivedMs: median(runs.map((r) => r.restArrivedMs)) }, null, 2));
+}
+
+main().catch((e) => {
+  console.log(`first_picture: ${e.stack || e}`);
+  process.exit(1);
+});

@@ -1,0 +1,71 @@
+// A static server for the page's folder on 127.0.0.1 that can hold a file back until told, or send every
+// file at a set speed: the browser tests use it to show the title screen before the second package of
+// assets has arrived, and to measure a start on a slow link.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.json': 'application/json',
+};
+
+// Resolves with { address, holdBack(name), failNext(name), close() }. `bytesPerSecond` (0: as fast as it
+// goes) paces every answer. holdBack('index.late.data') keeps that file's answers waiting until the function
+// it returns is called; failNext(name) answers the next request for it with a server error.
+function serveSite(root, { bytesPerSecond = 0 } = {}) {
+  const held = new Map(); // name -> list of answers waiting
+  const failing = new Set();
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '');
+    const file = path.join(path.resolve(root), name);
+    if (!file.startsWith(path.resolve(root) + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    const send = () => {
+      if (failing.delete(name)) return res.writeHead(503).end();
+      const body = fs.readFileSync(file);
+      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                           'Content-Length': body.length, 'Cache-Control': 'no-cache' });
+      if (!bytesPerSecond) return res.end(body);
+      const step = 16384;
+      let at = 0;
+      const next = () => {
+        if (res.destroyed) return;
+        if (at >= body.length) return res.end();
+        res.write(body.subarray(at, at + step));
+        at += step;
+        setTimeout(next, (1000 * step) / bytesPerSecond);
+      };
+      next();
+    };
+    if (held.has(name)) held.get(name).push(send);
+    else send();
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      resolve({
+        address: `http://127.0.0.1:${server.address().port}`,
+        holdBack(name) {
+          held.set(name, []);
+          return () => {
+            const waiting = held.get(name) || [];
+            held.delete(name);
+            waiting.forEach((send) => send());
+          };
+        },
+        failNext(name) {
+          failing.add(name);
+        },
+        close() {
+          server.closeAllConnections?.();
+          server.close();
+        },
+      });
+    });
+  });
+}
+
+module.exports = { serveSite };
