@@ -223,6 +223,8 @@ async function main() {
     s = await state(b);
     check(s.screen === 'myhome', `a level asked for before the rest has arrived waits for it (the screen is ${s.screen})`);
     check(await b.eval("!document.getElementById('velmi-loading').hidden"), 'the page shows the loading of the rest meanwhile');
+    const said = await b.eval("document.getElementById('velmi-status').textContent");
+    check(said === 'Oyunun geri kalanı yükleniyor…', `the page says so in the game's language (it says "${said}")`);
     await b.screenshot(path.join(args.out, 'web-3-waiting-for-the-rest.png'));
     // Its first answer is a server error: the page tries again and the game goes on with what came then.
     site.failNext('index.late.data');
@@ -343,6 +345,8 @@ async function main() {
     await b.click(yes.x, yes.y);
     await b.waitFor("!document.getElementById('velmi-ended').hidden", 10000, 'the page that says the game ended');
     await b.screenshot(path.join(args.out, 'web-8-ended.png'));
+    const again = await b.eval("document.querySelector('#velmi-ended button').textContent");
+    check(again === 'Yeniden oyna', `the page offers to play again in the game's language (it says "${again}")`);
 
     check((await state(b)).errors === 0, 'no engine contract error at the end');
     const exceptions = b.console.filter((line) => line.startsWith('exception:'));

@@ -39,8 +39,8 @@ Module.velmiLate = {
       box.hidden = !late.held;
       box.classList.toggle('velmi-over', late.held);
       if (late.held) {
-        document.getElementById('velmi-status').textContent = late.failures ?
-          'The rest of the game could not be loaded; trying again…' : 'Loading the rest of the game…';
+        document.getElementById('velmi-status').textContent =
+          late.failures ? velmiWords.restFailed : velmiWords.rest;
         document.getElementById('velmi-fill').style.width = (100 * part) + '%';
       }
     }
