@@ -109,13 +109,17 @@ SoundId Audio::add(const std::string& path, int reportAs, bool streamed) {
             }
         }
     }
-    if (open_ && !worker_.joinable() && workerThreadsAvailable())
-        worker_ = std::thread([this] { decodeLoop(); });
+    if (!attached_ || framesSeen_ >= 2) startWorker();
     changed_.notify_all();
     sounds_.push_back({path, reportAs, false});
     const SoundId id = static_cast<SoundId>(sounds_.size());
     ids_[{path, reportAs}] = id;
     return id;
+}
+
+void Audio::startWorker() {
+    if (open_ && !worker_.joinable() && workerThreadsAvailable())
+        worker_ = std::thread([this] { decodeLoop(); });
 }
 
 void Audio::decodeLoop() {
@@ -144,7 +148,7 @@ void Audio::decodeFront(std::unique_lock<std::mutex>& lock) {
 }
 
 void Audio::decodeOnFrame() {
-    if (worker_.joinable()) return;
+    if (worker_.joinable() || (attached_ && framesSeen_ < 2)) return;
     std::unique_lock lock(mutex_);
     if (!queue_.empty()) decodeFront(lock);
 }
@@ -342,6 +346,9 @@ void Audio::startWaitingLoops() {
 
 void Audio::update(double nowMs) {
     lastNow_ = nowMs;
+    // In a run, decoding waits until the first frame is on show: start-up neither shares its cores with it
+    // nor holds its memory by then, and a sound played sooner is decoded when played.
+    if (attached_ && framesSeen_ < 2 && ++framesSeen_ == 2) startWorker();
     decodeOnFrame();
     startWaitingLoops();
     dropFinishedStreams();

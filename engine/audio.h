@@ -1,12 +1,13 @@
 #pragma once
 // Sound effects and music on SDL_mixer. An effect is decoded into memory once: loading hands the file to a
-// worker thread and returns at once (where no thread can be started, one sound a frame is decoded instead). A
-// sound played before the worker reached it is decoded there and then (effects take a millisecond or so), so
-// it still sounds at once; a looping one holds its channel and starts as soon as it is ready. Music is
-// decoded as it plays, each play from its own decoder, so three loops of 100 s cost a few hundred KB instead
-// of some 50 MB (the browser, without a stream decoder, decodes it whole like an effect). Every sound plays
-// on one of 32 numbered channels (1..32), once or looping, and each channel has a volume that can fade to any
-// level over a time while its sound goes on playing.
+// worker thread and returns at once (where no thread can be started, one sound a frame is decoded instead);
+// in a run the worker begins once the first frame is on show, so start-up is not slowed by it. A sound played
+// before the worker reached it is decoded there and then (effects take a millisecond or so), so it still
+// sounds at once; a looping one holds its channel and starts as soon as it is ready. Music is decoded as it
+// plays, each play from its own decoder, so three loops of 100 s cost a few hundred KB instead of some 50 MB
+// (the browser, without a stream decoder, decodes it whole like an effect). Every sound plays on one of 32
+// numbered channels (1..32), once or looping, and each channel has a volume that can fade to any level over a
+// time while its sound goes on playing.
 //
 // Headless, or on a machine without a sound card, the same calls run against SDL's silent device, so the game
 // behaves the same and what it played is still reported. There a channel is busy for its sound's length on
@@ -116,6 +117,7 @@ class Audio {
     // The decoded sound of a path. With `wait` it is decoded now if the worker has not reached it; without,
     // nothing until it is ready.
     std::optional<Mix_Chunk*> chunk(const std::string& path, bool wait);
+    void startWorker();
     void decodeLoop();
     // Decodes the sound at the front of the queue; `lock` holds `mutex_` and is let go while it decodes.
     void decodeFront(std::unique_lock<std::mutex>& lock);
@@ -145,6 +147,7 @@ class Audio {
     std::uint64_t plays_ = 0;
     double lastNow_ = 0;
     Runtime* attached_ = nullptr;
+    int framesSeen_ = 0; // frames of the runtime attached, counted up to the one that starts the worker
 
     friend Audio& audio();
 };

@@ -1,5 +1,6 @@
 #include "engine/audio.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "engine/detail/music_stream.h"
 #include "engine/events.h"
 #include "engine/options.h"
+#include "engine/runtime.h"
 
 namespace fs = std::filesystem;
 
@@ -181,6 +183,40 @@ TEST_F(AudioTest, SoundsPlayedWhileTheyAreStillDecodingAreNotLost) {
     for (engine::SoundId id : ids)
         EXPECT_TRUE(audio.isLoaded(id));
     audio.stopAll();
+}
+
+// In a run the worker waits for the first frame to be on show; a press before then must not wait for it,
+// and music asked for then starts with the run.
+TEST_F(AudioTest, InARunTheFirstPressSoundsBeforeTheWorkerBegins) {
+    std::vector<std::string> effects;
+    for (int i = 0; i < 6; ++i) {
+        effects.push_back((dir / ("effect" + std::to_string(i) + ".wav")).string());
+        writeTone(effects.back(), 1);
+    }
+    writeWav(dir / "music.wav", 44100, 2, ramp(44100));
+    engine::Options o;
+    o.headless = true;
+    engine::Runtime rt(o);
+    engine::Audio& audio = engine::audio();
+    std::vector<engine::SoundId> ids;
+    for (const auto& e : effects)
+        ids.push_back(audio.load(e, 30));
+    const engine::SoundId music = audio.loadMusic((dir / "music.wav").string());
+    const engine::SoundId early = audio.load(effects[0], 31); // the same file as a whole-decoded loop
+    EXPECT_EQ(audio.play(music, 9, -1), 9);
+    EXPECT_EQ(audio.play(early, 10, -1), 10);
+    const int channel = audio.play(ids[5]); // the last one queued
+    EXPECT_TRUE(audio.isPlaying(channel)) << "decoded and mixing, not a silent stand-in";
+    EXPECT_TRUE(audio.isPlaying(9));
+    EXPECT_TRUE(audio.isPlaying(10));
+    for (int f = 0; f < 3; ++f)
+        rt.frame();
+    audio.finishLoading();
+    rt.frame();
+    for (engine::SoundId id : ids)
+        EXPECT_TRUE(audio.isLoaded(id));
+    EXPECT_EQ(audio.loopingVolumes(), (std::map<int, double>{{9, 1}, {10, 1}}));
+    EXPECT_EQ(engine::takeEvents().sounds, (std::vector<int>{31, 30}));
 }
 
 TEST_F(AudioTest, FadesReachTheirLevelWhileTheSoundGoesOn) {
@@ -369,7 +405,10 @@ TEST_F(AudioTest, AStreamedLoopReachesTheOutputSampleForSample) {
         engine::Audio audio;
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
-        if (!audio.audible()) GTEST_SKIP() << "SDL has no disk output here";
+        // (In a process whose shared mixer already plays on another device, that one is reused.)
+        const char* driver = SDL_GetCurrentAudioDriver();
+        if (!audio.audible() || !driver || std::string(driver) != "disk")
+            GTEST_SKIP() << "no disk output in this process";
         ASSERT_EQ(audio.play(audio.loadMusic((dir / "ramp.wav").string()), 4, -1), 4);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
     }
