@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <strings.h>
 
 #include "engine/detail/music_stream.h"
 #include "engine/events.h"
@@ -87,7 +88,9 @@ SoundId Audio::load(const std::string& path, int reportAs) {
 }
 
 SoundId Audio::loadMusic(const std::string& path, int reportAs) {
-    return add(path, reportAs, streaming_);
+    // Streamed as MP3 only; music in another format is decoded whole.
+    const bool mp3 = path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".mp3") == 0;
+    return add(path, reportAs, streaming_ && mp3);
 }
 
 SoundId Audio::add(const std::string& path, int reportAs, bool streamed) {

@@ -53,8 +53,9 @@ class Audio {
     // number `state` reports each time the sound is played; loading the same path with the same number again
     // gives the same sound, with another number a second sound on the same decoded data.
     SoundId load(const std::string& path, int reportAs = 0);
-    // The same for a long sound (music): nothing is decoded until it plays, and then only as it plays. A path
-    // loaded both ways keeps the way it was first loaded with that number.
+    // The same for a long sound (music): an MP3 is not decoded until it plays, and then only as it plays
+    // (other files are decoded whole). A path loaded both ways keeps the way it was first loaded with that
+    // number.
     SoundId loadMusic(const std::string& path, int reportAs = 0);
     bool isLoaded(SoundId sound) const; // false for a missing or broken file
 

@@ -1,88 +1,56 @@
 #include "engine/detail/music_stream.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
-}
+#include <mpg123.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace engine::detail {
 
 namespace {
 
-struct FormatCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ResamplerFree {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
-
-// One pass over the file: its demuxer and decoder, opened afresh for each pass.
-struct Pass {
-    std::unique_ptr<AVFormatContext, FormatCloser> format;
-    std::unique_ptr<AVCodecContext, CodecCloser> codec;
-    int index = -1;
-
-    // With `measure`, a file whose headers leave its length out is read ahead until it is known.
-    bool open(const std::string& file, bool measure) {
-        AVFormatContext* raw = nullptr;
-        if (avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0) return false;
-        format.reset(raw);
-        // Not read ahead for the stream's details (the first decoded frame tells its rate and channels), so
-        // the first sound stream of the file is the one, as a sound file has one.
-        index = -1;
-        for (unsigned i = 0; i < raw->nb_streams && index < 0; ++i)
-            if (raw->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) index = int(i);
-        if (index < 0) return false;
-        if (measure && lengthMs() <= 0 && avformat_find_stream_info(raw, nullptr) < 0) return false;
-        AVStream* stream = raw->streams[index];
-        const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-        if (!decoder) return false;
-        codec.reset(avcodec_alloc_context3(decoder));
-        if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0) return false;
-        codec->thread_count = 1;
-        codec->pkt_timebase = stream->time_base;
-        return avcodec_open2(codec.get(), decoder, nullptr) >= 0;
-    }
-
-    double lengthMs() const {
-        const AVStream* stream = format->streams[index];
-        if (stream->duration > 0) return double(stream->duration) * av_q2d(stream->time_base) * 1000.0;
-        if (format->duration > 0) return double(format->duration) * 1000.0 / AV_TIME_BASE;
-        return 0;
-    }
-};
-
-class FfmpegMusicStream final : public MusicStream {
+// The MP3 decoder the mixer decodes effects with: it is loaded with the mixer anyway, so streaming music
+// costs no library of its own at start-up (FFmpeg, with its hundred libraries, waits for the first video).
+class Mpg123MusicStream final : public MusicStream {
   public:
-    FfmpegMusicStream(std::string file, const MixFormat& format, int repeats)
+    Mpg123MusicStream(std::string file, const MixFormat& format, int repeats)
         : file_(std::move(file)), out_(format), repeatsLeft_(repeats) {}
-
-    // Opens the file and decodes its first frame, so a file that opens but does not decode is found now.
-    bool start() {
-        if (!pass_.open(file_, true)) return false;
-        lengthMs_ = pass_.lengthMs();
-        return decodeMore();
+    ~Mpg123MusicStream() override {
+        if (handle_) {
+            mpg123_close(handle_);
+            mpg123_delete(handle_);
+        }
     }
-    ~FfmpegMusicStream() override { av_channel_layout_uninit(&inLayout_); }
+
+    // Opens the file and decodes its first samples, so a file that opens but does not decode is found now.
+    bool start() {
+        static std::once_flag once;
+        std::call_once(once, [] { mpg123_init(); }); // a no-op in new versions, needed by old ones
+        handle_ = mpg123_new(nullptr, nullptr);
+        if (!handle_) return false;
+        // Gapless: the encoder's silence at either end is left out, so the loop's last sample meets its
+        // first.
+        mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
+        // Out in the mixer's rate, channels and samples whatever the file's (a mono file is heard on both
+        // sides at its full level, as the mixer plays a mono effect).
+        mpg123_format_none(handle_);
+        const int encoding = out_.floatSamples ? MPG123_ENC_FLOAT_32 : MPG123_ENC_SIGNED_16;
+        if (mpg123_format(handle_, out_.rate, out_.channels == 1 ? MPG123_MONO : MPG123_STEREO, encoding) !=
+                MPG123_OK ||
+            out_.channels > 2)
+            return false;
+        if (!openPass()) return false;
+        const off_t samples = mpg123_length(handle_);
+        if (samples > 0) lengthMs_ = double(samples) * 1000.0 / out_.rate;
+        return fill() && !pending_.empty();
+    }
 
     void read(std::uint8_t* out, int bytes) override {
         while (bytes > 0) {
-            if (at_ == pending_.size() && !decodeMore()) {
+            if (at_ == pending_.size() && !fill()) {
                 std::memset(out, 0, std::size_t(bytes));
                 return;
             }
@@ -97,101 +65,47 @@ class FfmpegMusicStream final : public MusicStream {
     double lengthMs() const override { return lengthMs_; }
 
   private:
-    // Decodes the next frame into `pending_`; false once the last pass is over.
-    bool decodeMore() {
-        pending_.clear();
+    bool openPass() {
+        producedThisPass_ = false;
+        return mpg123_open(handle_, file_.c_str()) == MPG123_OK;
+    }
+
+    // Decodes the next piece into `pending_`; false once the last pass is over.
+    bool fill() {
+        pending_.resize(16384);
         at_ = 0;
         while (!finished()) {
-            const int r = avcodec_receive_frame(pass_.codec.get(), frame_.get());
-            if (r == 0) {
-                convert();
-                av_frame_unref(frame_.get());
-                if (!pending_.empty()) return true;
-                continue;
+            std::size_t done = 0;
+            const int r = mpg123_read(handle_, pending_.data(), pending_.size(), &done);
+            if (done > 0) {
+                producedThisPass_ = true;
+                pending_.resize(done);
+                return true;
             }
-            if (r == AVERROR_EOF) {
-                nextPass();
-                continue;
-            }
-            if (r != AVERROR(EAGAIN)) { // a decoder that gave up: what it gave is all there is
-                nextPass();
-                continue;
-            }
-            if (av_read_frame(pass_.format.get(), packet_.get()) < 0) {
-                avcodec_send_packet(pass_.codec.get(), nullptr); // the file's end: the decoder gives its last
-                continue;
-            }
-            if (packet_->stream_index == pass_.index) avcodec_send_packet(pass_.codec.get(), packet_.get());
-            av_packet_unref(packet_.get()); // a damaged packet is skipped
+            if (r == MPG123_OK || r == MPG123_NEW_FORMAT) continue;
+            nextPass(); // the file's end, or a decoder that gave up: what it gave is all there is
         }
+        pending_.clear();
         return false;
     }
 
-    void convert() {
-        const AVFrame& f = *frame_;
-        if (!resampler_ && !startResampler(*frame_)) return;
-        // A frame in another format than the first (a file that changes midway, or was replaced) is left out.
-        if (f.sample_rate != inRate_ || f.format != inFormat_ ||
-            av_channel_layout_compare(&f.ch_layout, &inLayout_) != 0)
-            return;
-        const int room = swr_get_out_samples(resampler_.get(), f.nb_samples);
-        if (room <= 0) return;
-        pending_.resize(std::size_t(room) * std::size_t(out_.bytesPerFrame()));
-        std::uint8_t* to = pending_.data();
-        const int got = swr_convert(resampler_.get(), &to, room,
-                                    const_cast<const std::uint8_t**>(f.extended_data), f.nb_samples);
-        pending_.resize(std::size_t(std::max(got, 0)) * std::size_t(out_.bytesPerFrame()));
-        producedThisPass_ = producedThisPass_ || got > 0;
-    }
-
-    // Set up from the first frame to the mixer's rate, channels and samples.
-    bool startResampler(AVFrame& f) {
-        if (f.sample_rate <= 0 || f.ch_layout.nb_channels <= 0) return false;
-        AVChannelLayout layout;
-        av_channel_layout_default(&layout, out_.channels);
-        SwrContext* raw = nullptr;
-        const int r =
-            swr_alloc_set_opts2(&raw, &layout, out_.floatSamples ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16,
-                                out_.rate, &f.ch_layout, AVSampleFormat(f.format), f.sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&layout);
-        std::unique_ptr<SwrContext, ResamplerFree> resampler(raw);
-        if (r < 0) return false;
-        // A mono file plays at full level on every side, as the mixer plays a mono effect (the resampler's
-        // own mix would take 3 dB off).
-        if (f.ch_layout.nb_channels == 1) {
-            const std::vector<double> everySide(std::size_t(out_.channels), 1.0);
-            if (swr_set_matrix(raw, everySide.data(), 1) < 0) return false;
-        }
-        if (swr_init(raw) < 0 || av_channel_layout_copy(&inLayout_, &f.ch_layout) < 0) return false;
-        inRate_ = f.sample_rate;
-        inFormat_ = f.format;
-        resampler_ = std::move(resampler);
-        return true;
-    }
-
-    // The end of a pass: the next one from a fresh decoder (the resampler carries on, so its seam is as
-    // smooth as the rest), or the end of the stream.
+    // The end of a pass: the file again from the start, through the decoder opened afresh so that every pass
+    // gives the first's samples, or the end of the stream.
     void nextPass() {
+        mpg123_close(handle_);
         // A file that gave nothing in a whole pass would spin here forever.
-        if (repeatsLeft_ == 0 || !producedThisPass_ || !pass_.open(file_, false)) {
+        if (repeatsLeft_ == 0 || !producedThisPass_ || !openPass()) {
             finished_.store(true, std::memory_order_release);
             return;
         }
         if (repeatsLeft_ > 0) --repeatsLeft_;
-        producedThisPass_ = false;
     }
 
     std::string file_;
     MixFormat out_;
     int repeatsLeft_;
-    Pass pass_;
-    std::unique_ptr<SwrContext, ResamplerFree> resampler_;
-    int inRate_ = 0;
-    int inFormat_ = 0;
-    AVChannelLayout inLayout_{};
+    mpg123_handle* handle_ = nullptr;
     double lengthMs_ = 0;
-    std::unique_ptr<AVFrame, FrameFree> frame_{av_frame_alloc()};
-    std::unique_ptr<AVPacket, PacketFree> packet_{av_packet_alloc()};
     std::vector<std::uint8_t> pending_;
     std::size_t at_ = 0;
     bool producedThisPass_ = false;
@@ -206,8 +120,7 @@ bool MusicStream::available() {
 
 std::unique_ptr<MusicStream> MusicStream::open(const std::string& file, const MixFormat& format,
                                                int repeats) {
-    av_log_set_level(AV_LOG_FATAL); // a damaged file plays as silence, without a word
-    auto stream = std::make_unique<FfmpegMusicStream>(file, format, repeats);
+    auto stream = std::make_unique<Mpg123MusicStream>(file, format, repeats);
     if (!stream->start()) return nullptr;
     return stream;
 }

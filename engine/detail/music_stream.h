@@ -1,9 +1,9 @@
 #pragma once
-// A long sound (the music) decoded as it plays instead of whole into memory: a loop of 100 s is some 17 MB
-// once decoded at 44.1 kHz stereo, against 2 MB of file and a few hundred KB of decoder. The mixer's thread
-// pulls the samples in the mixer's format. At the end of the file the stream starts the file again from a
-// fresh decoder, so every pass gives the same samples as the first and the loop joins without a gap (the
-// decoder drops the encoder's padding at both ends, as a whole decode does).
+// A long MP3 (the music) decoded as it plays instead of whole into memory: a loop of 100 s is some 17 MB once
+// decoded at 44.1 kHz stereo, against 2 MB of file and a few KB of decoder. The mixer's thread pulls the
+// samples in the mixer's format. At the end of the file the stream opens the file again, so every pass gives
+// the same samples as the first, and the loop joins without a gap: the decoder leaves out the encoder's
+// padding at both ends, as a whole decode does.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,7 +19,7 @@ struct MixFormat {
 
 class MusicStream {
   public:
-    // Whether this platform decodes sounds as they play (the browser has no decoder of its own for it: there
+    // Whether this platform decodes MP3 as it plays (the browser's mixer keeps its decoder to itself: there
     // music is decoded whole like any other sound).
     static bool available();
     // Null when the file cannot be read or holds no sound it can decode. `repeats` -1 loops until the stream

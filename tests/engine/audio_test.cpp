@@ -18,6 +18,7 @@
 #include "engine/events.h"
 #include "engine/options.h"
 #include "engine/runtime.h"
+#include "tests/tools/sound_decode.h"
 
 namespace fs = std::filesystem;
 
@@ -48,35 +49,25 @@ void writeTone(const fs::path& path, double seconds) {
             static_cast<std::int16_t>(8000 * std::sin(i * 440.0 * 6.2832 / rate))));
 }
 
-// A 16-bit PCM WAV file of the given frames, interleaved.
-void writeWav(const fs::path& path, std::uint32_t rate, std::uint16_t channels,
-              const std::vector<std::int16_t>& samples) {
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(channels);
-    u32(rate);
-    u32(rate * channels * 2);
-    u16(static_cast<std::uint16_t>(channels * 2));
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
+// An MP3 of a tone made by the ffmpeg command line (LAME, which marks its padding for a gapless decoder),
+// `seconds` long at `rate` with `channels` channels. False when it cannot be made.
+bool writeMp3(const fs::path& path, double seconds, int rate = 44100, int channels = 2) {
+    const std::string command =
+        "ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=330:sample_rate=" + std::to_string(rate) +
+        ":duration=" + std::to_string(seconds) + "' -ac " + std::to_string(channels) +
+        " -c:a libmp3lame -b:a 128k " + velmi::testing::shellQuoted(path.string()) + " 2>/dev/null";
+    return std::system(command.c_str()) == 0 && fs::exists(path);
 }
 
-// Stereo frames whose every sample differs from its neighbours, so a frame lost, doubled or put in at a seam
-// shows: left counts up, right counts down.
-std::vector<std::int16_t> ramp(int frames) {
-    std::vector<std::int16_t> out;
-    for (int i = 0; i < frames; ++i) {
-        out.push_back(static_cast<std::int16_t>(i * 7 + 100));
-        out.push_back(static_cast<std::int16_t>(-i * 5 - 100));
+std::vector<float> readFloats(engine::detail::MusicStream& stream, std::size_t samples) {
+    std::vector<float> out(samples);
+    // Pieces of odd sizes, one of them smaller than a frame, as the mixer may ask.
+    const std::size_t pieces[] = {4000, 2, 6, 16384, 1234};
+    auto* bytes = reinterpret_cast<std::uint8_t*>(out.data());
+    for (std::size_t at = 0, i = 0; at < samples * 4; ++i) {
+        const std::size_t n = std::min(pieces[i % 5], samples * 4 - at);
+        stream.read(bytes + at, int(n));
+        at += n;
     }
     return out;
 }
@@ -193,7 +184,7 @@ TEST_F(AudioTest, InARunTheFirstPressSoundsBeforeTheWorkerBegins) {
         effects.push_back((dir / ("effect" + std::to_string(i) + ".wav")).string());
         writeTone(effects.back(), 1);
     }
-    writeWav(dir / "music.wav", 44100, 2, ramp(44100));
+    ASSERT_TRUE(writeMp3(dir / "music.mp3", 1));
     engine::Options o;
     o.headless = true;
     engine::Runtime rt(o);
@@ -201,7 +192,7 @@ TEST_F(AudioTest, InARunTheFirstPressSoundsBeforeTheWorkerBegins) {
     std::vector<engine::SoundId> ids;
     for (const auto& e : effects)
         ids.push_back(audio.load(e, 30));
-    const engine::SoundId music = audio.loadMusic((dir / "music.wav").string());
+    const engine::SoundId music = audio.loadMusic((dir / "music.mp3").string());
     const engine::SoundId early = audio.load(effects[0], 31); // the same file as a whole-decoded loop
     EXPECT_EQ(audio.play(music, 9, -1), 9);
     EXPECT_EQ(audio.play(early, 10, -1), 10);
@@ -275,83 +266,70 @@ TEST_F(AudioTest, MissingOrBrokenSoundsPlayAsSilence) {
     EXPECT_EQ(audio.play(99), 0);
 }
 
-// Music decoded as it plays: each pass of the loop gives the file's samples again, sample for sample, read in
-// pieces of any size; a stream played n more times ends in silence after its last pass.
+// Music decoded as it plays: the first pass is the file as a whole decode gives it, with the encoder's
+// padding left out at both ends, and every later pass follows it sample for sample, read in pieces of any
+// size; a stream played n more times ends in silence after its last pass.
 TEST_F(AudioTest, AStreamedLoopComesRoundWithoutAGap) {
     if (!engine::detail::MusicStream::available()) GTEST_SKIP() << "no stream decoder here";
-    constexpr int frames = 3000;
-    const std::vector<std::int16_t> file = ramp(frames);
-    writeWav(dir / "ramp.wav", 44100, 2, file);
-    const std::string path = (dir / "ramp.wav").string();
+    const fs::path file = dir / "loop.mp3";
+    ASSERT_TRUE(writeMp3(file, 0.5));
+    const velmi::testing::Decoded whole = velmi::testing::decodeAudio(file.string(), 2);
+    ASSERT_TRUE(whole.ok);
+    ASSERT_NEAR(double(whole.frames()), 22050, 2) << "the padding is not left out";
+    const std::size_t pass = whole.samples.size();
 
     struct Case {
         const char* what;
-        bool floatSamples;
         int repeats;
-        int passesRead; // whole passes read, then one more of what follows them
+        std::size_t passesRead; // then one more of what follows them
     };
-    for (const Case& c : {Case{"a loop, 16-bit", false, -1, 3}, Case{"a loop, float", true, -1, 3},
-                          Case{"played twice", false, 1, 2}}) {
+    for (const Case& c : {Case{"a loop", -1, 3}, Case{"played twice", 1, 2}}) {
         SCOPED_TRACE(c.what);
-        const engine::detail::MixFormat format{44100, 2, c.floatSamples};
-        auto stream = engine::detail::MusicStream::open(path, format, c.repeats);
+        auto stream = engine::detail::MusicStream::open(file.string(), {44100, 2, true}, c.repeats);
         ASSERT_NE(stream, nullptr);
-        EXPECT_NEAR(stream->lengthMs(), frames * 1000.0 / 44100, 1);
-        const std::size_t samples = std::size_t(frames) * 2 * std::size_t(c.passesRead + 1);
-        std::vector<std::uint8_t> bytes(samples * std::size_t(c.floatSamples ? 4 : 2));
-        // Pieces of odd sizes, one of them smaller than a frame, as the mixer may ask.
-        const int pieces[] = {4000, 2, 6, 16384, 1234};
-        for (std::size_t at = 0, i = 0; at < bytes.size(); ++i) {
-            const int n = int(std::min<std::size_t>(std::size_t(pieces[i % 5]), bytes.size() - at));
-            stream->read(bytes.data() + at, n);
-            at += std::size_t(n);
-        }
-        for (std::size_t k = 0; k < samples; ++k) {
-            const bool over = c.repeats >= 0 && k >= std::size_t(frames) * 2 * std::size_t(c.repeats + 1);
-            const double expected = over ? 0 : file[k % file.size()];
-            double got = 0;
-            if (c.floatSamples) {
-                float f;
-                std::memcpy(&f, bytes.data() + k * 4, 4);
-                got = f * 32768.0;
-            } else {
-                std::int16_t v;
-                std::memcpy(&v, bytes.data() + k * 2, 2);
-                got = v;
-            }
-            ASSERT_NEAR(got, expected, 0.5)
-                << "sample " << k << " (frame " << k / 2 % frames << " of pass " << k / 2 / frames << ")";
+        EXPECT_NEAR(stream->lengthMs(), 500, 1);
+        const std::vector<float> heard = readFloats(*stream, pass * (c.passesRead + 1));
+        for (std::size_t k = 0; k < heard.size(); ++k) {
+            const bool over = c.repeats >= 0 && k >= pass * std::size_t(c.repeats + 1);
+            // Another decoder than ffmpeg's: the same samples within a hair.
+            const float expected = over ? 0.0f : whole.samples[k % pass];
+            ASSERT_NEAR(heard[k], expected, over ? 0.0 : 2e-3)
+                << "frame " << k / 2 % whole.frames() << " of pass " << k / pass;
+            if (k >= pass && !over) ASSERT_EQ(heard[k], heard[k % pass]) << "pass " << k / pass << " differs";
         }
         EXPECT_EQ(stream->finished(), c.repeats >= 0);
     }
 }
 
-// A file at another rate and with one channel is resampled into the mixer's format; its seam still shows no
-// dip: a steady level stays steady across every pass.
-TEST_F(AudioTest, AResampledStreamKeepsItsLevelAcrossTheSeam) {
+// A mono file at another rate comes out in the mixer's format at the same level on both sides, and its seam
+// shows no dip: every 10 ms across four passes is as loud as the tone.
+TEST_F(AudioTest, AResampledMonoStreamKeepsItsLevelAcrossTheSeam) {
     if (!engine::detail::MusicStream::available()) GTEST_SKIP() << "no stream decoder here";
-    writeWav(dir / "steady.wav", 22050, 1, std::vector<std::int16_t>(2205, 8000)); // 100 ms
-    auto stream = engine::detail::MusicStream::open((dir / "steady.wav").string(), {44100, 2, false}, -1);
+    const fs::path file = dir / "mono.mp3";
+    ASSERT_TRUE(writeMp3(file, 0.2, 22050, 1));
+    auto stream = engine::detail::MusicStream::open(file.string(), {44100, 2, false}, -1);
     ASSERT_NE(stream, nullptr);
-    std::vector<std::int16_t> out(44100 / 10 * 2 * 4); // four passes, stereo
+    std::vector<std::int16_t> out(44100 / 5 * 2 * 4); // four passes, stereo
     stream->read(reinterpret_cast<std::uint8_t*>(out.data()), int(out.size() * 2));
-    for (std::size_t k = 200; k < out.size(); ++k) // past the resampler's first few samples
-        ASSERT_NEAR(out[k], 8000, 80) << "frame " << k / 2;
+    const std::size_t window = 441 * 2;
+    for (std::size_t from = window; from + window <= out.size(); from += window) {
+        double sum = 0;
+        for (std::size_t k = from; k < from + window; k += 2) {
+            ASSERT_EQ(out[k], out[k + 1]) << "frame " << k / 2 << ": the sides differ";
+            sum += double(out[k]) * out[k];
+        }
+        // The tone's RMS: a 0.125 full-scale sine (ffmpeg's) is some 2900.
+        EXPECT_NEAR(std::sqrt(sum / (window / 2)), 2900, 400) << "10 ms from frame " << from / 2;
+    }
 }
 
 TEST_F(AudioTest, StreamsOfMissingOrBrokenFilesDoNotOpen) {
     if (!engine::detail::MusicStream::available()) GTEST_SKIP() << "no stream decoder here";
     std::ofstream(dir / "broken.mp3") << "ID3 not really a sound";
-    writeWav(dir / "empty.wav", 44100, 2, {});
-    for (const char* name : {"missing.mp3", "broken.mp3", "empty.wav"}) {
+    std::ofstream(dir / "empty.mp3");
+    for (const char* name : {"missing.mp3", "broken.mp3", "empty.mp3"}) {
         SCOPED_TRACE(name);
-        auto stream = engine::detail::MusicStream::open((dir / name).string(), {44100, 2, false}, -1);
-        if (!stream) continue;
-        // A file that opens but holds no samples gives silence and ends, rather than spinning at its end.
-        std::vector<std::uint8_t> bytes(4096, 0xAA);
-        stream->read(bytes.data(), int(bytes.size()));
-        EXPECT_EQ(bytes, std::vector<std::uint8_t>(4096, 0));
-        EXPECT_TRUE(stream->finished());
+        EXPECT_EQ(engine::detail::MusicStream::open((dir / name).string(), {44100, 2, false}, -1), nullptr);
     }
 }
 
@@ -359,14 +337,13 @@ TEST_F(AudioTest, StreamsOfMissingOrBrokenFilesDoNotOpen) {
 // on the silent device a music file played twice is busy for twice its length on the game's clock.
 TEST_F(AudioTest, MusicPlaysOnItsChannelLikeAnyLoop) {
     engine::Audio audio;
-    writeWav(dir / "music.wav", 44100, 2, ramp(44100)); // one second
+    ASSERT_TRUE(writeMp3(dir / "music.mp3", 1));
     std::ofstream(dir / "broken.mp3") << "ID3 not really a sound";
-    const engine::SoundId music = audio.loadMusic((dir / "music.wav").string());
+    const engine::SoundId music = audio.loadMusic((dir / "music.mp3").string());
     const engine::SoundId broken = audio.loadMusic((dir / "broken.mp3").string(), 7);
-    EXPECT_EQ(audio.loadMusic((dir / "music.wav").string()), music);
+    EXPECT_EQ(audio.loadMusic((dir / "music.mp3").string()), music);
     EXPECT_TRUE(audio.isLoaded(music));
     EXPECT_FALSE(audio.isLoaded(broken));
-    audio.finishLoading(); // nothing of the music waits for the worker
 
     audio.update(1000);
     audio.setVolume(9, 0);
@@ -380,7 +357,7 @@ TEST_F(AudioTest, MusicPlaysOnItsChannelLikeAnyLoop) {
     EXPECT_EQ(engine::takeEvents().sounds, (std::vector<int>{7}));
 
     EXPECT_EQ(audio.play(music, 9, 1), 9); // twice, then over
-    audio.update(2900);
+    audio.update(3100);
     EXPECT_TRUE(audio.isPlaying(9));
     audio.update(3200);
     EXPECT_FALSE(audio.isPlaying(9));
@@ -392,9 +369,8 @@ TEST_F(AudioTest, MusicPlaysOnItsChannelLikeAnyLoop) {
 // samples reach the output whole, pass after pass, with no gap or click at the seam.
 TEST_F(AudioTest, AStreamedLoopReachesTheOutputSampleForSample) {
     if (!engine::detail::MusicStream::available()) GTEST_SKIP() << "no stream decoder here";
-    constexpr int frames = 2205; // 50 ms
-    const std::vector<std::int16_t> file = ramp(frames);
-    writeWav(dir / "ramp.wav", 44100, 2, file);
+    const fs::path file = dir / "loop.mp3";
+    ASSERT_TRUE(writeMp3(file, 0.05));
     const fs::path output = dir / "output.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
@@ -409,22 +385,31 @@ TEST_F(AudioTest, AStreamedLoopReachesTheOutputSampleForSample) {
         const char* driver = SDL_GetCurrentAudioDriver();
         if (!audio.audible() || !driver || std::string(driver) != "disk")
             GTEST_SKIP() << "no disk output in this process";
-        ASSERT_EQ(audio.play(audio.loadMusic((dir / "ramp.wav").string()), 4, -1), 4);
+        ASSERT_EQ(audio.play(audio.loadMusic(file.string()), 4, -1), 4);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
     }
+    // What the loop should sound like: the same stream read here, three passes and more.
+    auto reference = engine::detail::MusicStream::open(file.string(), {44100, 2, false}, -1);
+    ASSERT_NE(reference, nullptr);
+    const std::size_t pass = std::size_t(std::lround(reference->lengthMs() * 44.1)) * 2;
+    std::vector<std::int16_t> expected(pass * 4);
+    reference->read(reinterpret_cast<std::uint8_t*>(expected.data()), int(expected.size() * 2));
+
     std::ifstream in(output, std::ios::binary);
     std::vector<std::int16_t> heard(fs::file_size(output) / 2);
     in.read(reinterpret_cast<char*>(heard.data()), std::streamsize(heard.size() * 2));
-    // The loop begins where the first frame of the file is heard (after at most a piece of silence).
+    // The loop begins where its first 2 ms are heard (after at most a piece of silence).
+    auto startsHere = [&](std::size_t at) {
+        return std::equal(expected.begin() + 8, expected.begin() + 176,
+                          heard.begin() + std::ptrdiff_t(at + 8));
+    };
     std::size_t start = 0;
-    while (start + 1 < heard.size() && !(heard[start] == file[0] && heard[start + 1] == file[1]))
+    while (start + 176 < heard.size() && !startsHere(start))
         start += 2;
     ASSERT_LT(start, std::size_t(44100 / 10 * 2)) << "the loop did not start within 100 ms";
-    const std::size_t passes = (heard.size() - start) / file.size();
-    ASSERT_GE(passes, 3u) << "three passes, so two seams, in the output";
-    for (std::size_t k = 0; k < passes * file.size(); ++k)
-        ASSERT_EQ(heard[start + k], file[k % file.size()])
-            << "frame " << k / 2 % frames << " of pass " << k / 2 / frames;
+    ASSERT_GE(heard.size() - start, pass * 3) << "three passes, so two seams, in the output";
+    for (std::size_t k = 0; k < pass * 3; ++k)
+        ASSERT_EQ(heard[start + k], expected[k]) << "frame " << k / 2 % (pass / 2) << " of pass " << k / pass;
 }
 
 } // namespace
