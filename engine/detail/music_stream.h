@@ -19,7 +19,7 @@ struct MixFormat {
 
 class MusicStream {
   public:
-    // Whether this platform decodes MP3 as it plays (the browser's mixer keeps its decoder to itself: there
+    // Whether this platform decodes MP3 as it plays (the browser build has no libmpg123 to stream with: there
     // music is decoded whole like any other sound).
     static bool available();
     // Null when the file cannot be read or holds no sound it can decode. `repeats` -1 loops until the stream
