@@ -6,7 +6,7 @@
 //                          the process) and the peak resident memory then
 //   bench_window memory    the same first frame, then where the resident memory lies: by mapped file (the
 //                          GL driver, the libraries) and anonymous (the heap, the drawing buffers)
-//   bench_window frames    the idle title screen, a whole screen switch (500 bubbles, 1000 tweens), the
+//   bench_window frames    the peak resident memory after 3.5 s of the title screen, the idle title screen, a whole screen switch (500 bubbles, 1000 tweens), the
 //                          frame that builds the results screen, and ten seconds of a level
 #include <sys/resource.h>
 
@@ -144,6 +144,8 @@ int main(int argc, char** argv) {
         } else {
             play(rt, 1500); // the title screen's opening
             print("idle_title", play(rt, 2000));
+            // By now the effects are decoded and the music has played for seconds.
+            std::printf("title_memory peak_rss_mb=%.1f\n", peakRssMb());
             velmi::cambioSchermata("home");
             print("switch", play(rt, 3400));
             velmi::G.mondoAttivo = 1;
