@@ -4,7 +4,9 @@
 //
 //   bench_window startup   the wall-clock time at the first presented frame (the caller knows when it started
 //                          the process) and the peak resident memory then
-//   bench_window frames    the idle title screen, a whole screen switch (500 bubbles, 1000 tweens), the
+//   bench_window memory    the same first frame, then where the resident memory lies: by mapped file (the
+//                          GL driver, the libraries) and anonymous (the heap, the drawing buffers)
+//   bench_window frames    the peak resident memory after 3.5 s of the title screen, the idle title screen, a whole screen switch (500 bubbles, 1000 tweens), the
 //                          frame that builds the results screen, and ten seconds of a level
 #include <sys/resource.h>
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +73,40 @@ Figures play(engine::Runtime& rt, double ms, double* built = nullptr) {
     return f;
 }
 
+// The resident kilobytes of each mapping in /proc/self/smaps, summed by the file mapped ("[anon]" for none).
+void printResidentMemory() {
+    std::FILE* smaps = std::fopen("/proc/self/smaps", "r");
+    if (!smaps) return;
+    std::map<std::string, long> byFile;
+    std::string current = "[anon]";
+    char line[4096];
+    while (std::fgets(line, sizeof line, smaps)) {
+        long kb = 0;
+        if (std::sscanf(line, "Rss: %ld kB", &kb) == 1) {
+            byFile[current] += kb;
+            continue;
+        }
+        // A mapping's first line: "start-end perms offset dev inode [path]"
+        char range[128], perms[8], offset[32], dev[16];
+        unsigned long inode = 0;
+        int used = 0;
+        if (std::sscanf(line, "%127s %7s %31s %15s %lu %n", range, perms, offset, dev, &inode, &used) == 5 &&
+            std::strchr(range, '-')) {
+            std::string path = line + used;
+            while (!path.empty() && (path.back() == '\n' || path.back() == ' '))
+                path.pop_back();
+            current = path.empty() ? "[anon]" : path;
+        }
+    }
+    std::fclose(smaps);
+    std::vector<std::pair<long, std::string>> sorted;
+    for (const auto& [file, kb] : byFile)
+        sorted.emplace_back(kb, file);
+    std::sort(sorted.rbegin(), sorted.rend());
+    for (const auto& [kb, file] : sorted)
+        if (kb >= 1024) std::printf("resident_mb=%.1f %s\n", kb / 1024.0, file.c_str());
+}
+
 void print(const char* what, const Figures& f) {
     std::printf("%s mean=%.3f p50=%.3f p99=%.3f worst=%.3f frames=%zu\n", what, f.mean(), f.quantile(0.5),
                 f.quantile(0.99), f.worst(), f.ms.size());
@@ -96,16 +133,19 @@ int main(int argc, char** argv) {
     try {
         velmi::app::Game game(windowed(documents));
         engine::Runtime& rt = game.runtime();
-        if (mode == "startup") {
+        if (mode == "startup" || mode == "memory") {
             rt.frame();
             const auto now = std::chrono::system_clock::now().time_since_epoch();
             std::printf(
                 "first_frame_unix_ns=%lld peak_rss_mb=%.1f\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
                 peakRssMb());
+            if (mode == "memory") printResidentMemory();
         } else {
             play(rt, 1500); // the title screen's opening
             print("idle_title", play(rt, 2000));
+            // By now the effects are decoded and the music has played for seconds.
+            std::printf("title_memory peak_rss_mb=%.1f\n", peakRssMb());
             velmi::cambioSchermata("home");
             print("switch", play(rt, 3400));
             velmi::G.mondoAttivo = 1;

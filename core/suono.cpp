@@ -114,7 +114,7 @@ void avviaAudio() {
     for (const auto& [n, file] : kEffetti)
         suoni.effetti[n] = audio.load(file, n);
     for (int t = 1; t <= 3; ++t)
-        suoni.tracce[t] = audio.load(kTracce[t]);
+        suoni.tracce[t] = audio.loadMusic(kTracce[t]);
     G.doveMusica = 1;
     avviaTracce();
     if (G.audioMusica) audio.fade(kCanaleMusica[1], 1, kDissolvenzaMs);

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <strings.h>
 
 #include "engine/detail/asset_arrival.h"
+#include "engine/detail/music_stream.h"
 #include "engine/events.h"
 #include "engine/options.h"
 #include "engine/threads.h"
@@ -25,6 +27,20 @@ bool openMixer() {
     return true;
 }
 
+std::string fileOf(const std::string& path) {
+    return !path.empty() && path[0] == '/' ? path : assetPath(path);
+}
+
+// The mixer's thread, for a channel playing a streamed sound: the carrier's silence gives way to the next
+// samples of the stream, before the channel's volume is applied.
+void feedStream(int, void* samples, int bytes, void* stream) {
+    static_cast<detail::MusicStream*>(stream)->read(static_cast<std::uint8_t*>(samples), bytes);
+}
+
+// What a streamed sound's channel loops: only its length matters (the mixer hands the effect a piece of at
+// most this much at a time), its samples are never heard.
+std::uint8_t carrierSilence[16384];
+
 } // namespace
 
 Audio::Audio() {
@@ -39,6 +55,12 @@ Audio::Audio() {
     if (open_) {
         Mix_Init(MIX_INIT_MP3);
         Mix_AllocateChannels(channelCount);
+        Uint16 format = 0;
+        Mix_QuerySpec(&mixRate_, &format, &mixChannels_);
+        mixFloat_ = format == AUDIO_F32SYS;
+        carrier_ = Mix_QuickLoad_RAW(carrierSilence, sizeof carrierSilence);
+        streaming_ = detail::MusicStream::available() && carrier_ && mixRate_ > 0 && mixChannels_ > 0 &&
+                     (format == AUDIO_S16SYS || mixFloat_);
     }
 }
 
@@ -50,6 +72,9 @@ Audio::~Audio() {
     changed_.notify_all();
     if (worker_.joinable()) worker_.join();
     if (open_) Mix_HaltChannel(-1);
+    for (auto& stream : streams_)
+        stream.reset();
+    if (carrier_) Mix_FreeChunk(carrier_);
     for (auto& [path, d] : decoded_)
         if (d.chunk) Mix_FreeChunk(d.chunk);
     if (open_) {
@@ -60,8 +85,22 @@ Audio::~Audio() {
 }
 
 SoundId Audio::load(const std::string& path, int reportAs) {
+    return add(path, reportAs, false);
+}
+
+SoundId Audio::loadMusic(const std::string& path, int reportAs) {
+    // Streamed as MP3 only; music in another format is decoded whole.
+    const bool mp3 = path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".mp3") == 0;
+    return add(path, reportAs, streaming_ && mp3);
+}
+
+SoundId Audio::add(const std::string& path, int reportAs, bool streamed) {
     auto known = ids_.find({path, reportAs});
     if (known != ids_.end()) return known->second;
+    if (streamed) {
+        sounds_.push_back({path, reportAs, true});
+        return ids_[{path, reportAs}] = static_cast<SoundId>(sounds_.size());
+    }
     // Two effects may share one file: each gets its own id and number, the file is decoded once.
     {
         std::lock_guard lock(mutex_);
@@ -82,13 +121,17 @@ SoundId Audio::load(const std::string& path, int reportAs) {
             }
         }
     }
-    if (open_ && !worker_.joinable() && workerThreadsAvailable())
-        worker_ = std::thread([this] { decodeLoop(); });
+    if (!attached_ || framesSeen_ >= 2) startWorker();
     changed_.notify_all();
-    sounds_.push_back({path, reportAs});
+    sounds_.push_back({path, reportAs, false});
     const SoundId id = static_cast<SoundId>(sounds_.size());
     ids_[{path, reportAs}] = id;
     return id;
+}
+
+void Audio::startWorker() {
+    if (open_ && !worker_.joinable() && workerThreadsAvailable())
+        worker_ = std::thread([this] { decodeLoop(); });
 }
 
 void Audio::decodeLoop() {
@@ -117,7 +160,7 @@ void Audio::decodeFront(std::unique_lock<std::mutex>& lock) {
 }
 
 void Audio::decodeOnFrame() {
-    if (worker_.joinable()) return;
+    if (worker_.joinable() || (attached_ && framesSeen_ < 2)) return;
     std::unique_lock lock(mutex_);
     if (!queue_.empty()) decodeFront(lock);
 }
@@ -162,7 +205,17 @@ void Audio::finishLoading() {
 
 bool Audio::isLoaded(SoundId sound) const {
     if (sound < 1 || sound > static_cast<int>(sounds_.size())) return false;
-    return const_cast<Audio*>(this)->chunk(sounds_[sound - 1].path, true).value_or(nullptr) != nullptr;
+    const Sound& s = sounds_[sound - 1];
+    if (s.streamed) {
+        auto known = streamable_.find(s.path);
+        if (known == streamable_.end()) {
+            const bool decodes =
+                detail::MusicStream::open(fileOf(s.path), {mixRate_, mixChannels_, mixFloat_}, 0) != nullptr;
+            known = const_cast<Audio*>(this)->streamable_.emplace(s.path, decodes).first;
+        }
+        return known->second;
+    }
+    return const_cast<Audio*>(this)->chunk(s.path, true).value_or(nullptr) != nullptr;
 }
 
 int Audio::play(SoundId sound, int channel, int loops) {
@@ -184,6 +237,11 @@ int Audio::play(SoundId sound, int channel, int loops) {
     }
     if (s.reportAs) recordSound(s.reportAs);
     if (open_) Mix_HaltChannel(channel - 1);
+    streams_[channel].reset();
+    if (s.streamed) {
+        playStream(channel, s.path, loops);
+        return channel;
+    }
     // A loop may start a little after the call (a long track still being decoded); anything else plays now.
     const std::optional<Mix_Chunk*> c = chunk(s.path, loops >= 0);
     Channel& ch = channels_[channel];
@@ -200,12 +258,40 @@ int Audio::play(SoundId sound, int channel, int loops) {
     return channel;
 }
 
+void Audio::playStream(int channel, const std::string& path, int loops) {
+    Channel& ch = channels_[channel];
+    ch.started = ++plays_;
+    ch.looping = loops < 0;
+    ch.waiting = 0;
+    ch.endsAt = 0;
+    // Opening reads the file's first header and sets up its decoder: well under a millisecond.
+    std::unique_ptr<detail::MusicStream> stream =
+        detail::MusicStream::open(fileOf(path), {mixRate_, mixChannels_, mixFloat_}, loops < 0 ? -1 : loops);
+    applyVolume(channel);
+    ch.silent = !stream || Mix_PlayChannel(channel - 1, carrier_, -1) < 0;
+    if (ch.silent) return;
+    // Registered once the channel plays (playing a channel drops its effects); the mixer meanwhile mixes at
+    // most one piece of the carrier's silence.
+    Mix_RegisterEffect(channel - 1, &feedStream, nullptr, stream.get());
+    if (loops >= 0) ch.endsAt = clockNow() + stream->lengthMs() * (loops + 1);
+    streams_[channel] = std::move(stream);
+}
+
+void Audio::dropFinishedStreams() {
+    for (int n = 1; n <= channelCount; ++n) {
+        if (!streams_[n] || !streams_[n]->finished()) continue;
+        Mix_HaltChannel(n - 1); // under the mixer's lock: the effect is gone before the stream
+        streams_[n].reset();
+    }
+}
+
 void Audio::stop(int channel) {
     if (!valid(channel)) return;
     channels_[channel].looping = channels_[channel].silent = false;
     channels_[channel].endsAt = 0;
     channels_[channel].waiting = 0;
     if (open_) Mix_HaltChannel(channel - 1);
+    streams_[channel].reset();
 }
 
 void Audio::stopAll() {
@@ -220,6 +306,7 @@ bool Audio::isPlaying(int channel) const {
     if (!open_) return false;
     // The silent device mixes as fast as the machine runs, not as the game's clock does.
     if (!audible_) return c.looping || clockNow() < c.endsAt;
+    if (streams_[channel]) return !streams_[channel]->finished();
     return Mix_Playing(channel - 1);
 }
 
@@ -273,8 +360,12 @@ void Audio::startWaitingLoops() {
 
 void Audio::update(double nowMs) {
     lastNow_ = nowMs;
+    // In a run, decoding waits until the first frame is on show: start-up neither shares its cores with it
+    // nor holds its memory by then, and a sound played sooner is decoded when played.
+    if (attached_ && framesSeen_ < 2 && ++framesSeen_ == 2) startWorker();
     decodeOnFrame();
     startWaitingLoops();
+    dropFinishedStreams();
     for (int n = 1; n <= channelCount; ++n) {
         Channel& c = channels_[n];
         if (!c.fading) continue;

@@ -1,11 +1,13 @@
 #pragma once
-// Sound effects and music on SDL_mixer. Every sound is decoded into memory once: loading hands the file to a
-// worker thread and returns at once, so start-up does not wait for minutes of music (where no thread can be
-// started, one sound a frame is decoded instead). A sound played before the worker reached it is decoded
-// there and then (effects take a millisecond or so), so it still sounds at once; a looping one (music) holds
-// its channel and starts as soon as it is ready. It then plays on one of 32 numbered channels (1..32), once
-// or looping, and each channel has a volume that can fade to any level over a time while its sound goes on
-// playing.
+// Sound effects and music on SDL_mixer. An effect is decoded into memory once: loading hands the file to a
+// worker thread and returns at once (where no thread can be started, one sound a frame is decoded instead);
+// in a run the worker begins once the first frame is on show, so start-up is not slowed by it. A sound played
+// before the worker reached it is decoded there and then (effects take a millisecond or so), so it still
+// sounds at once; a looping one holds its channel and starts as soon as it is ready. Music is decoded as it
+// plays, each play from its own decoder, so three loops of 100 s cost a few hundred KB instead of some 50 MB
+// (the browser, without a stream decoder, decodes it whole like an effect). Every sound plays on one of 32
+// numbered channels (1..32), once or looping, and each channel has a volume that can fade to any level over a
+// time while its sound goes on playing.
 //
 // Headless, or on a machine without a sound card, the same calls run against SDL's silent device, so the game
 // behaves the same and what it played is still reported. There a channel is busy for its sound's length on
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +30,10 @@
 struct Mix_Chunk;
 
 namespace engine {
+
+namespace detail {
+class MusicStream;
+}
 
 using SoundId = int; // 0 is no sound
 
@@ -46,6 +53,10 @@ class Audio {
     // number `state` reports each time the sound is played; loading the same path with the same number again
     // gives the same sound, with another number a second sound on the same decoded data.
     SoundId load(const std::string& path, int reportAs = 0);
+    // The same for a long sound (music): an MP3 is not decoded until it plays, and then only as it plays
+    // (other files are decoded whole). A path loaded both ways keeps the way it was first loaded with that
+    // number.
+    SoundId loadMusic(const std::string& path, int reportAs = 0);
     bool isLoaded(SoundId sound) const; // false for a missing or broken file
 
     // Plays on the given channel (stopping what played there) or, with channel 0, on the lowest free one;
@@ -76,6 +87,7 @@ class Audio {
     struct Sound {
         std::string path;
         int reportAs = 0;
+        bool streamed = false; // music decoded as it plays
     };
     struct Decoded {
         std::string file;           // where it is read from
@@ -96,11 +108,17 @@ class Audio {
     void applyVolume(int channel);
     double clockNow() const;
     double lengthMs(const Mix_Chunk& chunk) const;
+    SoundId add(const std::string& path, int reportAs, bool streamed);
+    // Starts a streamed sound on a channel the caller has just halted.
+    void playStream(int channel, const std::string& path, int loops);
+    // Frees the decoders of streamed sounds that played to their end.
+    void dropFinishedStreams();
     void attachToRuntime();
     void reset();
     // The decoded sound of a path. With `wait` it is decoded now if the worker has not reached it; without,
     // nothing until it is ready.
     std::optional<Mix_Chunk*> chunk(const std::string& path, bool wait);
+    void startWorker();
     void decodeLoop();
     // Decodes the sound at the front of the queue; `lock` holds `mutex_` and is let go while it decodes.
     void decodeFront(std::unique_lock<std::mutex>& lock);
@@ -110,7 +128,13 @@ class Audio {
     void startWaitingLoops();
 
     bool open_ = false, audible_ = false;
-    std::vector<Sound> sounds_; // SoundId n is sounds_[n - 1]
+    bool streaming_ = false; // music is decoded as it plays
+    int mixRate_ = 0, mixChannels_ = 0;
+    bool mixFloat_ = false;
+    Mix_Chunk* carrier_ = nullptr; // the silence a streamed sound's channel loops; its samples replace it
+    std::unique_ptr<detail::MusicStream> streams_[channelCount + 1];
+    std::map<std::string, bool> streamable_; // by path: whether a streamed file decodes (isLoaded)
+    std::vector<Sound> sounds_;              // SoundId n is sounds_[n - 1]
     // By path. The worker fills them in; `mutex_` guards them, the queue and the path being decoded.
     std::map<std::string, Decoded> decoded_;
     std::deque<std::string> queue_;
@@ -124,6 +148,7 @@ class Audio {
     std::uint64_t plays_ = 0;
     double lastNow_ = 0;
     Runtime* attached_ = nullptr;
+    int framesSeen_ = 0; // frames of the runtime attached, counted up to the one that starts the worker
 
     friend Audio& audio();
 };

@@ -25,6 +25,9 @@ using Clock = std::chrono::steady_clock;
 // The body of a redirect or of an error answer to a download is read and dropped, up to this much.
 constexpr std::uint64_t maxDroppedBytes = 64 * 1024;
 constexpr int maxRedirects = 5;
+// A download's bytes go to its file in writes of this size: curl hands them over 16 KB at a time, and a
+// system call for each was a good part of a local transfer's time.
+constexpr std::size_t partWriteBytes = 512 * 1024;
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -73,8 +76,9 @@ struct Transfer {
     std::string body;
     fs::path part;
     int fd = -1;
-    std::uint64_t offset = 0;   // bytes already in the part when this answer began
-    std::uint64_t received = 0; // bytes of this answer's body written
+    std::vector<char> unwritten; // received bytes not yet in the part file
+    std::uint64_t offset = 0;    // bytes already in the part when this answer began
+    std::uint64_t received = 0;  // bytes of this answer's body taken (in the part or held back for it)
     std::optional<std::uint64_t> total;
     bool rangeAsked = false;
     bool restartWhole = false;
@@ -225,7 +229,19 @@ struct Http::Worker {
         return emptyPart(t);
     }
 
+    // Writes what is held back to the part file; false when the disk refused it.
+    static bool flushPart(Transfer& t) {
+        for (size_t off = 0; off < t.unwritten.size();) {
+            ssize_t w = ::write(t.fd, t.unwritten.data() + off, t.unwritten.size() - off);
+            if (w <= 0) return false;
+            off += size_t(w);
+        }
+        t.unwritten.clear();
+        return true;
+    }
+
     bool emptyPart(Transfer& t) {
+        t.unwritten.clear();
         t.offset = 0;
         t.rangeAsked = false;
         return ::ftruncate(t.fd, 0) == 0 && ::lseek(t.fd, 0, SEEK_SET) == 0;
@@ -355,11 +371,10 @@ struct Http::Worker {
             return bytes;
         }
         if (auto why = overCap(t.fileBytes(), bytes, t.maxBytes, true)) return refuse(t, *why), 0;
-        for (size_t off = 0; off < bytes;) {
-            ssize_t w = ::write(t.fd, data + off, bytes - off);
-            if (w <= 0) return refuse(t, "cannot write the file"), 0;
-            off += size_t(w);
-        }
+        if (t.unwritten.capacity() < partWriteBytes) t.unwritten.reserve(partWriteBytes);
+        t.unwritten.insert(t.unwritten.end(), data, data + bytes);
+        if (t.unwritten.size() >= partWriteBytes && !flushPart(t))
+            return refuse(t, "cannot write the file"), 0;
         t.received += bytes;
         return bytes;
     }
@@ -435,7 +450,8 @@ struct Http::Worker {
         if (t->fd >= 0) progress(*t);
         e.download = {DownloadEvent::Phase::Failed, t->fileBytes(), t->total, t->status, why};
         if (why.empty()) {
-            const bool closed = ::close(t->fd) == 0;
+            const bool written = flushPart(*t);
+            const bool closed = ::close(t->fd) == 0 && written;
             t->fd = -1;
             resumable.erase(t->part);
             if (closed && ::rename(t->part.c_str(), t->req->file.c_str()) == 0) {
@@ -452,7 +468,12 @@ struct Http::Worker {
 
     // A part that a later try can carry on stays; any other goes.
     void leavePart(Transfer& t) {
-        if (t.fd >= 0) ::close(t.fd);
+        // What arrived goes to the part first, so a later try asks only for the rest (the size on disk says
+        // where that begins, also when this write falls short).
+        if (t.fd >= 0) {
+            flushPart(t);
+            ::close(t.fd);
+        }
         t.fd = -1;
         if (t.part.empty()) return;
         const bool keep =

@@ -33,6 +33,12 @@ void PopUpNome::crea(engine::Group& padre) {
     aperto_ = tastiAttivi_ = false;
     gruppo_ = engine::newGroup(&padre);
     gruppo_->isVisible = false;
+    boxTesto_.reset();
+}
+
+// Its pictures come with the first opening, in the group kept in its place since crea: the title screen's
+// first frame does not wait for the decoding of some 6 MB of them that most visits never show.
+void PopUpNome::riempi() {
     auto& g = *gruppo_;
     const double cx = G.middleX, cy = G.middleY;
 
@@ -84,6 +90,7 @@ void PopUpNome::collegaTasto(const std::shared_ptr<engine::Image>& tasto, bool c
 
 void PopUpNome::apri(Conferma conferma, Chiusura chiusura) {
     if (!gruppo_ || aperto_) return;
+    if (!boxTesto_) riempi();
     conferma_ = std::move(conferma);
     chiusura_ = std::move(chiusura);
     aperto_ = tastiAttivi_ = true;

@@ -22,7 +22,7 @@ class PopUpNome {
     using Conferma = std::function<void(const std::string& nome)>;
     using Chiusura = std::function<void()>;
 
-    // Builds the pop-up, hidden, on top of `padre`.
+    // Places the pop-up, hidden, on top of `padre`; its pictures are made when it first opens.
     void crea(engine::Group& padre);
     // Shows it with an empty field that holds the keyboard focus. Confirm (its button or Enter) hands the
     // name over, close hands nothing; either way the pop-up hides first and the field goes.
@@ -33,6 +33,7 @@ class PopUpNome {
 
   private:
     void chiudi();
+    void riempi();
     void collegaTasto(const std::shared_ptr<engine::Image>& tasto, bool conferma);
 
     std::shared_ptr<engine::Group> gruppo_;

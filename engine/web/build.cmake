@@ -33,7 +33,7 @@ set(engine_dir ${CMAKE_SOURCE_DIR}/engine)
 file(GLOB VELMI_ENGINE_SOURCES CONFIGURE_DEPENDS ${engine_dir}/*.cpp ${engine_dir}/web/*.cpp)
 list(REMOVE_ITEM VELMI_ENGINE_SOURCES ${engine_dir}/http.cpp ${engine_dir}/video_decoder.cpp
      ${engine_dir}/url_opener.cpp ${engine_dir}/frame_loop.cpp ${engine_dir}/video.cpp ${engine_dir}/digest.cpp
-     ${engine_dir}/threads.cpp ${engine_dir}/assets_to_come.cpp)
+     ${engine_dir}/threads.cpp ${engine_dir}/assets_to_come.cpp ${engine_dir}/music_stream.cpp)
 add_library(velmi_engine STATIC ${VELMI_ENGINE_SOURCES})
 target_include_directories(velmi_engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(velmi_engine PUBLIC nlohmann_json::nlohmann_json PRIVATE velmi_web_libs)

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/audio.h"
+#include "engine/detail/music_stream.h"
 #include "engine/options.h"
 #include "tests/tools/sound_decode.h"
 
@@ -185,11 +186,39 @@ TEST(SoundFiles, EverySoundLoadsThroughTheGamesMixer) {
         engine::SoundId id = audio.load((kAudio / file).string());
         EXPECT_TRUE(audio.isLoaded(id));
     }
-    // A music track plays on, looping, on its channel.
+    // A music track plays on, looping, on its channel; so does one decoded as it plays.
     int channel = audio.play(audio.load((kAudio / "Menu.mp3").string()), 9, -1);
     EXPECT_EQ(channel, 9);
     EXPECT_TRUE(audio.isPlaying(9));
+    for (const char* file : kMusic) {
+        SCOPED_TRACE(file);
+        engine::SoundId music = audio.loadMusic((kAudio / file).string());
+        EXPECT_TRUE(audio.isLoaded(music));
+        EXPECT_EQ(audio.play(music, 10, -1), 10);
+        EXPECT_TRUE(audio.isPlaying(10));
+    }
     audio.stopAll();
+}
+
+// The music as the game streams it: the first pass is the whole file as a whole decode gives it (no padding
+// left at either end), and the second pass follows the first's last sample with the file's first.
+TEST(SoundFiles, StreamedMusicIsTheWholeDecodeComingRound) {
+    if (!engine::detail::MusicStream::available()) GTEST_SKIP() << "no stream decoder here";
+    for (const char* file : kMusic) {
+        SCOPED_TRACE(file);
+        const std::string path = (kAudio / file).string();
+        Decoded whole = decodeAudio(path, 2);
+        ASSERT_TRUE(whole.ok);
+        auto stream = engine::detail::MusicStream::open(path, {44100, 2, true}, -1);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_NEAR(stream->lengthMs(), whole.frames() / 44.1, 50);
+        const size_t after = 44100; // a second into the second pass
+        std::vector<float> heard((whole.frames() + after) * 2);
+        stream->read(reinterpret_cast<std::uint8_t*>(heard.data()), int(heard.size() * sizeof(float)));
+        for (size_t k = 0; k < heard.size(); ++k)
+            ASSERT_NEAR(heard[k], whole.samples[k % whole.samples.size()], 1e-4)
+                << "frame " << k / 2 % whole.frames() << " of pass " << k / 2 / whole.frames();
+    }
 }
 
 } // namespace
