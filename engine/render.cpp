@@ -130,6 +130,20 @@ void DrawList::tiles(SDL_Texture* texture, int width, int height, const std::vec
     }
 }
 
+void DrawList::outline(SDL_Texture* texture, int width, int height, const std::vector<SDL_FPoint>& points,
+                       const Affine& m, double x0, double y0, double x1, double y1, SDL_Color c) {
+    if (c.a == 0 || points.size() < 3 || offScreen(m, x0, y0, x1, y1)) return;
+    const double sx = (x1 - x0) / width, sy = (y1 - y0) / height;
+    const int n = static_cast<int>(points.size());
+    // Every pixel outside the polygon would have taken only transparent texels, and so changed nothing.
+    const int base = begin(texture, n, 3 * (n - 2), SDL_BLENDMODE_BLEND);
+    for (const SDL_FPoint& p : points)
+        vertex(m, x0 + p.x * sx, y0 + p.y * sy, c, p.x / float(width), p.y / float(height));
+    for (int k = 1; k + 1 < n; ++k)
+        for (int i : {0, k, k + 1})
+            indices.push_back(base + i);
+}
+
 void DrawList::submit(SDL_Renderer* renderer) const {
     for (std::size_t i = 0; i < batches.size(); ++i) {
         const int first = std::max(batches[i].firstIndex, coverIndex);
