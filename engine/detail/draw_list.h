@@ -32,6 +32,10 @@ struct DrawList {
     // Where drawing starts: the last opaque box that covers the whole window hides everything before it.
     int coverIndex = 0;
     bool covered = false; // such a box was listed, so the background clear would not show
+    // The cover is a plain fill: where `splitPictures`, the window is cleared to its colour instead, which
+    // the renderer does without filling the pixels one by one.
+    bool coverIsFill = false;
+    SDL_Color coverColor{};
 
     void clear();
     // Starts a run of triangles with this texture (null: plain colour) and returns the first vertex index.

@@ -126,7 +126,8 @@ TEST_F(PictureOutline, HoldsEveryTexelThatShowsAndOnlySparesWhatIsWorthIt) {
 }
 
 // The window's renderer draws the parts and the whole quads of the same pictures, turned, scaled, mirrored,
-// faded and tinted over a patterned ground, and the two pictures must match pixel for pixel.
+// faded and tinted over a patterned ground (once filled, once cleared to its colour), and the two pictures
+// must match.
 TEST(PictureParts, DrawTheSamePixelsAsTheWholePictureInAWindow) {
     std::string pattern = (fs::temp_directory_path() / "velmi-outline-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -181,8 +182,13 @@ TEST(PictureParts, DrawTheSamePixelsAsTheWholePictureInAWindow) {
         auto drawn = [&](bool parts) {
             engine::detail::DrawList list;
             list.viewWidth = o.width, list.viewHeight = o.height;
-            // Stripes of colour under the pictures, so that blending shows.
-            for (int i = 0; i < 16; ++i)
+            list.splitPictures = parts;
+            // A box the ground hides, the ground over the whole window (with parts, it becomes the clear),
+            // and stripes of colour over half of it, so that blending shows.
+            list.quad(nullptr, engine::Affine{}, 100, 100, 200, 200, {255, 0, 0, 255}, true);
+            list.quad(nullptr, engine::Affine{}, -5, -5, 645, 365, {30, 90, 160, 255}, true);
+            EXPECT_TRUE(list.covered && list.coverIsFill);
+            for (int i = 0; i < 8; ++i)
                 list.quad(nullptr, engine::Affine{}, i * 40, 0, i * 40 + 40, 360,
                           {Uint8(i * 16), Uint8(255 - i * 16), Uint8(i % 2 ? 200 : 40), 255}, true);
             for (const Placed& p : placed) {
