@@ -116,7 +116,9 @@ std::shared_ptr<const std::vector<TileRun>> tileRuns(SDL_Surface* s) {
 // corners cut at 45 degrees as far in as they stay clear of them, every such texel taken with a texel all
 // around it (filtering reads less far than that). The extremes of x + y and x - y along a row lie at its
 // first and last visible texel, so only the ends of each row are read. None when it would spare less than
-// a tenth of the quad, or the picture shows nothing.
+// a quarter of the quad, or the picture shows nothing: a disc (the bubbles) spares a seventh, and on Mesa's
+// software OpenGL the polygon's extra triangles and its slanted edges then cost more than the pixels left
+// out.
 std::shared_ptr<const std::vector<SDL_FPoint>> outlineOf(SDL_Surface* s) {
     const SDL_PixelFormat* f = s->format;
     if (!f->Amask || f->BytesPerPixel != 4) return nullptr;
@@ -171,7 +173,7 @@ std::shared_ptr<const std::vector<SDL_FPoint>> outlineOf(SDL_Surface* s) {
         const SDL_FPoint p = poly[i], q = poly[(i + 1) % poly.size()];
         area += double(p.x) * q.y - double(q.x) * p.y;
     }
-    if (poly.size() < 3 || std::abs(area) / 2 > 0.9 * s->w * s->h) return nullptr;
+    if (poly.size() < 3 || std::abs(area) / 2 > 0.75 * s->w * s->h) return nullptr;
     return std::make_shared<const std::vector<SDL_FPoint>>(std::move(poly));
 }
 

@@ -45,6 +45,9 @@ int vignette(int x, int y, int w, int h) {
 
 void writePictures(const fs::path& assets) {
     writePicture(assets / "image/bubble.bmp", 120, 120, [](int x, int y) { return disc(x, y, 120, 56); });
+    // A diamond: half its square is empty.
+    writePicture(assets / "image/diamond.bmp", 80, 80,
+                 [](int x, int y) { return std::abs(x - 40) + std::abs(y - 40) < 38 ? 200 : 0; });
     writePicture(assets / "image/vignette.bmp", 640, 320,
                  [](int x, int y) { return vignette(x, y, 640, 320); });
     // Visible up to its corners: an outline would spare nothing.
@@ -89,10 +92,10 @@ TEST_F(PictureOutline, HoldsEveryTexelThatShowsAndOnlySparesWhatIsWorthIt) {
         double maxShare; // of the picture's area, when outlined
     };
     const Case cases[] = {
-        {"image/bubble.bmp", true, 0.87}, // a disc in its square: about 0.79 of it, plus the margin
+        {"image/diamond.bmp", true, 0.6}, // half its square, plus the margin
+        {"image/bubble.bmp", false, 0},   // a disc spares too little of its square to pay
         {"image/blob.bmp", true, 0.03},   // 10 x 10 texels and their margin, nothing of the empty rest
-        {"image/square.bmp", false, 0},
-        {"image/empty.bmp", false, 0},
+        {"image/square.bmp", false, 0},   {"image/empty.bmp", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -156,9 +159,9 @@ TEST(PictureParts, DrawTheSamePixelsAsTheWholePictureInAWindow) {
             fs::remove_all(assets);
             GTEST_SKIP() << "the window has only SDL's software renderer, which blits whole quads";
         }
-        const engine::detail::Texture* bubble = engine::detail::imageTexture("image/bubble.bmp");
+        const engine::detail::Texture* diamond = engine::detail::imageTexture("image/diamond.bmp");
         const engine::detail::Texture* vig = engine::detail::imageTexture("image/vignette.bmp");
-        ASSERT_TRUE(bubble && bubble->outline && vig && vig->runs);
+        ASSERT_TRUE(diamond && diamond->outline && vig && vig->runs);
 
         struct Placed {
             const engine::detail::Texture* t;
@@ -172,12 +175,12 @@ TEST(PictureParts, DrawTheSamePixelsAsTheWholePictureInAWindow) {
         };
         const std::vector<Placed> placed = {
             {vig, turned(0, 0, 0, 1, 1.125), {255, 255, 255, 255}},
-            {bubble, turned(60, 50, 0, 1, 1), {255, 255, 255, 255}},
-            {bubble, turned(200, 80, 33, 0.73, 0.73), {255, 255, 255, 200}},
-            {bubble, turned(380, 120, 0, -1.3, 1.3), {180, 220, 255, 255}}, // mirrored and tinted
-            {bubble, turned(500, 250, 71, 0.41, 0.9), {255, 255, 255, 255}},
-            {bubble, turned(610, 330, 0, 1, 1), {255, 255, 255, 128}}, // partly off the window
-            {bubble, turned(300, 260, 12, 0.004, 0.004), {255, 255, 255, 255}},
+            {diamond, turned(60, 50, 0, 1, 1), {255, 255, 255, 255}},
+            {diamond, turned(200, 80, 33, 0.73, 0.73), {255, 255, 255, 200}},
+            {diamond, turned(380, 120, 0, -1.3, 1.3), {180, 220, 255, 255}}, // mirrored and tinted
+            {diamond, turned(500, 250, 71, 0.41, 0.9), {255, 255, 255, 255}},
+            {diamond, turned(610, 330, 0, 1, 1), {255, 255, 255, 128}}, // partly off the window
+            {diamond, turned(300, 260, 12, 0.004, 0.004), {255, 255, 255, 255}},
         };
         auto drawn = [&](bool parts) {
             engine::detail::DrawList list;
