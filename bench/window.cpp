@@ -6,8 +6,10 @@
 //                          the process) and the peak resident memory then
 //   bench_window memory    the same first frame, then where the resident memory lies: by mapped file (the
 //                          GL driver, the libraries) and anonymous (the heap, the drawing buffers)
-//   bench_window frames    the peak resident memory after 3.5 s of the title screen, the idle title screen, a whole screen switch (500 bubbles, 1000 tweens), the
-//                          frame that builds the results screen, and ten seconds of a level
+//   bench_window frames    the peak resident memory after 3.5 s of the title screen, the idle title screen, a
+//                          whole screen switch (500 bubbles, 1000 tweens), the frame that builds the results
+//                          screen, and ten seconds of a level; besides the frames' wall times, the CPU time of
+//                          all the process's threads a frame (cpu=)
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -34,8 +36,17 @@ double peakRssMb() {
     return static_cast<double>(use.ru_maxrss) / 1024.0;
 }
 
+// The process's CPU time, every thread's (the renderer's own threads among them), in ms.
+double cpuMs() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
 struct Figures {
     std::vector<double> ms;
+    double cpuPerFrame = 0; // on a shared machine a steadier measure of the work than the frame's wall time
     double mean() const {
         double s = 0;
         for (double v : ms)
@@ -58,6 +69,7 @@ Figures play(engine::Runtime& rt, double ms, double* built = nullptr) {
     Figures f;
     const auto end = Clock::now() + std::chrono::microseconds(static_cast<long>(ms * 1000));
     auto next = Clock::now();
+    const double cpuStart = cpuMs();
     while (Clock::now() < end) {
         const std::string before = velmi::schermataAttuale();
         const auto a = Clock::now();
@@ -70,6 +82,7 @@ Figures play(engine::Runtime& rt, double ms, double* built = nullptr) {
         else
             next = Clock::now();
     }
+    if (!f.ms.empty()) f.cpuPerFrame = (cpuMs() - cpuStart) / static_cast<double>(f.ms.size());
     return f;
 }
 
@@ -108,8 +121,8 @@ void printResidentMemory() {
 }
 
 void print(const char* what, const Figures& f) {
-    std::printf("%s mean=%.3f p50=%.3f p99=%.3f worst=%.3f frames=%zu\n", what, f.mean(), f.quantile(0.5),
-                f.quantile(0.99), f.worst(), f.ms.size());
+    std::printf("%s mean=%.3f p50=%.3f p99=%.3f worst=%.3f frames=%zu cpu=%.3f\n", what, f.mean(),
+                f.quantile(0.5), f.quantile(0.99), f.worst(), f.ms.size(), f.cpuPerFrame);
 }
 
 engine::Options windowed(const std::filesystem::path& documents) {

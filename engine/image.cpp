@@ -98,6 +98,9 @@ void Image::draw(detail::DrawList& list, const Affine& m, double a) const {
     if (list.splitPictures && t->runs)
         list.tiles(t->texture, t->width, t->height, *t->runs, m, b.x0, b.y0, b.x1, b.y1,
                    detail::toSdl(fill_, a));
+    else if (list.splitPictures && t->outline)
+        list.outline(t->texture, t->width, t->height, *t->outline, m, b.x0, b.y0, b.x1, b.y1,
+                     detail::toSdl(fill_, a));
     else
         list.quad(t->texture, m, b.x0, b.y0, b.x1, b.y1, detail::toSdl(fill_, a), t->opaque);
 }

@@ -19,6 +19,7 @@ void DrawList::clear() {
     fields.clear();
     coverIndex = 0;
     covered = false;
+    coverIsFill = false;
 }
 
 int DrawList::begin(SDL_Texture* texture, int vertexCount, int indexCount, SDL_BlendMode blend) {
@@ -85,8 +86,12 @@ void DrawList::quad(SDL_Texture* texture, const Affine& m, double x0, double y0,
         m.apply(x0, y0, ax, ay);
         m.apply(x1, y1, bx, by);
         if (std::min(ax, bx) <= 0 && std::min(ay, by) <= 0 && std::max(ax, bx) >= viewWidth &&
-            std::max(ay, by) >= viewHeight)
-            coverIndex = static_cast<int>(indices.size()), covered = true;
+            std::max(ay, by) >= viewHeight) {
+            coverIndex = static_cast<int>(indices.size());
+            covered = true;
+            coverIsFill = !texture;
+            coverColor = c;
+        }
     }
     const int n = cellsFor(texture, m, x1 - x0, y1 - y0);
     for (int i = 0; i < n; ++i)
@@ -130,9 +135,30 @@ void DrawList::tiles(SDL_Texture* texture, int width, int height, const std::vec
     }
 }
 
+void DrawList::outline(SDL_Texture* texture, int width, int height, const std::vector<SDL_FPoint>& points,
+                       const Affine& m, double x0, double y0, double x1, double y1, SDL_Color c) {
+    if (c.a == 0 || points.size() < 3 || offScreen(m, x0, y0, x1, y1)) return;
+    const double sx = (x1 - x0) / width, sy = (y1 - y0) / height;
+    const int n = static_cast<int>(points.size());
+    // Every pixel outside the polygon would have taken only transparent texels, and so changed nothing.
+    const int base = begin(texture, n, 3 * (n - 2), SDL_BLENDMODE_BLEND);
+    for (const SDL_FPoint& p : points)
+        vertex(m, x0 + p.x * sx, y0 + p.y * sy, c, p.x / float(width), p.y / float(height));
+    for (int k = 1; k + 1 < n; ++k)
+        for (int i : {0, k, k + 1})
+            indices.push_back(base + i);
+}
+
 void DrawList::submit(SDL_Renderer* renderer) const {
+    int start = coverIndex;
+    if (splitPictures && coverIsFill) {
+        // The cover's two triangles (a fill is never cut into cells) become the clear.
+        SDL_SetRenderDrawColor(renderer, coverColor.r, coverColor.g, coverColor.b, 255);
+        SDL_RenderClear(renderer);
+        start += 6;
+    }
     for (std::size_t i = 0; i < batches.size(); ++i) {
-        const int first = std::max(batches[i].firstIndex, coverIndex);
+        const int first = std::max(batches[i].firstIndex, start);
         const int end = i + 1 < batches.size() ? batches[i + 1].firstIndex : static_cast<int>(indices.size());
         if (end <= first) continue;
         // The renderer takes the blending of the texture, or of plain drawing, as it stands at the call.

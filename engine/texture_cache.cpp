@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -66,7 +67,8 @@ bool everyPixelOpaque(SDL_Surface* s) {
 
 // The picture cut into tiles of 32 texels, each wholly transparent, wholly opaque or mixed, judged with one
 // texel around it (filtering reads that far), and the non-empty ones joined into runs along each row. None
-// when fewer than a quarter of the tiles are empty or opaque: then the whole quad is as cheap.
+// when fewer than an eighth of the tiles are empty or opaque: then the whole quad is as cheap. (The
+// vignette most screens lay over everything has a fifth of its tiles empty, in its middle.)
 std::shared_ptr<const std::vector<TileRun>> tileRuns(SDL_Surface* s) {
     constexpr int tile = 32;
     const SDL_PixelFormat* f = s->format;
@@ -108,13 +110,79 @@ std::shared_ptr<const std::vector<TileRun>> tileRuns(SDL_Surface* s) {
         }
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    return plain * 4 >= tiles ? runs : nullptr; // worth it from a quarter of the picture on
+    return plain * 8 >= tiles ? runs : nullptr; // worth it from an eighth of the picture on
+}
+
+// The outline of a picture's visible part: its box of texels that are not wholly transparent, with the four
+// corners cut at 45 degrees as far in as they stay clear of them, every such texel taken with a texel all
+// around it (filtering reads less far than that). The extremes of x + y and x - y along a row lie at its
+// first and last visible texel, so only the ends of each row are read. None when it would spare less than
+// a quarter of the quad, or the picture shows nothing: a disc (the bubbles) spares a seventh, and on Mesa's
+// software OpenGL the polygon's extra triangles and its slanted edges then cost more than the pixels left
+// out.
+std::shared_ptr<const std::vector<SDL_FPoint>> outlineOf(SDL_Surface* s) {
+    const SDL_PixelFormat* f = s->format;
+    if (!f->Amask || f->BytesPerPixel != 4) return nullptr;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return nullptr;
+    auto visible = [&](int x, int y) {
+        return (reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x] &
+                f->Amask) != 0;
+    };
+    constexpr int kNone = 1 << 30;
+    int minX = kNone, maxX = -kNone, minY = kNone, maxY = -kNone;
+    int minSum = kNone, maxSum = -kNone, minDiff = kNone, maxDiff = -kNone; // of x + y and x - y
+    for (int y = 0; y < s->h; ++y) {
+        int first = 0;
+        while (first < s->w && !visible(first, y))
+            ++first;
+        if (first == s->w) continue;
+        int last = s->w - 1;
+        while (!visible(last, y))
+            --last;
+        // Texel (x, y) spans [x, x + 1] x [y, y + 1]; with its margin, [x - 1, x + 2] x [y - 1, y + 2].
+        minX = std::min(minX, first - 1), maxX = std::max(maxX, last + 2);
+        minY = std::min(minY, y - 1), maxY = std::max(maxY, y + 2);
+        minSum = std::min(minSum, first + y - 2), maxSum = std::max(maxSum, last + y + 4);
+        minDiff = std::min(minDiff, first - y - 3), maxDiff = std::max(maxDiff, last - y + 3);
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (minX == kNone) return nullptr;
+    // The box, clipped to the picture, then cut by each diagonal: keep a * x + b * y <= limit.
+    std::vector<SDL_FPoint> poly = {{float(std::max(minX, 0)), float(std::max(minY, 0))},
+                                    {float(std::min(maxX, s->w)), float(std::max(minY, 0))},
+                                    {float(std::min(maxX, s->w)), float(std::min(maxY, s->h))},
+                                    {float(std::max(minX, 0)), float(std::min(maxY, s->h))}};
+    auto cut = [&poly](double a, double b, double limit) {
+        std::vector<SDL_FPoint> kept;
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const SDL_FPoint p = poly[i], q = poly[(i + 1) % poly.size()];
+            const double fp = a * p.x + b * p.y - limit, fq = a * q.x + b * q.y - limit;
+            if (fp <= 0) kept.push_back(p);
+            if ((fp < 0 && fq > 0) || (fp > 0 && fq < 0)) {
+                const double t = fp / (fp - fq);
+                kept.push_back({float(p.x + t * (q.x - p.x)), float(p.y + t * (q.y - p.y))});
+            }
+        }
+        poly = std::move(kept);
+    };
+    cut(1, 1, maxSum);
+    cut(-1, -1, -minSum);
+    cut(1, -1, maxDiff);
+    cut(-1, 1, -minDiff);
+    double area = 0;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const SDL_FPoint p = poly[i], q = poly[(i + 1) % poly.size()];
+        area += double(p.x) * q.y - double(q.x) * p.y;
+    }
+    if (poly.size() < 3 || std::abs(area) / 2 > 0.75 * s->w * s->h) return nullptr;
+    return std::make_shared<const std::vector<SDL_FPoint>>(std::move(poly));
 }
 
 struct Decoded {
     SDL_Surface* surface = nullptr; // null: missing or damaged
     bool opaque = false;
     std::shared_ptr<const std::vector<TileRun>> runs;
+    std::shared_ptr<const std::vector<SDL_FPoint>> outline;
 };
 
 // The renderer's texture format for pictures with an alpha channel: decoded pictures are converted to it on
@@ -134,6 +202,7 @@ Decoded decode(const std::string& file) {
     }
     d.opaque = d.surface && everyPixelOpaque(d.surface);
     if (d.surface && !d.opaque) d.runs = tileRuns(d.surface);
+    if (d.surface && !d.opaque && !d.runs) d.outline = outlineOf(d.surface);
     return d;
 }
 
@@ -289,6 +358,7 @@ void makeReadyTextures(double budgetMs) {
         }
         Texture t = fromSurface(d.surface, d.opaque);
         t.runs = d.runs;
+        t.outline = d.outline;
         if (t.texture) images.emplace(path, t);
     }
 }
@@ -309,6 +379,7 @@ const Texture* imageTexture(const std::string& path) {
         if (!d) d = decode(assetPath(path));
         Texture t = fromSurface(d->surface, d->opaque);
         t.runs = d->runs;
+        t.outline = d->outline;
         if (!t.texture) reportContractError("missing image: " + path);
         it = images.emplace(path, t).first;
     }

@@ -32,6 +32,10 @@ struct DrawList {
     // Where drawing starts: the last opaque box that covers the whole window hides everything before it.
     int coverIndex = 0;
     bool covered = false; // such a box was listed, so the background clear would not show
+    // The cover is a plain fill: where `splitPictures`, the window is cleared to its colour instead, which
+    // the renderer does without filling the pixels one by one.
+    bool coverIsFill = false;
+    SDL_Color coverColor{};
 
     void clear();
     // Starts a run of triangles with this texture (null: plain colour) and returns the first vertex index.
@@ -49,6 +53,10 @@ struct DrawList {
     // parts left out, the opaque ones unblended while the colour is solid. Only where `splitPictures`.
     void tiles(SDL_Texture* texture, int width, int height, const std::vector<TileRun>& runs, const Affine& m,
                double x0, double y0, double x1, double y1, SDL_Color c);
+    // A picture given by its outline (see Texture::outline) over the box [x0, x1] x [y0, y1]: the polygon
+    // alone, blended, so its empty corners cost nothing. Only where `splitPictures`.
+    void outline(SDL_Texture* texture, int width, int height, const std::vector<SDL_FPoint>& points,
+                 const Affine& m, double x0, double y0, double x1, double y1, SDL_Color c);
     bool splitPictures = false; // the renderer fills pixels one by one (not the software one, which blits)
     // The finished list into the renderer, from the cover on.
     void submit(SDL_Renderer* renderer) const;

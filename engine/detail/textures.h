@@ -23,6 +23,10 @@ struct Texture {
     // Set for a picture with wholly transparent or wholly opaque tiles: the runs to draw instead of the whole
     // quad, so the renderer neither blends the opaque parts nor fills the empty ones.
     std::shared_ptr<const std::vector<TileRun>> runs;
+    // Set for a picture without such tiles whose corners or borders are largely empty (a star, a diamond): a
+    // convex polygon in texels, at most eight corners, outside which the picture draws nothing. Drawn instead
+    // of the whole quad, so the renderer does not blend the empty corners.
+    std::shared_ptr<const std::vector<SDL_FPoint>> outline;
 };
 
 // The image at a path under the assets folder; null when it is missing or damaged (one contract error each).

@@ -114,6 +114,7 @@ TEST_F(MinigiocoRusso, PicturesOfTheWarningTheRimAndTheHelpDiagram) {
     frames(kInizioAvviso + 60);
     EXPECT_GT(sporco->immagine->xScale, 1);
     const auto cartella = std::filesystem::path(VELMI_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(cartella);
     EXPECT_TRUE(h.screenshot(cartella / "festa_minigame_ru_1024x768_sporco.png"));
     apriPaginaHelp(s(), 1);
     EXPECT_TRUE(h.findImage("image/gioco/gioco_help_schema0014.png"));
