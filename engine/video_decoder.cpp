@@ -15,17 +15,20 @@ namespace fs = std::filesystem;
 namespace {
 
 // Where the module is looked for: beside the executable, where an installed game keeps it (relative to its
-// bin folder), and where the build made it, for the programs of the build tree.
+// bin folder), and where the build made it, for the programs of the build tree only: an installed game never
+// loads code from the folder it happened to be built in.
 std::vector<fs::path> modulePlaces() {
     std::vector<fs::path> places;
     char self[4096];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-        const fs::path folder = fs::path(std::string(self, std::size_t(n))).parent_path();
-        places.push_back(folder / VELMI_VIDEO_MODULE_NAME);
-        places.push_back(folder / VELMI_VIDEO_MODULE_FROM_BIN / VELMI_VIDEO_MODULE_NAME);
-    }
-    places.push_back(VELMI_VIDEO_MODULE_BUILT);
+    if (n <= 0) return places;
+    const fs::path executable(std::string(self, std::size_t(n)));
+    const fs::path folder = executable.parent_path();
+    places.push_back(folder / VELMI_VIDEO_MODULE_NAME);
+    places.push_back(folder / VELMI_VIDEO_MODULE_FROM_BIN / VELMI_VIDEO_MODULE_NAME);
+    const fs::path tree = fs::path(VELMI_BUILD_TREE).lexically_normal();
+    const fs::path inside = executable.lexically_normal().lexically_relative(tree);
+    if (!inside.empty() && *inside.begin() != "..") places.push_back(VELMI_VIDEO_MODULE_BUILT);
     return places;
 }
 

@@ -42,6 +42,9 @@ dpkg -x "$deb" "$root" || { echo "FAILED: dpkg -x could not unpack $deb" >&2; ex
 game=$root/usr/bin/velmi
 [[ -x $game ]] || fail "no executable at /usr/bin/velmi"
 [[ -f $root/usr/share/velmi/image/home/bolla.png ]] || fail "no assets under /usr/share/velmi"
+# The video decoder is a module the game loads from its own library folder with the first video.
+[[ -n $(find "$root/usr/lib" -path '*/velmi/libvelmi_video*.so' 2>/dev/null) ]] ||
+  fail "no video decoder module under /usr/lib/.../velmi"
 
 desktop=$root/usr/share/applications/it.brinelle.velmi.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the menu entry"
