@@ -2,6 +2,7 @@
 // opaque tiles as runs of them. Both must leave out only what would not change a pixel: the outline holds
 // every texel that shows, and on a renderer that fills pixel by pixel (OpenGL, here Mesa's software one) the
 // parts give the pixels of the whole quad, but for rounding.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -128,6 +129,18 @@ TEST_F(PictureOutline, HoldsEveryTexelThatShowsAndOnlySparesWhatIsWorthIt) {
     EXPECT_EQ(engine::contractErrors(), 0);
 }
 
+// Mesa keeps caches for the process that it never frees. Unloaded when the window closes, they would read as
+// leaked at exit (in modules no longer there); kept loaded, they stay reachable through the driver.
+void keepGlDriversLoaded() {
+    for (const char* library : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX.so.0", "libGLX_mesa.so.0", "libGL.so.1",
+                                "libGLdispatch.so.0"})
+        ::dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    std::error_code error;
+    for (const fs::path lib : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib/dri"})
+        for (const char* driver : {"swrast_dri.so", "kms_swrast_dri.so"})
+            if (fs::exists(lib / driver, error)) ::dlopen((lib / driver).c_str(), RTLD_NOW | RTLD_NODELETE);
+}
+
 // The window's renderer draws the parts and the whole quads of the same pictures, turned, scaled, mirrored,
 // faded and tinted over a patterned ground (once filled, once cleared to its colour), and the two pictures
 // must match.
@@ -138,6 +151,7 @@ TEST(PictureParts, DrawTheSamePixelsAsTheWholePictureInAWindow) {
     writePictures(assets);
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    keepGlDriversLoaded();
     engine::Options o;
     o.headless = false;
     o.width = 640;
