@@ -2,7 +2,7 @@
 // goes from the title screen through a first profile into a quick game, lets the pieces fall for a few
 // seconds and takes the frame figures there, as the browser test does. Prints them as JSON.
 //
-// node tests/web/full_container.js --site DIR [--fill-ms 4000] [--measure-ms 3000] [--verbose]
+// node tests/web/full_container.js --site DIR [--fill-ms 4000] [--measure-ms 3000] [--screenshot FILE] [--verbose]
 'use strict';
 const { Browser, sleep } = require('./browser.js');
 const { serveSite } = require('./site_server.js');
@@ -48,6 +48,7 @@ async function main() {
     await waitForScreen(b, 'gioco', 15000);
     await sleep(Number(args['fill-ms']));
     const figures = await frameFigures(b, Number(args['measure-ms']));
+    if (args.screenshot) await b.screenshot(args.screenshot);
     const s = await state(b);
     if (s.screen !== 'gioco') throw new Error(`the level ended while measuring (the screen is ${s.screen})`);
     console.log(JSON.stringify(figures));
