@@ -12,6 +12,8 @@ const fs = require('fs');
 const path = require('path');
 const { Browser, sleep } = require('./browser.js');
 const { serveSite } = require('./site_server.js');
+const { frameFigures } = require('./frame_figures.js');
+const { state, findImage, waitForScreen, waitForImage } = require('./game_page.js');
 
 const args = {};
 for (let i = 2; i < process.argv.length; ++i) {
@@ -71,35 +73,10 @@ async function launch() {
   throw last;
 }
 
-// The game's state: what the automation interface reports (events since the last call included).
-const state = (b) => b.eval("Module.velmiCommand('state')");
-const findImage = (s, image) => s.objects.find((o) => o.image === image && o.visible);
 const hasField = (s) => s.objects.some((o) => o.kind === 'textfield');
 
 const kPlay = 'image/home/home_play.png';
 const kConfirm = 'image/impostazioni/impostazioni_nick_conferma.png';
-
-async function waitForScreen(b, screen, timeoutMs = 30000) {
-  await b.waitFor(`typeof Module !== 'undefined' && Module.velmiCommand && (Module.velmiCommand('state') || {}).screen === ${JSON.stringify(screen)}`,
-    timeoutMs, `the ${screen} screen`);
-}
-
-async function waitForImage(b, image, timeoutMs = 15000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const s = await state(b);
-    const o = findImage(s, image);
-    // On screen and resting: the title screen's buttons rise into place after the opening.
-    if (o && o.y > 0 && o.y < 640) {
-      await sleep(300);
-      const again = findImage(await state(b), image);
-      if (again && Math.abs(again.x - o.x) < 1 && Math.abs(again.y - o.y) < 1) return again;
-    }
-    if (Date.now() > end) throw new Error(`waited ${timeoutMs} ms for ${image}`);
-    await sleep(200);
-  }
-}
-
 
 // The plain pieces on screen, from their pictures: "image/oggetti/oggetti<K>_<L>.png" is a piece of kind
 // K + 1 and shape L; kinds 0 and 1 (normal and fixed) score nothing of their own.
@@ -238,30 +215,8 @@ async function main() {
     await b.screenshot(path.join(args.out, 'web-3-mouse-chain.png'));
     await playChain(b, (points) => b.touchDrag(points), 'touch');
     await b.screenshot(path.join(args.out, 'web-4-touch-chain.png'));
-    // Figures of a full container: animation frames a second and the longest gap between two, over 3 s.
-    Object.assign(figures, await b.eval(`new Promise((resolve) => {
-      const times = [], work = [];
-      let began = 0;
-      Module.preMainLoop = () => { began = performance.now(); };
-      Module.postMainLoop = () => { work.push(performance.now() - began); };
-      const start = performance.now();
-      const tick = (t) => {
-        times.push(t);
-        if (t - start < 3000) requestAnimationFrame(tick);
-        else {
-          delete Module.preMainLoop;
-          delete Module.postMainLoop;
-          work.sort((a, b) => a - b);
-          let longest = 0;
-          for (let i = 1; i < times.length; ++i) longest = Math.max(longest, times[i] - times[i - 1]);
-          resolve({ framesPerSecond: Math.round((times.length - 1) / ((times[times.length - 1] - times[0]) / 1000)),
-                    longestFrameMs: Math.round(longest),
-                    frameWorkMsMedian: Math.round(work[work.length >> 1] * 10) / 10,
-                    frameWorkMsP95: Math.round(work[Math.floor(work.length * 0.95)] * 10) / 10, wasmMemoryMB: Math.round(HEAPU8.length / 1048576) });
-        }
-      };
-      requestAnimationFrame(tick);
-    })`));
+    // Figures of a full container.
+    Object.assign(figures, await frameFigures(b));
 
     // A hidden tab suspends the game as minimising does, at once: the level pauses behind its pop-up.
     const setHidden = (hidden) => b.eval(`Object.defineProperty(document, 'hidden', { configurable: true, get: () => ${hidden} });

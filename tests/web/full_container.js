@@ -1,0 +1,64 @@
+// A full container in the browser, for bench/table: headless Chromium on the page served from 127.0.0.1
+// goes from the title screen through a first profile into a quick game, lets the pieces fall for a few
+// seconds and takes the frame figures there, as the browser test does. Prints them as JSON.
+//
+// node tests/web/full_container.js --site DIR [--fill-ms 4000] [--measure-ms 3000] [--screenshot FILE] [--verbose]
+'use strict';
+const { Browser, sleep } = require('./browser.js');
+const { serveSite } = require('./site_server.js');
+const { frameFigures } = require('./frame_figures.js');
+const { state, findImage, waitForScreen, waitForImage } = require('./game_page.js');
+
+const args = { 'fill-ms': '4000', 'measure-ms': '3000' };
+for (let i = 2; i < process.argv.length; ++i) {
+  const a = process.argv[i];
+  if (a === '--verbose') args.verbose = true;
+  else args[a.replace(/^--/, '')] = process.argv[++i];
+}
+if (!args.site) {
+  console.error('full_container: --site is required');
+  process.exit(2);
+}
+const log = args.verbose ? (s) => console.log(s) : () => {};
+
+async function main() {
+  const site = await serveSite(args.site);
+  let b;
+  try {
+    b = await Browser.launch({ width: 1190, height: 640, log });
+    await b.goto(`${site.address}/index.html?lang=tr`);
+    await waitForScreen(b, 'home', 120000);
+    // The first play asks for a profile's name; then play again leads to the profile's screen.
+    const play = await waitForImage(b, 'image/home/home_play.png');
+    await b.click(play.x, play.y);
+    await b.waitFor("document.activeElement && document.activeElement.id === 'velmi-text'", 10000, 'the name field');
+    await b.type('Bench');
+    await sleep(300);
+    const confirm = findImage(await state(b), 'image/impostazioni/impostazioni_nick_conferma.png');
+    if (!confirm) throw new Error('no confirm button on the name entry');
+    await b.click(confirm.x, confirm.y);
+    await waitForScreen(b, 'home', 10000);
+    const again = await waitForImage(b, 'image/home/home_play.png');
+    await b.click(again.x, again.y);
+    await waitForScreen(b, 'myhome', 15000);
+    await b.waitFor('Module.velmiLate.arrived', 300000, 'the second package');
+    const quick = await waitForImage(b, 'image/navigazione/tr/navigazione_giocaveloce.png');
+    await sleep(700); // the curtain lifts
+    await b.click(quick.x, quick.y);
+    await waitForScreen(b, 'gioco', 15000);
+    await sleep(Number(args['fill-ms']));
+    const figures = await frameFigures(b, Number(args['measure-ms']));
+    if (args.screenshot) await b.screenshot(args.screenshot);
+    const s = await state(b);
+    if (s.screen !== 'gioco') throw new Error(`the level ended while measuring (the screen is ${s.screen})`);
+    console.log(JSON.stringify(figures));
+  } finally {
+    if (b) await b.close();
+    site.close();
+  }
+}
+
+main().catch((e) => {
+  console.log(`full_container: ${e.stack || e}`);
+  process.exit(1);
+});
