@@ -108,7 +108,7 @@ SoundId Audio::add(const std::string& path, int reportAs, bool streamed) {
             Decoded& d = decoded_[path];
             d.ready = !open_; // without a mixer every sound is silence at once
             if (open_) {
-                d.file = !path.empty() && path[0] == '/' ? path : assetPath(path);
+                d.file = fileOf(path);
                 // A file still on its way (the browser's later assets) is decoded once it is here.
                 if (detail::assetOnItsWay(d.file))
                     detail::whenAssetsArrive([this, path] {

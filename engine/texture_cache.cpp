@@ -327,6 +327,14 @@ Texture fromSurface(SDL_Surface* surface, bool opaque) {
     SDL_FreeSurface(surface);
     return t;
 }
+
+// A decoded picture as a texture, with the parts a window draws instead of its whole quad.
+Texture fromDecoded(const Decoded& d) {
+    Texture t = fromSurface(d.surface, d.opaque);
+    t.runs = d.runs;
+    t.outline = d.outline;
+    return t;
+}
 } // namespace
 
 void setTextureRenderer(SDL_Renderer* r) {
@@ -356,9 +364,7 @@ void makeReadyTextures(double budgetMs) {
             if (d.surface) SDL_FreeSurface(d.surface);
             continue;
         }
-        Texture t = fromSurface(d.surface, d.opaque);
-        t.runs = d.runs;
-        t.outline = d.outline;
+        Texture t = fromDecoded(d);
         if (t.texture) images.emplace(path, t);
     }
 }
@@ -377,9 +383,7 @@ const Texture* imageTexture(const std::string& path) {
         // A damaged file fails to decode like a missing one, and counts the same.
         std::optional<Decoded> d = preloader().take(path);
         if (!d) d = decode(assetPath(path));
-        Texture t = fromSurface(d->surface, d->opaque);
-        t.runs = d->runs;
-        t.outline = d->outline;
+        Texture t = fromDecoded(*d);
         if (!t.texture) reportContractError("missing image: " + path);
         it = images.emplace(path, t).first;
     }
