@@ -17,13 +17,17 @@ async function waitForImage(b, image, timeoutMs = 15000) {
   for (;;) {
     const s = await state(b);
     const o = findImage(s, image);
-    // On screen and resting: the title screen's buttons rise into place after the opening.
+    // On screen and come to rest: the title screen's buttons rise into place after the opening and then bob
+    // for ever, up to 20 px each way over 1.5 s (at most some 8 px in 300 ms), so a button that moves less than
+    // 10 px in that time has risen, and a tap at its place finds it.
     if (o && o.y > 0 && o.y < 640) {
       await sleep(300);
       const again = findImage(await state(b), image);
-      if (again && Math.abs(again.x - o.x) < 1 && Math.abs(again.y - o.y) < 1) return again;
+      if (again && Math.abs(again.x - o.x) < 10 && Math.abs(again.y - o.y) < 10) return again;
     }
-    if (Date.now() > end) throw new Error(`waited ${timeoutMs} ms for ${image}`);
+    if (Date.now() > end) {
+      throw new Error(`waited ${timeoutMs} ms for ${image} (on the ${s.screen} screen it is ${o ? `at ${o.x}, ${o.y}` : 'not shown'})`);
+    }
     await sleep(200);
   }
 }
