@@ -4,6 +4,7 @@
 // clockwise, colours are 0-255 per channel. The tree owns its children through shared pointers; a removed
 // object stays valid while someone still holds it, detached and marked removed.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -346,6 +347,13 @@ std::shared_ptr<TextField> newTextField(Group* parent, double x, double y, doubl
 // without this; pictures of an earlier call that were never shown are let go. Where no thread can be started
 // (the browser) they are decoded one at a time in the frames' spare time instead.
 void preloadImages(const std::vector<std::string>& folders);
+// Decodes these pictures ("image/impostazioni/impostazioni_pop.png") on a worker as well, for a part of the
+// open screen that will soon show them (a pop-up); pictures asked for ahead before are kept. A picture still on
+// its way (the browser's second package) is left to be decoded when it is shown.
+void preloadPictures(const std::vector<std::string>& paths);
+// How many pictures frames have decoded in this process without their having been asked for ahead: each made
+// its frame wait for a whole decoding (for tests and benches).
+std::size_t picturesNotForeseen();
 
 void setStatusBarHidden(bool hidden);
 void setIdleTimerDisabled(bool disabled);

@@ -34,6 +34,7 @@ std::unordered_map<std::string, Texture> images; // a missing file stays as an e
 std::unordered_map<std::string, TextEntry> texts;
 std::uint64_t generation = 1;
 std::uint64_t frameNow = 0;
+std::size_t notForeseen = 0; // pictures decoded on a frame without having been asked for ahead
 
 // Rendered text not drawn for this many frames is let go.
 constexpr std::uint64_t textKeepFrames = 300;
@@ -382,7 +383,10 @@ const Texture* imageTexture(const std::string& path) {
     if (it == images.end()) {
         // A damaged file fails to decode like a missing one, and counts the same.
         std::optional<Decoded> d = preloader().take(path);
-        if (!d) d = decode(assetPath(path));
+        if (!d) {
+            ++notForeseen;
+            d = decode(assetPath(path));
+        }
         Texture t = fromDecoded(*d);
         if (!t.texture) reportContractError("missing image: " + path);
         it = images.emplace(path, t).first;
@@ -460,7 +464,23 @@ void preloadFolders(const std::vector<std::string>& folders) {
     }
 }
 
+void preloadFiles(const std::vector<std::string>& paths) {
+    if (!renderer) return;
+    for (const std::string& path : paths) {
+        const std::string file = assetPath(path);
+        if (!images.count(path) && !assetOnItsWay(file)) preloader().add(path, file);
+    }
+}
+
 } // namespace engine::detail
+
+void engine::preloadPictures(const std::vector<std::string>& paths) {
+    detail::preloadFiles(paths);
+}
+
+std::size_t engine::picturesNotForeseen() {
+    return detail::notForeseen;
+}
 
 void engine::preloadImages(const std::vector<std::string>& folders) {
     detail::preloadFolders(folders);

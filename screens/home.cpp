@@ -201,6 +201,8 @@ void Home::schermata2() {
 }
 
 void Home::alzaTutto(double ritardo) {
+    // Without a profile, play and settings both ask for a name first.
+    if (nessunProfilo()) popUp_.preparaImmagini();
     const ctrans::Params p{.time = 1000, .delay = ritardo, .transition = "outExpo", .group = "animGroup"};
     auto acqua = p;
     acqua.onComplete = [this] { fineCambio(); };

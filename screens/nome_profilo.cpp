@@ -13,6 +13,17 @@ namespace {
 
 constexpr double kLarghezzaCampo = 360, kAltezzaCampo = 150;
 
+constexpr const char* kSfondo = "image/impostazioni/impostazioni_sfondopopup.png";
+constexpr const char* kPannello = "image/impostazioni/impostazioni_pop.png";
+constexpr const char* kSirena = "image/impostazioni/impostazioni_sirena.png";
+constexpr const char* kBoxTesto = "image/impostazioni/impostazioni_boxtesto.png";
+constexpr const char* kConferma = "image/impostazioni/impostazioni_nick_conferma.png";
+constexpr const char* kChiudi = "image/impostazioni/impostazioni_tastipopup0002.png";
+
+std::string benvenuta() {
+    return "image/impostazioni/" + G.lingua + "/impostazioni_benvenuta.png";
+}
+
 bool inizioCarattere(unsigned char c) {
     return (c & 0xC0) != 0x80;
 }
@@ -42,26 +53,29 @@ void PopUpNome::riempi() {
     auto& g = *gruppo_;
     const double cx = G.middleX, cy = G.middleY;
 
-    auto sfondo = creaImg("image/impostazioni/impostazioni_sfondopopup.png", cx, cy);
+    auto sfondo = creaImg(kSfondo, cx, cy);
     copriLarghezza(*sfondo);
     g.insert(sfondo);
     // The dimmer keeps the screen underneath from being touched while the pop-up is open.
     sfondo->setTouchListener([](const engine::TouchEvent&) { return true; });
-    g.insert(creaImg("image/impostazioni/impostazioni_pop.png", cx, cy + 10));
+    g.insert(creaImg(kPannello, cx, cy + 10));
     // The mermaid leans on the panel's left edge, kept whole inside a narrow screen.
-    g.insert(
-        creaImg("image/impostazioni/impostazioni_sirena.png", std::max(cx - 330, G.leftX + 125), cy + 80));
-    boxTesto_ = creaImg("image/impostazioni/impostazioni_boxtesto.png", cx + 40, cy + 40);
+    g.insert(creaImg(kSirena, std::max(cx - 330, G.leftX + 125), cy + 80));
+    boxTesto_ = creaImg(kBoxTesto, cx + 40, cy + 40);
     g.insert(boxTesto_);
-    g.insert(creaImg("image/impostazioni/" + G.lingua + "/impostazioni_benvenuta.png", cx, cy - 215));
+    g.insert(creaImg(benvenuta(), cx, cy - 215));
     g.insert(testoSingolaRiga(testi["testo0001"], G.font, cx + 40, cy - 110, {0, 0, 0}, "center", 36));
 
-    auto conferma = creaImg("image/impostazioni/impostazioni_nick_conferma.png", cx + 40, cy + 185);
+    auto conferma = creaImg(kConferma, cx + 40, cy + 185);
     g.insert(conferma);
     collegaTasto(conferma, true);
-    auto chiudi = creaImg("image/impostazioni/impostazioni_tastipopup0002.png", cx + 320, cy - 200);
+    auto chiudi = creaImg(kChiudi, cx + 320, cy - 200);
     g.insert(chiudi);
     collegaTasto(chiudi, false);
+}
+
+void PopUpNome::preparaImmagini() const {
+    engine::preloadPictures({kSfondo, kPannello, kSirena, kBoxTesto, benvenuta(), kConferma, kChiudi});
 }
 
 void PopUpNome::collegaTasto(const std::shared_ptr<engine::Image>& tasto, bool conferma) {

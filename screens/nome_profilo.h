@@ -24,6 +24,9 @@ class PopUpNome {
 
     // Places the pop-up, hidden, on top of `padre`; its pictures are made when it first opens.
     void crea(engine::Group& padre);
+    // Decodes its pictures in the background, for a screen that will soon open it: the first opening then
+    // finds them ready instead of decoding them on its frame.
+    void preparaImmagini() const;
     // Shows it with an empty field that holds the keyboard focus. Confirm (its button or Enter) hands the
     // name over, close hands nothing; either way the pop-up hides first and the field goes.
     void apri(Conferma conferma, Chiusura chiusura);

@@ -42,5 +42,6 @@ void releaseTextures();
 void setTextureRenderer(SDL_Renderer* renderer);
 // The pictures of these folders decoded ahead on a worker (engine::preloadImages).
 void preloadFolders(const std::vector<std::string>& folders);
+void preloadFiles(const std::vector<std::string>& paths);
 
 } // namespace engine::detail

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/display.h"
 #include "tests/menus/menus.h"
 
 namespace velmi::test {
@@ -28,9 +29,12 @@ TEST_P(PrimoProfiloPerLingua, OpeningNameEntryAndStoryHub) {
     EXPECT_FALSE(g.findImage("image/home/home_logo_studio.png"));
     EXPECT_NEAR((*g.findImage(kPlay))["y"].get<double>(), 500, 21);
 
+    // The name entry's pictures were decoded ahead while the buttons rose: its frame decodes none of them.
+    const std::size_t decodificate = engine::picturesNotForeseen();
     ASSERT_TRUE(g.tapImage(kPlay));
     ASSERT_TRUE(textFieldAperto(g));
     EXPECT_TRUE(g.findImage("image/impostazioni/" + L + "/impostazioni_benvenuta.png"));
+    EXPECT_EQ(engine::picturesNotForeseen(), decodificate);
     g.type("Ada");
     EXPECT_EQ(testoCampo(g), "Ada");
     ASSERT_TRUE(g.tapImage(kConferma));
