@@ -1,6 +1,6 @@
 #pragma once
 // HTTP requests and file downloads that never block a frame. Every transfer runs on the client's own worker
-// thread; answers and download events are delivered by update(), which the frame loop's network phase calls
+// thread (in a module loaded with the first request); answers and download events are delivered by update(), which the frame loop's network phase calls
 // once a frame, on the one thread, and never from inside the call that started the transfer.
 //
 // Rules for every transfer: only http and https, certificate and host name checks on, at most 5 redirects
@@ -15,10 +15,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/files.h"
 
 namespace engine {
+
+namespace detail {
+struct HttpRequest;
+struct HttpEvent;
+class HttpTransfers;
+} // namespace detail
 
 using RequestId = std::uint64_t;
 
@@ -86,13 +93,12 @@ class Http {
     void update();
     std::size_t pending() const;
 
-    struct Worker;
-    struct Request;
-
   private:
-    RequestId begin(std::unique_ptr<Request> request);
+    RequestId begin(std::unique_ptr<detail::HttpRequest> request);
+    void refuse(const detail::HttpRequest& request, const std::string& why);
 
-    std::unique_ptr<Worker> worker_;
+    std::unique_ptr<detail::HttpTransfers> transfers_; // made with the first request
+    std::vector<detail::HttpEvent> refused_;            // ends told without a transfer
     RequestId nextId_ = 1;
     std::map<RequestId, AnswerListener> answers_;
     std::map<RequestId, DownloadListener> downloads_;

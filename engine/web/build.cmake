@@ -31,7 +31,8 @@ endforeach()
 
 set(engine_dir ${CMAKE_SOURCE_DIR}/engine)
 file(GLOB VELMI_ENGINE_SOURCES CONFIGURE_DEPENDS ${engine_dir}/*.cpp ${engine_dir}/web/*.cpp)
-list(REMOVE_ITEM VELMI_ENGINE_SOURCES ${engine_dir}/http.cpp ${engine_dir}/video_decoder.cpp
+list(REMOVE_ITEM VELMI_ENGINE_SOURCES ${engine_dir}/http_module.cpp ${engine_dir}/modules.cpp
+     ${engine_dir}/video_decoder.cpp
      ${engine_dir}/url_opener.cpp ${engine_dir}/frame_loop.cpp ${engine_dir}/video.cpp ${engine_dir}/digest.cpp
      ${engine_dir}/threads.cpp ${engine_dir}/assets_to_come.cpp ${engine_dir}/music_stream.cpp)
 add_library(velmi_engine STATIC ${VELMI_ENGINE_SOURCES})

@@ -1,7 +1,7 @@
-// HTTP in the browser: each attempt of a transfer is one of the page's fetch() calls, its body read as a
-// stream. The page hands the head, every chunk and the end to the callbacks below as they come, between
-// frames, on the one thread; they write the bytes and post what happened, and update(), in the network
-// phase, tells the listeners. The time-out, the stall guard, the minimum speed and the size cap are checked
+// HTTP's transfers in the browser: each attempt of a transfer is one of the page's fetch() calls, its body
+// read as a stream. The page hands the head, every chunk and the end to the callbacks below as they come,
+// between frames, on the one thread; they write the bytes and post what happened, and the client takes it in
+// the network phase. The time-out, the stall guard, the minimum speed and the size cap are checked
 // here; cancelling aborts the browser's request.
 //
 // What the browser keeps to itself: it checks certificates, follows a GET's redirects on its own (up to its
@@ -10,8 +10,6 @@
 // cross-origin answer needs the other host's leave (CORS), and resuming a download needs it also for the
 // Range and If-Range headers and to read ETag, Content-Range and Accept-Ranges; without it the download
 // starts over.
-#include "engine/http.h"
-
 #include <emscripten.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +19,7 @@
 #include <vector>
 
 #include "engine/detail/http_answer.h"
-#include "engine/runtime.h"
+#include "engine/detail/http_transfers.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -36,35 +34,13 @@ double nowMs() {
     return emscripten_get_now();
 }
 
-struct Event {
-    RequestId id = 0;
-    bool done = false;
-    bool isDownload = false;
-    HttpResponse answer;
-    DownloadEvent download;
-};
 
 void abortFetch(RequestId id) {
     EM_ASM({ Module.velmiHttp.abort($0); }, double(id));
 }
 
-} // namespace
-
-struct Http::Request {
-    enum class Kind { Answer, Download };
-    RequestId id = 0;
-    Kind kind = Kind::Answer;
-    std::string url;
-    HttpOptions options;
-    bool isPost = false;
-    std::string postBody, contentType;
-    fs::path file;
-};
-
-namespace {
-
 struct Transfer {
-    std::unique_ptr<Http::Request> req;
+    std::unique_ptr<HttpRequest> req;
     bool restarted = false;
     double startedMs = nowMs();
     std::uint64_t maxBytes = 0;
@@ -88,7 +64,7 @@ struct Transfer {
     std::deque<std::pair<double, std::uint64_t>> speed;
     std::uint64_t taken = 0; // every byte taken in, over restarts
 
-    bool isDownload() const { return req->kind == Http::Request::Kind::Download; }
+    bool isDownload() const { return req->kind == HttpRequest::Kind::Download; }
     bool ok2xx() const { return status >= 200 && status < 300; }
     std::uint64_t fileBytes() const { return offset + received; }
 
@@ -97,15 +73,14 @@ struct Transfer {
     }
 };
 
-} // namespace
-
-// The transfers in flight and what they posted for the next update(); the page's callbacks reach it through
+// The transfers in flight and what they posted for the client to take; the page's callbacks reach it through
 // `current`.
-struct Http::Worker {
-    static inline Worker* current = nullptr;
+class FetchTransfers final : public HttpTransfers {
+  public:
+    static inline FetchTransfers* current = nullptr;
 
-    Worker() { current = this; }
-    ~Worker() {
+    FetchTransfers() { current = this; }
+    ~FetchTransfers() override {
         if (current == this) current = nullptr;
         // Nobody is left to finish or resume a part.
         for (auto& [id, t] : transfers) {
@@ -117,7 +92,7 @@ struct Http::Worker {
             ::unlink(part.c_str());
     }
 
-    void post(Event e) {
+    void post(HttpEvent e) {
         // A figure not yet told is replaced by the newer one: a frame hears at most one per download.
         if (e.isDownload && !e.done) {
             for (auto& waiting : outbox)
@@ -129,8 +104,11 @@ struct Http::Worker {
         outbox.push_back(std::move(e));
     }
 
-    std::vector<Event> take() {
-        std::vector<Event> out;
+    void submit(std::unique_ptr<HttpRequest> r) override { start(std::move(r)); }
+    void cancel(RequestId id) override { drop(id); }
+    std::vector<HttpEvent> take() override {
+        check();
+        std::vector<HttpEvent> out;
         out.swap(outbox);
         return out;
     }
@@ -140,7 +118,7 @@ struct Http::Worker {
         return it == transfers.end() ? nullptr : it->second.get();
     }
 
-    void start(std::unique_ptr<Http::Request> r) {
+    void start(std::unique_ptr<HttpRequest> r) {
         auto t = std::make_unique<Transfer>();
         t->req = std::move(r);
         t->maxBytes = bodyCap(t->req->options, t->isDownload());
@@ -193,7 +171,7 @@ struct Http::Worker {
             // The server sends the rest only if the file is still the one it was, else the whole.
             ifRange = ifRangeFor(info);
         }
-        const Http::Request& r = *t.req;
+        const HttpRequest& r = *t.req;
         EM_ASM(
             {
                 Module.velmiHttp.start($0, UTF8ToString($1), $2 ? 'POST' : 'GET', $3, $4, UTF8ToString($5),
@@ -327,7 +305,7 @@ struct Http::Worker {
     void progress(Transfer& t) {
         if (t.fileBytes() == t.reported) return;
         t.reported = t.fileBytes();
-        Event e;
+        HttpEvent e;
         e.id = t.req->id;
         e.isDownload = true;
         e.download = {DownloadEvent::Phase::Progress, t.fileBytes(), t.total, t.status, {}};
@@ -340,7 +318,7 @@ struct Http::Worker {
         if (it == transfers.end()) return;
         std::unique_ptr<Transfer> t = std::move(it->second);
         transfers.erase(it);
-        Event e;
+        HttpEvent e;
         e.id = id;
         e.done = true;
         if (!t->isDownload()) {
@@ -391,111 +369,15 @@ struct Http::Worker {
         transfers.erase(it);
     }
 
-    std::vector<Event> outbox;
+    std::vector<HttpEvent> outbox;
     std::map<RequestId, std::unique_ptr<Transfer>> transfers;
     std::map<fs::path, ResumeInfo> resumable;
 };
 
-Http::Http() : worker_(std::make_unique<Worker>()) {}
+} // namespace
 
-Http::~Http() = default;
-
-RequestId Http::begin(std::unique_ptr<Request> r) {
-    const RequestId id = r->id = nextId_++;
-    worker_->start(std::move(r));
-    return id;
-}
-
-RequestId Http::get(const std::string& url, AnswerListener onAnswer, HttpOptions options) {
-    auto r = std::make_unique<Request>();
-    r->url = url;
-    r->options = options;
-    answers_[nextId_] = std::move(onAnswer);
-    return begin(std::move(r));
-}
-
-RequestId Http::post(const std::string& url, std::string body, const std::string& contentType,
-                     AnswerListener onAnswer, HttpOptions options) {
-    auto r = std::make_unique<Request>();
-    r->url = url;
-    r->options = options;
-    r->isPost = true;
-    r->postBody = std::move(body);
-    r->contentType = contentType;
-    answers_[nextId_] = std::move(onAnswer);
-    return begin(std::move(r));
-}
-
-RequestId Http::download(const std::string& url, const fs::path& file, DownloadListener onEvent,
-                         HttpOptions options) {
-    auto r = std::make_unique<Request>();
-    r->kind = Request::Kind::Download;
-    r->url = url;
-    r->options = options;
-    r->file = file;
-    downloads_[nextId_] = std::move(onEvent);
-    return begin(std::move(r));
-}
-
-RequestId Http::download(const std::string& url, std::string_view name, Folder folder,
-                         DownloadListener onEvent, HttpOptions options) {
-    auto path = files().pathOf(name, folder);
-    if (path) return download(url, *path, std::move(onEvent), options);
-    const RequestId id = nextId_++;
-    downloads_[id] = std::move(onEvent);
-    Event e;
-    e.id = id;
-    e.done = true;
-    e.isDownload = true;
-    e.download.phase = DownloadEvent::Phase::Failed;
-    e.download.error = "refused file name";
-    worker_->post(std::move(e));
-    return id;
-}
-
-void Http::cancel(RequestId id) {
-    const bool known = answers_.erase(id) + downloads_.erase(id) > 0;
-    if (known) worker_->drop(id);
-}
-
-std::size_t Http::pending() const {
-    return answers_.size() + downloads_.size();
-}
-
-void Http::update() {
-    worker_->check();
-    // Listeners may start or cancel transfers, so each one is looked up again before it is told anything.
-    for (Event& e : worker_->take()) {
-        if (e.isDownload) {
-            auto it = downloads_.find(e.id);
-            if (it == downloads_.end()) continue;
-            DownloadListener listener = it->second;
-            if (e.done) downloads_.erase(it);
-            if (listener) listener(e.download);
-        } else {
-            auto it = answers_.find(e.id);
-            if (it == answers_.end()) continue;
-            AnswerListener listener = std::move(it->second);
-            answers_.erase(it);
-            if (listener) listener(e.answer);
-        }
-    }
-}
-
-Http& http() {
-    static Http* client = nullptr;
-    static ListenerId hook = 0;
-    if (!client) client = new Http();
-    if (hasRuntime() && !hook) {
-        hook = runtime().addPhaseHook(Phase::Network, [](double) { client->update(); });
-        runtime().addShutdownHook([] {
-            // A new runtime starts with no transfers of the old one.
-            delete client;
-            client = nullptr;
-            hook = 0;
-        });
-    }
-    return *client;
+std::unique_ptr<HttpTransfers> detail::startHttpTransfers() {
+    return std::make_unique<FetchTransfers>();
 }
 
 } // namespace engine
@@ -507,7 +389,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void velmi_web_http_head(double id, int status, const char* finalUrl, const char* length,
                                               const char* etag, const char* lastModified,
                                               const char* contentRange, const char* acceptRanges) {
-    auto* w = engine::Http::Worker::current;
+    auto* w = engine::FetchTransfers::current;
     if (!w) return;
     engine::detail::AnswerHeaders headers;
     headers.read("content-length", length);
@@ -519,13 +401,13 @@ EMSCRIPTEN_KEEPALIVE void velmi_web_http_head(double id, int status, const char*
 }
 
 EMSCRIPTEN_KEEPALIVE void velmi_web_http_data(double id, const std::uint8_t* data, int n) {
-    auto* w = engine::Http::Worker::current;
+    auto* w = engine::FetchTransfers::current;
     if (w && n > 0) w->onData(engine::RequestId(id), data, std::size_t(n));
 }
 
 // `error` is empty when the whole body arrived.
 EMSCRIPTEN_KEEPALIVE void velmi_web_http_end(double id, const char* error) {
-    auto* w = engine::Http::Worker::current;
+    auto* w = engine::FetchTransfers::current;
     if (w) w->onEnd(engine::RequestId(id), error);
 }
 }

@@ -14,6 +14,7 @@
 
 #include "engine/display.h"
 #include "engine/events.h"
+#include "tests/app/processo.h"
 #include "tests/harness/game_harness.h"
 
 namespace velmi::test {
@@ -277,6 +278,25 @@ TEST(Executable, HeadlessControlSessionAndScreenshot) {
     const auto s = run(common + " --size 800x450 --screenshot " + shot.string() + " --run-ms 300");
     EXPECT_EQ(s.status, 0) << s.out;
     EXPECT_EQ(pngSize(shot), std::make_pair(800, 450));
+    std::filesystem::remove_all(docs);
+}
+
+// The network and video libraries come with the first request and the first video, so the title screen's
+// start-up maps none of them.
+TEST(Executable, TheTitleScreenLoadsNeitherTheNetworkNorTheVideoLibraries) {
+    const auto docs = std::filesystem::temp_directory_path() / ("velmi-maps-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(docs);
+    Processo gioco({eseguibileVelmi(), "--headless", "--control", "--documents", docs.string(), "--assets",
+                    cartellaAssets()});
+    ASSERT_TRUE(gioco.avviato());
+    ASSERT_TRUE(gioco.comando("advance 4000"));
+    std::ifstream maps("/proc/" + std::to_string(gioco.pid()) + "/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    ASSERT_NE(mapped.find("libSDL2"), std::string::npos) << "the maps of the game itself";
+    for (const char* library : {"libcurl", "libvelmi_http", "libavcodec", "libvelmi_video"})
+        EXPECT_EQ(mapped.find(library), std::string::npos) << library << " is loaded";
+    gioco.comando("quit");
+    EXPECT_EQ(gioco.aspetta(), 0);
     std::filesystem::remove_all(docs);
 }
 

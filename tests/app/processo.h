@@ -61,6 +61,7 @@ class Processo {
     Processo& operator=(const Processo&) = delete;
 
     bool avviato() const { return pid_ > 0 && leggi_; }
+    pid_t pid() const { return pid_; }
 
     // Sends one command line without waiting for its answer.
     bool invia(const std::string& riga) {

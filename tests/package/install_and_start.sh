@@ -42,9 +42,12 @@ dpkg -x "$deb" "$root" || { echo "FAILED: dpkg -x could not unpack $deb" >&2; ex
 game=$root/usr/bin/velmi
 [[ -x $game ]] || fail "no executable at /usr/bin/velmi"
 [[ -f $root/usr/share/velmi/image/home/bolla.png ]] || fail "no assets under /usr/share/velmi"
-# The video decoder is a module the game loads from its own library folder with the first video.
-[[ -n $(find "$root/usr/lib" -path '*/velmi/libvelmi_video*.so' 2>/dev/null) ]] ||
-  fail "no video decoder module under /usr/lib/.../velmi"
+# The video decoder and the HTTP transfers are modules the game loads from its own library folder when first
+# needed.
+for module in video http; do
+  [[ -n $(find "$root/usr/lib" -path "*/velmi/libvelmi_$module*.so" 2>/dev/null) ]] ||
+    fail "no $module module under /usr/lib/.../velmi"
+done
 
 desktop=$root/usr/share/applications/it.brinelle.velmi.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the menu entry"

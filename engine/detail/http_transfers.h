@@ -1,0 +1,58 @@
+#pragma once
+// What engine/http.h's client hands its transfers to, and what they tell it back: the platform's side of HTTP.
+// On the desktop the transfers run on libcurl in a module of their own (libvelmi_http.so), loaded with the
+// first request: libcurl and the two dozen libraries it brings took some 5 MB and 4 ms of every start-up, for
+// a network the game uses only on the world map (and for analytics where they are sent). In the browser they
+// are the page's fetch() calls.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/http.h"
+
+namespace engine::detail {
+
+struct HttpRequest {
+    enum class Kind { Answer, Download };
+    RequestId id = 0;
+    Kind kind = Kind::Answer;
+    std::string url;
+    HttpOptions options;
+    bool isPost = false;
+    std::string postBody, contentType;
+    std::filesystem::path file;
+};
+
+// What a transfer tells the frame: an answer, or a download's progress or end.
+struct HttpEvent {
+    RequestId id = 0;
+    bool done = false;
+    bool isDownload = false;
+    HttpResponse answer;
+    DownloadEvent download;
+};
+
+// Every transfer, on the module's own worker thread. Its calls come from the one thread and never wait on
+// the network; destroying it ends every transfer without a word.
+class HttpTransfers {
+  public:
+    virtual ~HttpTransfers() = default;
+    virtual void submit(std::unique_ptr<HttpRequest> request) = 0;
+    virtual void cancel(RequestId id) = 0;
+    // What happened since the last call, in order; a download's progress at most once between two calls.
+    virtual std::vector<HttpEvent> take() = 0;
+};
+
+// The platform's transfers, made with the first request: null (said once on stderr) when the desktop's
+// module cannot be loaded, and then every request fails.
+std::unique_ptr<HttpTransfers> startHttpTransfers();
+
+struct HttpModule {
+    std::unique_ptr<HttpTransfers> (*start)();
+};
+
+// The one symbol the module exports: `const HttpModule* velmiHttpModule()`.
+inline constexpr const char* httpModuleEntry = "velmiHttpModule";
+
+} // namespace engine::detail
