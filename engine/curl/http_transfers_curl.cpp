@@ -2,8 +2,6 @@
 // request: one worker thread drives a curl multi handle for every transfer and posts what happens for the
 // frame to take.
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/detail/download_part.h"
 #include "engine/detail/http_answer.h"
 #include "engine/detail/http_transfers.h"
 
@@ -56,13 +55,10 @@ struct Transfer {
     std::uint64_t dropped = 0;
 
     std::string body;
-    fs::path part;
-    int fd = -1;
+    DownloadPart part;
     std::vector<char> unwritten; // received bytes not yet in the part file
-    std::uint64_t offset = 0;    // bytes already in the part when this answer began
     std::uint64_t received = 0;  // bytes of this answer's body taken (in the part or held back for it)
     std::optional<std::uint64_t> total;
-    bool rangeAsked = false;
     bool restartWhole = false;
     bool fatal = false; // a failure that no resume can mend (too large, a refused answer, a full disk)
 
@@ -74,10 +70,9 @@ struct Transfer {
     bool isDownload() const { return req->kind == HttpRequest::Kind::Download; }
     bool ok2xx() const { return status >= 200 && status < 300; }
     bool redirect() const { return status >= 300 && status < 400; }
-    std::uint64_t fileBytes() const { return offset + received; }
+    std::uint64_t fileBytes() const { return part.offset() + received; }
 
     ~Transfer() {
-        if (fd >= 0) ::close(fd);
         if (headers) curl_slist_free_all(headers);
         if (easy) curl_easy_cleanup(easy);
     }
@@ -101,7 +96,7 @@ class CurlTransfers final : public HttpTransfers {
         // Nobody is left to finish or resume a part.
         for (auto& [id, t] : transfers) {
             if (t->easy) curl_multi_remove_handle(multi, t->easy);
-            if (!t->part.empty()) ::unlink(t->part.c_str());
+            t->part.leave(false, resumable);
         }
         transfers.clear();
         for (const auto& [part, info] : resumable)
@@ -123,26 +118,9 @@ class CurlTransfers final : public HttpTransfers {
         }
         curl_multi_wakeup(multi);
     }
-    std::vector<HttpEvent> take() override {
-        std::lock_guard lock(mutex);
-        std::vector<HttpEvent> out;
-        out.swap(outbox);
-        return out;
-    }
+    std::vector<HttpEvent> take() override { return outbox.take(); }
 
   private:
-    void post(HttpEvent e) {
-        std::lock_guard lock(mutex);
-        // A figure not yet told is replaced by the newer one: a frame hears at most one per download.
-        if (e.isDownload && !e.done) {
-            for (auto& waiting : outbox)
-                if (waiting.id == e.id && !waiting.done) {
-                    waiting = std::move(e);
-                    return;
-                }
-        }
-        outbox.push_back(std::move(e));
-    }
     void run() {
         for (;;) {
             std::vector<std::unique_ptr<HttpRequest>> starts;
@@ -184,49 +162,23 @@ class CurlTransfers final : public HttpTransfers {
         Transfer& ref = *t;
         const RequestId id = ref.req->id;
         transfers[id] = std::move(t);
-        if (ref.isDownload() && !openPart(ref)) {
+        if (ref.isDownload() && !ref.part.open(ref.req->file, ref.url, ref.req->options.resume, resumable)) {
             finish(id, "cannot write the file");
             return;
         }
         attempt(ref);
     }
 
-    // Opens the part file: carried on when a cut download of the same address can resume, else emptied.
-    bool openPart(Transfer& t) {
-        t.part = t.req->file;
-        t.part += ".part";
-        auto info = resumable.find(t.part);
-        const bool mayResume = t.req->options.resume && info != resumable.end() && info->second.url == t.url;
-        if (!mayResume && info != resumable.end()) resumable.erase(info);
-        t.fd = ::open(t.part.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (mayResume ? 0 : O_TRUNC),
-                      0644);
-        if (t.fd < 0) return false;
-        struct stat st {};
-        if (::fstat(t.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-        if (mayResume && st.st_size > 0 && std::uint64_t(st.st_size) < info->second.total) {
-            t.offset = std::uint64_t(st.st_size);
-            t.rangeAsked = true;
-            return ::lseek(t.fd, 0, SEEK_END) >= 0;
-        }
-        return emptyPart(t);
-    }
-
     // Writes what is held back to the part file; false when the disk refused it.
     static bool flushPart(Transfer& t) {
-        for (size_t off = 0; off < t.unwritten.size();) {
-            ssize_t w = ::write(t.fd, t.unwritten.data() + off, t.unwritten.size() - off);
-            if (w <= 0) return false;
-            off += size_t(w);
-        }
+        const bool written = t.part.write(t.unwritten.data(), t.unwritten.size());
         t.unwritten.clear();
-        return true;
+        return written;
     }
 
-    bool emptyPart(Transfer& t) {
+    static bool emptyPart(Transfer& t) {
         t.unwritten.clear();
-        t.offset = 0;
-        t.rangeAsked = false;
-        return ::ftruncate(t.fd, 0) == 0 && ::lseek(t.fd, 0, SEEK_SET) == 0;
+        return t.part.clear();
     }
 
     // Sends the request (again, after a redirect or a restart) with a fresh handle.
@@ -276,9 +228,9 @@ class CurlTransfers final : public HttpTransfers {
         curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
         if (t.isDownload()) {
             curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
-            if (t.rangeAsked) {
-                const ResumeInfo& info = resumable[t.part];
-                curl_easy_setopt(e, CURLOPT_RANGE, (std::to_string(t.offset) + "-").c_str());
+            if (t.part.resuming()) {
+                const ResumeInfo& info = resumable[t.part.path()];
+                curl_easy_setopt(e, CURLOPT_RANGE, (std::to_string(t.part.offset()) + "-").c_str());
                 // The server sends the rest only if the file is still the one it was, else the whole.
                 if (const std::string ifRange = ifRangeFor(info); !ifRange.empty())
                     t.headers = curl_slist_append(t.headers, ("If-Range: " + ifRange).c_str());
@@ -327,15 +279,16 @@ class CurlTransfers final : public HttpTransfers {
         }
         auto& resumable = t.worker->resumable;
         const HeadVerdict v = judgeDownloadHead(t.status, t.answerHeaders, t.req->url, t.maxBytes,
-                                                t.rangeAsked ? &resumable[t.part] : nullptr, t.offset);
-        if (v.emptyPart && !t.worker->emptyPart(t)) return refuse(t, "cannot write the file");
+                                                t.part.resuming() ? &resumable[t.part.path()] : nullptr,
+                                                t.part.offset());
+        if (v.emptyPart && !emptyPart(t)) return refuse(t, "cannot write the file");
         t.total = v.total;
         if (v.body == HeadVerdict::Body::StartOver) {
             t.restartWhole = true;
             return false;
         }
         if (v.body == HeadVerdict::Body::Refuse) return refuse(t, v.why);
-        rememberPart(resumable, t.part, v);
+        rememberPart(resumable, t.part.path(), v);
         return true;
     }
 
@@ -378,7 +331,7 @@ class CurlTransfers final : public HttpTransfers {
         e.id = t.req->id;
         e.isDownload = true;
         e.download = {DownloadEvent::Phase::Progress, t.fileBytes(), t.total, t.status, {}};
-        post(std::move(e));
+        outbox.post(std::move(e));
     }
 
     void complete(Transfer& t, CURLcode code) {
@@ -387,7 +340,7 @@ class CurlTransfers final : public HttpTransfers {
         if (t.restartWhole && !t.restarted) {
             t.restartWhole = false;
             t.restarted = true;
-            resumable.erase(t.part);
+            resumable.erase(t.part.path());
             if (!emptyPart(t)) return finish(id, "cannot write the file");
             return attempt(t);
         }
@@ -425,62 +378,45 @@ class CurlTransfers final : public HttpTransfers {
             e.answer.status = t->status;
             e.answer.error = why;
             if (why.empty()) e.answer.body = std::move(t->body);
-            post(std::move(e));
+            outbox.post(std::move(e));
             return;
         }
         e.isDownload = true;
-        if (t->fd >= 0) progress(*t);
+        if (t->part.isOpen()) progress(*t);
         e.download = {DownloadEvent::Phase::Failed, t->fileBytes(), t->total, t->status, why};
         if (why.empty()) {
-            const bool written = flushPart(*t);
-            const bool closed = ::close(t->fd) == 0 && written;
-            t->fd = -1;
-            resumable.erase(t->part);
-            if (closed && ::rename(t->part.c_str(), t->req->file.c_str()) == 0) {
+            if (flushPart(*t) ? t->part.place(t->req->file, resumable) : (leavePart(*t, false), false))
                 e.download.phase = DownloadEvent::Phase::Ended;
-            } else {
-                ::unlink(t->part.c_str());
+            else
                 e.download.error = "cannot write the file";
-            }
         } else {
-            leavePart(*t);
+            leavePart(*t, true);
         }
-        post(std::move(e));
+        outbox.post(std::move(e));
     }
 
-    // A part that a later try can carry on stays; any other goes.
-    void leavePart(Transfer& t) {
-        // What arrived goes to the part first, so a later try asks only for the rest (the size on disk says
-        // where that begins, also when this write falls short).
-        if (t.fd >= 0) {
-            flushPart(t);
-            ::close(t.fd);
-        }
-        t.fd = -1;
-        if (t.part.empty()) return;
-        const bool keep =
-            t.req->options.resume && !t.fatal && t.fileBytes() > 0 && resumable.contains(t.part);
-        if (!keep) {
-            resumable.erase(t.part);
-            ::unlink(t.part.c_str());
-        }
+    // A part that a later try can carry on stays (what arrived goes to it first, so that try asks only for
+    // the rest: the size on disk says where that begins, also when this write falls short); any other goes.
+    void leavePart(Transfer& t, bool mayKeep) {
+        if (t.part.isOpen()) flushPart(t);
+        t.part.leave(mayKeep && t.req->options.resume && !t.fatal && t.fileBytes() > 0, resumable);
     }
 
     void drop(RequestId id) {
         auto it = transfers.find(id);
         if (it == transfers.end()) return;
         if (it->second->easy) curl_multi_remove_handle(multi, it->second->easy);
-        leavePart(*it->second);
+        leavePart(*it->second, true);
         transfers.erase(it);
     }
 
     CURLM* multi = nullptr;
     std::thread thread;
-    std::mutex mutex; // guards the four queues below and `stopping`
+    std::mutex mutex; // guards the two queues below and `stopping`
     std::vector<std::unique_ptr<HttpRequest>> inbox;
     std::vector<RequestId> cancels;
-    std::vector<HttpEvent> outbox;
     bool stopping = false;
+    HttpOutbox outbox;
     // The worker thread's own.
     std::map<RequestId, std::unique_ptr<Transfer>> transfers;
     std::map<fs::path, ResumeInfo> resumable;

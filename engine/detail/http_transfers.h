@@ -6,6 +6,7 @@
 // are the page's fetch() calls.
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,21 @@ struct HttpEvent {
     DownloadEvent download;
 };
 
-// Every transfer, on the module's own worker thread. Its calls come from the one thread and never wait on
-// the network; destroying it ends every transfer without a word.
+// What the transfers post for the client to take, in order, from any thread. A download's progress not yet
+// taken is replaced by the newer one: a frame hears at most one a download.
+class HttpOutbox {
+  public:
+    void post(HttpEvent event);
+    std::vector<HttpEvent> take();
+
+  private:
+    std::mutex mutex_;
+    std::vector<HttpEvent> events_;
+};
+
+// Every transfer, off the frame: on the desktop module's own worker thread, in the browser in the page's
+// fetch() calls. Its calls come from the one thread and never wait on the network; destroying it ends every
+// transfer without a word.
 class HttpTransfers {
   public:
     virtual ~HttpTransfers() = default;

@@ -11,13 +11,12 @@
 // Range and If-Range headers and to read ETag, Content-Range and Accept-Ranges; without it the download
 // starts over.
 #include <emscripten.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <deque>
 #include <vector>
 
+#include "engine/detail/download_part.h"
 #include "engine/detail/http_answer.h"
 #include "engine/detail/http_transfers.h"
 
@@ -50,12 +49,9 @@ struct Transfer {
     AnswerHeaders answerHeaders;
 
     std::string body;
-    fs::path part;
-    int fd = -1;
-    std::uint64_t offset = 0;   // bytes already in the part when this answer began
+    DownloadPart part;
     std::uint64_t received = 0; // bytes of this answer's body taken in
     std::optional<std::uint64_t> total;
-    bool rangeAsked = false;
     bool fatal = false; // a failure that no resume can mend (too large, a refused answer, a full disk)
 
     double lastByteMs = nowMs();
@@ -66,11 +62,7 @@ struct Transfer {
 
     bool isDownload() const { return req->kind == HttpRequest::Kind::Download; }
     bool ok2xx() const { return status >= 200 && status < 300; }
-    std::uint64_t fileBytes() const { return offset + received; }
-
-    ~Transfer() {
-        if (fd >= 0) ::close(fd);
-    }
+    std::uint64_t fileBytes() const { return part.offset() + received; }
 };
 
 // The transfers in flight and what they posted for the client to take; the page's callbacks reach it through
@@ -85,32 +77,18 @@ class FetchTransfers final : public HttpTransfers {
         // Nobody is left to finish or resume a part.
         for (auto& [id, t] : transfers) {
             abortFetch(id);
-            if (!t->part.empty()) ::unlink(t->part.c_str());
+            t->part.leave(false, resumable);
         }
         transfers.clear();
         for (const auto& [part, info] : resumable)
             ::unlink(part.c_str());
     }
 
-    void post(HttpEvent e) {
-        // A figure not yet told is replaced by the newer one: a frame hears at most one per download.
-        if (e.isDownload && !e.done) {
-            for (auto& waiting : outbox)
-                if (waiting.id == e.id && !waiting.done) {
-                    waiting = std::move(e);
-                    return;
-                }
-        }
-        outbox.push_back(std::move(e));
-    }
-
     void submit(std::unique_ptr<HttpRequest> r) override { start(std::move(r)); }
     void cancel(RequestId id) override { drop(id); }
     std::vector<HttpEvent> take() override {
         check();
-        std::vector<HttpEvent> out;
-        out.swap(outbox);
-        return out;
+        return outbox.take();
     }
 
     Transfer* find(RequestId id) {
@@ -126,35 +104,9 @@ class FetchTransfers final : public HttpTransfers {
         const RequestId id = ref.req->id;
         transfers[id] = std::move(t);
         if (!originOf(ref.req->url)) return finish(id, "only http and https addresses are fetched");
-        if (ref.isDownload() && !openPart(ref)) return finish(id, "cannot write the file");
+        if (ref.isDownload() && !ref.part.open(ref.req->file, ref.req->url, ref.req->options.resume, resumable))
+            return finish(id, "cannot write the file");
         attempt(ref);
-    }
-
-    // Opens the part file: carried on when a cut download of the same address can resume, else emptied.
-    bool openPart(Transfer& t) {
-        t.part = t.req->file;
-        t.part += ".part";
-        auto info = resumable.find(t.part);
-        const bool mayResume =
-            t.req->options.resume && info != resumable.end() && info->second.url == t.req->url;
-        if (!mayResume && info != resumable.end()) resumable.erase(info);
-        t.fd = ::open(t.part.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (mayResume ? 0 : O_TRUNC),
-                      0644);
-        if (t.fd < 0) return false;
-        struct stat st {};
-        if (::fstat(t.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-        if (mayResume && st.st_size > 0 && std::uint64_t(st.st_size) < info->second.total) {
-            t.offset = std::uint64_t(st.st_size);
-            t.rangeAsked = true;
-            return ::lseek(t.fd, 0, SEEK_END) >= 0;
-        }
-        return emptyPart(t);
-    }
-
-    static bool emptyPart(Transfer& t) {
-        t.offset = 0;
-        t.rangeAsked = false;
-        return ::ftruncate(t.fd, 0) == 0 && ::lseek(t.fd, 0, SEEK_SET) == 0;
     }
 
     // Sends the request (again, after a restart) as a new fetch.
@@ -165,9 +117,9 @@ class FetchTransfers final : public HttpTransfers {
         t.answerHeaders = {};
         t.lastByteMs = nowMs();
         std::string range, ifRange;
-        if (t.isDownload() && t.rangeAsked) {
-            const ResumeInfo& info = resumable[t.part];
-            range = "bytes=" + std::to_string(t.offset) + "-";
+        if (t.isDownload() && t.part.resuming()) {
+            const ResumeInfo& info = resumable[t.part.path()];
+            range = "bytes=" + std::to_string(t.part.offset()) + "-";
             // The server sends the rest only if the file is still the one it was, else the whole.
             ifRange = ifRangeFor(info);
         }
@@ -194,15 +146,16 @@ class FetchTransfers final : public HttpTransfers {
             return v.body == HeadVerdict::Body::Take || refuse(v.why);
         }
         const HeadVerdict v = judgeDownloadHead(t.status, t.answerHeaders, t.req->url, t.maxBytes,
-                                                t.rangeAsked ? &resumable[t.part] : nullptr, t.offset);
-        if (v.emptyPart && !emptyPart(t)) return refuse("cannot write the file");
+                                                t.part.resuming() ? &resumable[t.part.path()] : nullptr,
+                                                t.part.offset());
+        if (v.emptyPart && !t.part.clear()) return refuse("cannot write the file");
         t.total = v.total;
         if (v.body == HeadVerdict::Body::StartOver) {
             restartWhole = true;
             return false;
         }
         if (v.body == HeadVerdict::Body::Refuse) return refuse(v.why);
-        rememberPart(resumable, t.part, v);
+        rememberPart(resumable, t.part.path(), v);
         return true;
     }
 
@@ -235,11 +188,7 @@ class FetchTransfers final : public HttpTransfers {
             return;
         }
         if (auto why = overCap(t->fileBytes(), n, t->maxBytes, true)) return end(*t, *why, true);
-        for (std::size_t off = 0; off < n;) {
-            ssize_t w = ::write(t->fd, data + off, n - off);
-            if (w <= 0) return end(*t, "cannot write the file", true);
-            off += std::size_t(w);
-        }
+        if (!t->part.write(reinterpret_cast<const char*>(data), n)) return end(*t, "cannot write the file", true);
         t->received += n;
     }
 
@@ -256,8 +205,8 @@ class FetchTransfers final : public HttpTransfers {
         const RequestId id = t.req->id;
         if (t.restarted) return finish(id, "the file changed while it was fetched");
         t.restarted = true;
-        resumable.erase(t.part);
-        if (!emptyPart(t)) return finish(id, "cannot write the file");
+        resumable.erase(t.part.path());
+        if (!t.part.clear()) return finish(id, "cannot write the file");
         attempt(t);
     }
 
@@ -309,7 +258,7 @@ class FetchTransfers final : public HttpTransfers {
         e.id = t.req->id;
         e.isDownload = true;
         e.download = {DownloadEvent::Phase::Progress, t.fileBytes(), t.total, t.status, {}};
-        post(std::move(e));
+        outbox.post(std::move(e));
     }
 
     // Tells the end of a transfer and forgets it.
@@ -326,39 +275,26 @@ class FetchTransfers final : public HttpTransfers {
             e.answer.status = t->status;
             e.answer.error = why;
             if (why.empty()) e.answer.body = std::move(t->body);
-            post(std::move(e));
+            outbox.post(std::move(e));
             return;
         }
         e.isDownload = true;
-        if (t->fd >= 0) progress(*t);
+        if (t->part.isOpen()) progress(*t);
         e.download = {DownloadEvent::Phase::Failed, t->fileBytes(), t->total, t->status, why};
         if (why.empty()) {
-            const bool closed = ::close(t->fd) == 0;
-            t->fd = -1;
-            resumable.erase(t->part);
-            if (closed && ::rename(t->part.c_str(), t->req->file.c_str()) == 0) {
+            if (t->part.place(t->req->file, resumable))
                 e.download.phase = DownloadEvent::Phase::Ended;
-            } else {
-                ::unlink(t->part.c_str());
+            else
                 e.download.error = "cannot write the file";
-            }
         } else {
             leavePart(*t);
         }
-        post(std::move(e));
+        outbox.post(std::move(e));
     }
 
     // A part that a later try can carry on stays; any other goes.
     void leavePart(Transfer& t) {
-        if (t.fd >= 0) ::close(t.fd);
-        t.fd = -1;
-        if (t.part.empty()) return;
-        const bool keep =
-            t.req->options.resume && !t.fatal && t.fileBytes() > 0 && resumable.contains(t.part);
-        if (!keep) {
-            resumable.erase(t.part);
-            ::unlink(t.part.c_str());
-        }
+        t.part.leave(t.req->options.resume && !t.fatal && t.fileBytes() > 0, resumable);
     }
 
     void drop(RequestId id) {
@@ -369,7 +305,7 @@ class FetchTransfers final : public HttpTransfers {
         transfers.erase(it);
     }
 
-    std::vector<HttpEvent> outbox;
+    HttpOutbox outbox;
     std::map<RequestId, std::unique_ptr<Transfer>> transfers;
     std::map<fs::path, ResumeInfo> resumable;
 };
