@@ -29,14 +29,14 @@ RequestId Http::begin(std::unique_ptr<HttpRequest> r) {
 
 // An end told without a transfer, in the next update like any other.
 void Http::refuse(const HttpRequest& r, const std::string& why) {
-    HttpEvent e;
-    e.id = r.id;
-    e.done = true;
-    e.isDownload = r.kind == HttpRequest::Kind::Download;
-    e.answer.error = why;
-    e.download.phase = DownloadEvent::Phase::Failed;
-    e.download.error = why;
-    refused_.push_back(std::move(e));
+    if (r.kind == HttpRequest::Kind::Download) {
+        DownloadEvent failed;
+        failed.phase = DownloadEvent::Phase::Failed;
+        failed.error = why;
+        refused_.push_back(HttpEvent::ofDownload(r.id, std::move(failed)));
+    } else {
+        refused_.push_back(HttpEvent::answerEnd(r.id, 0, why, {}));
+    }
 }
 
 RequestId Http::get(const std::string& url, AnswerListener onAnswer, HttpOptions options) {

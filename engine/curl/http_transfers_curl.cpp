@@ -327,11 +327,8 @@ class CurlTransfers final : public HttpTransfers {
     void progress(Transfer& t) {
         if (t.fileBytes() == t.reported) return;
         t.reported = t.fileBytes();
-        HttpEvent e;
-        e.id = t.req->id;
-        e.isDownload = true;
-        e.download = {DownloadEvent::Phase::Progress, t.fileBytes(), t.total, t.status, {}};
-        outbox.post(std::move(e));
+        outbox.post(HttpEvent::ofDownload(
+            t.req->id, {DownloadEvent::Phase::Progress, t.fileBytes(), t.total, t.status, {}}));
     }
 
     void complete(Transfer& t, CURLcode code) {
@@ -370,29 +367,18 @@ class CurlTransfers final : public HttpTransfers {
         std::unique_ptr<Transfer> t = std::move(it->second);
         transfers.erase(it);
         if (t->easy) curl_multi_remove_handle(multi, t->easy);
-        HttpEvent e;
-        e.id = id;
-        e.done = true;
-        if (!t->isDownload()) {
-            e.answer.isError = !why.empty();
-            e.answer.status = t->status;
-            e.answer.error = why;
-            if (why.empty()) e.answer.body = std::move(t->body);
-            outbox.post(std::move(e));
-            return;
-        }
-        e.isDownload = true;
+        if (!t->isDownload()) return outbox.post(HttpEvent::answerEnd(id, t->status, why, std::move(t->body)));
         if (t->part.isOpen()) progress(*t);
-        e.download = {DownloadEvent::Phase::Failed, t->fileBytes(), t->total, t->status, why};
+        DownloadEvent end{DownloadEvent::Phase::Failed, t->fileBytes(), t->total, t->status, why};
         if (why.empty()) {
             if (flushPart(*t) ? t->part.place(t->req->file, resumable) : (leavePart(*t, false), false))
-                e.download.phase = DownloadEvent::Phase::Ended;
+                end.phase = DownloadEvent::Phase::Ended;
             else
-                e.download.error = "cannot write the file";
+                end.error = "cannot write the file";
         } else {
             leavePart(*t, true);
         }
-        outbox.post(std::move(e));
+        outbox.post(HttpEvent::ofDownload(id, std::move(end)));
     }
 
     // A part that a later try can carry on stays (what arrived goes to it first, so that try asks only for

@@ -32,6 +32,26 @@ struct HttpEvent {
     bool isDownload = false;
     HttpResponse answer;
     DownloadEvent download;
+
+    // The end of an answer held in memory: its body when `why` is empty, else the error.
+    static HttpEvent answerEnd(RequestId id, long status, const std::string& why, std::string body) {
+        HttpEvent e;
+        e.id = id;
+        e.done = true;
+        e.answer.isError = !why.empty();
+        e.answer.status = status;
+        e.answer.error = why;
+        if (why.empty()) e.answer.body = std::move(body);
+        return e;
+    }
+    static HttpEvent ofDownload(RequestId id, DownloadEvent event) {
+        HttpEvent e;
+        e.id = id;
+        e.done = event.phase != DownloadEvent::Phase::Progress;
+        e.isDownload = true;
+        e.download = std::move(event);
+        return e;
+    }
 };
 
 // What the transfers post for the client to take, in order, from any thread. A download's progress not yet
