@@ -348,8 +348,8 @@ std::shared_ptr<TextField> newTextField(Group* parent, double x, double y, doubl
 // (the browser) they are decoded one at a time in the frames' spare time instead.
 void preloadImages(const std::vector<std::string>& folders);
 // Decodes these pictures ("image/impostazioni/impostazioni_pop.png") on a worker as well, for a part of the
-// open screen that will soon show them (a pop-up); pictures asked for ahead before are kept. A picture still on
-// its way (the browser's second package) is left to be decoded when it is shown.
+// open screen that will soon show them (a pop-up); pictures asked for ahead before are kept. A picture still
+// on its way (the browser's second package) is left to be decoded when it is shown.
 void preloadPictures(const std::vector<std::string>& paths);
 // How many pictures frames have decoded in this process without their having been asked for ahead: each made
 // its frame wait for a whole decoding (for tests and benches).

@@ -23,7 +23,8 @@ bool DownloadPart::open(const std::filesystem::path& file, const std::string& ur
     const bool mayResume = resume && info != resumable.end() && info->second.url == url;
     if (!mayResume && info != resumable.end()) resumable.erase(info);
     // Never through a link someone left in its place.
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (mayResume ? 0 : O_TRUNC), 0644);
+    fd_ =
+        ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (mayResume ? 0 : O_TRUNC), 0644);
     if (fd_ < 0) return false;
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;

@@ -1,7 +1,8 @@
 #pragma once
 // HTTP requests and file downloads that never block a frame. Every transfer runs on the client's own worker
-// thread (in a module loaded with the first request); answers and download events are delivered by update(), which the frame loop's network phase calls
-// once a frame, on the one thread, and never from inside the call that started the transfer.
+// thread (in a module loaded with the first request); answers and download events are delivered by update(),
+// which the frame loop's network phase calls once a frame, on the one thread, and never from inside the call
+// that started the transfer.
 //
 // Rules for every transfer: only http and https, certificate and host name checks on, at most 5 redirects
 // and only to the scheme, host and port first asked for, the caller's time-out over the whole transfer, a
@@ -98,7 +99,7 @@ class Http {
     void refuse(const detail::HttpRequest& request, const std::string& why);
 
     std::unique_ptr<detail::HttpTransfers> transfers_; // made with the first request
-    std::vector<detail::HttpEvent> refused_;            // ends told without a transfer
+    std::vector<detail::HttpEvent> refused_;           // ends told without a transfer
     RequestId nextId_ = 1;
     std::map<RequestId, AnswerListener> answers_;
     std::map<RequestId, DownloadListener> downloads_;

@@ -19,7 +19,8 @@ const detail::VideoModule* videoModule() {
     std::call_once(once, [] {
         std::string why;
         using Entry = const detail::VideoModule* (*)();
-        const detail::ModuleFile file{VELMI_VIDEO_MODULE_NAME, VELMI_VIDEO_MODULE_BUILT, detail::videoModuleEntry};
+        const detail::ModuleFile file{VELMI_VIDEO_MODULE_NAME, VELMI_VIDEO_MODULE_BUILT,
+                                      detail::videoModuleEntry};
         if (auto entry = reinterpret_cast<Entry>(detail::moduleEntry(file, why))) module = entry();
         if (!module) std::fprintf(stderr, "videos cannot play: %s\n", why.c_str());
     });

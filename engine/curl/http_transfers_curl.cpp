@@ -1,6 +1,6 @@
-// The HTTP transfers on libcurl, a module of their own (libvelmi_http.so) that the engine loads with the first
-// request: one worker thread drives a curl multi handle for every transfer and posts what happens for the
-// frame to take.
+// The HTTP transfers on libcurl, a module of their own (libvelmi_http.so) that the engine loads with the
+// first request: one worker thread drives a curl multi handle for every transfer and posts what happens for
+// the frame to take.
 #include <curl/curl.h>
 #include <unistd.h>
 
@@ -34,7 +34,6 @@ void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-
 
 class CurlTransfers;
 
@@ -278,9 +277,9 @@ class CurlTransfers final : public HttpTransfers {
             return v.body == HeadVerdict::Body::Take || refuse(t, v.why);
         }
         auto& resumable = t.worker->resumable;
-        const HeadVerdict v = judgeDownloadHead(t.status, t.answerHeaders, t.req->url, t.maxBytes,
-                                                t.part.resuming() ? &resumable[t.part.path()] : nullptr,
-                                                t.part.offset());
+        const HeadVerdict v =
+            judgeDownloadHead(t.status, t.answerHeaders, t.req->url, t.maxBytes,
+                              t.part.resuming() ? &resumable[t.part.path()] : nullptr, t.part.offset());
         if (v.emptyPart && !emptyPart(t)) return refuse(t, "cannot write the file");
         t.total = v.total;
         if (v.body == HeadVerdict::Body::StartOver) {
@@ -367,7 +366,8 @@ class CurlTransfers final : public HttpTransfers {
         std::unique_ptr<Transfer> t = std::move(it->second);
         transfers.erase(it);
         if (t->easy) curl_multi_remove_handle(multi, t->easy);
-        if (!t->isDownload()) return outbox.post(HttpEvent::answerEnd(id, t->status, why, std::move(t->body)));
+        if (!t->isDownload())
+            return outbox.post(HttpEvent::answerEnd(id, t->status, why, std::move(t->body)));
         if (t->part.isOpen()) progress(*t);
         DownloadEvent end{DownloadEvent::Phase::Failed, t->fileBytes(), t->total, t->status, why};
         if (why.empty()) {
@@ -411,7 +411,6 @@ class CurlTransfers final : public HttpTransfers {
 const HttpModule module{[]() -> std::unique_ptr<HttpTransfers> { return std::make_unique<CurlTransfers>(); }};
 
 } // namespace
-
 
 } // namespace engine::detail
 

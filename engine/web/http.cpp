@@ -33,7 +33,6 @@ double nowMs() {
     return emscripten_get_now();
 }
 
-
 void abortFetch(RequestId id) {
     EM_ASM({ Module.velmiHttp.abort($0); }, double(id));
 }
@@ -104,7 +103,8 @@ class FetchTransfers final : public HttpTransfers {
         const RequestId id = ref.req->id;
         transfers[id] = std::move(t);
         if (!originOf(ref.req->url)) return finish(id, "only http and https addresses are fetched");
-        if (ref.isDownload() && !ref.part.open(ref.req->file, ref.req->url, ref.req->options.resume, resumable))
+        if (ref.isDownload() &&
+            !ref.part.open(ref.req->file, ref.req->url, ref.req->options.resume, resumable))
             return finish(id, "cannot write the file");
         attempt(ref);
     }
@@ -145,9 +145,9 @@ class FetchTransfers final : public HttpTransfers {
             const HeadVerdict v = judgeAnswerHead(t.answerHeaders, t.maxBytes);
             return v.body == HeadVerdict::Body::Take || refuse(v.why);
         }
-        const HeadVerdict v = judgeDownloadHead(t.status, t.answerHeaders, t.req->url, t.maxBytes,
-                                                t.part.resuming() ? &resumable[t.part.path()] : nullptr,
-                                                t.part.offset());
+        const HeadVerdict v =
+            judgeDownloadHead(t.status, t.answerHeaders, t.req->url, t.maxBytes,
+                              t.part.resuming() ? &resumable[t.part.path()] : nullptr, t.part.offset());
         if (v.emptyPart && !t.part.clear()) return refuse("cannot write the file");
         t.total = v.total;
         if (v.body == HeadVerdict::Body::StartOver) {
@@ -188,7 +188,8 @@ class FetchTransfers final : public HttpTransfers {
             return;
         }
         if (auto why = overCap(t->fileBytes(), n, t->maxBytes, true)) return end(*t, *why, true);
-        if (!t->part.write(reinterpret_cast<const char*>(data), n)) return end(*t, "cannot write the file", true);
+        if (!t->part.write(reinterpret_cast<const char*>(data), n))
+            return end(*t, "cannot write the file", true);
         t->received += n;
     }
 
@@ -264,7 +265,8 @@ class FetchTransfers final : public HttpTransfers {
         if (it == transfers.end()) return;
         std::unique_ptr<Transfer> t = std::move(it->second);
         transfers.erase(it);
-        if (!t->isDownload()) return outbox.post(HttpEvent::answerEnd(id, t->status, why, std::move(t->body)));
+        if (!t->isDownload())
+            return outbox.post(HttpEvent::answerEnd(id, t->status, why, std::move(t->body)));
         if (t->part.isOpen()) progress(*t);
         DownloadEvent end{DownloadEvent::Phase::Failed, t->fileBytes(), t->total, t->status, why};
         if (why.empty()) {
