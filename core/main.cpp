@@ -120,6 +120,8 @@ void avviaApp() {
     ctrans::installa();
     // The device: its model, the visible part of the content area, its language.
     G.model = engine::deviceModel();
+    // The title screen's own pictures decode on the workers while the rest of the start-up goes on.
+    engine::preloadImages({"image/home"});
     impostaMetriche();
     G.lingua = engine::preferredLanguage();
 
