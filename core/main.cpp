@@ -1,5 +1,8 @@
 #include "core/main.h"
 
+#include <string>
+
+
 #include "core/archivio.h"
 #include "core/avvio_schermate.h"
 #include "core/avviso_salvataggio.h"
@@ -121,7 +124,8 @@ void avviaApp() {
     // The device: its model, the visible part of the content area, its language.
     G.model = engine::deviceModel();
     // The title screen's own pictures decode on the workers while the rest of the start-up goes on.
-    engine::preloadImages({"image/home"});
+    const std::string primaSchermata = "home";
+    engine::preloadImages({"image/" + primaSchermata});
     impostaMetriche();
     G.lingua = engine::preferredLanguage();
 
@@ -153,7 +157,7 @@ void avviaApp() {
     rt.setKeyHandler(gestisciTasto);
     rt.addSystemListener(gestisciSistema);
     // The title screen comes without the curtain, the bubbles or a change of music.
-    caricaSchermata("home");
+    caricaSchermata(primaSchermata);
     rt.setOrientationHandler(
         [](engine::Orientation o) { G.orientation = o == engine::Orientation::LandscapeRight ? 1 : -1; });
 }

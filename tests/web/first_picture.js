@@ -6,18 +6,10 @@
 'use strict';
 const { Browser, sleep } = require('./browser.js');
 const { serveSite } = require('./site_server.js');
+const { commandLine } = require('./command_line.js');
 
-const args = { runs: '5', 'bytes-per-second': '0' };
-for (let i = 2; i < process.argv.length; ++i) {
-  const a = process.argv[i];
-  if (a === '--verbose') args.verbose = true;
-  else args[a.replace(/^--/, '')] = process.argv[++i];
-}
-if (!args.site) {
-  console.error('first_picture: --site is required');
-  process.exit(2);
-}
-const log = args.verbose ? (s) => console.log(s) : () => {};
+const args = commandLine('first_picture', { runs: '5', 'bytes-per-second': '0' }, ['site']);
+const log = args.log;
 
 // Put in the page before its own scripts: the first end of a main-loop frame is noted on the page.
 const watch = `(() => {

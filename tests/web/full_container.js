@@ -6,20 +6,12 @@
 'use strict';
 const { Browser, sleep } = require('./browser.js');
 const { serveSite } = require('./site_server.js');
+const { commandLine } = require('./command_line.js');
 const { frameFigures } = require('./frame_figures.js');
 const { state, findImage, waitForScreen, waitForImage } = require('./game_page.js');
 
-const args = { 'fill-ms': '4000', 'measure-ms': '3000' };
-for (let i = 2; i < process.argv.length; ++i) {
-  const a = process.argv[i];
-  if (a === '--verbose') args.verbose = true;
-  else args[a.replace(/^--/, '')] = process.argv[++i];
-}
-if (!args.site) {
-  console.error('full_container: --site is required');
-  process.exit(2);
-}
-const log = args.verbose ? (s) => console.log(s) : () => {};
+const args = commandLine('full_container', { 'fill-ms': '4000', 'measure-ms': '3000' }, ['site']);
+const log = args.log;
 
 async function main() {
   const site = await serveSite(args.site);

@@ -12,22 +12,12 @@ const fs = require('fs');
 const path = require('path');
 const { Browser, sleep } = require('./browser.js');
 const { serveSite } = require('./site_server.js');
+const { commandLine } = require('./command_line.js');
 const { frameFigures } = require('./frame_figures.js');
 const { state, findImage, waitForScreen, waitForImage } = require('./game_page.js');
 
-const args = {};
-for (let i = 2; i < process.argv.length; ++i) {
-  const a = process.argv[i];
-  if (a === '--verbose') args.verbose = true;
-  else args[a.replace(/^--/, '')] = process.argv[++i];
-}
-for (const need of ['site', 'content', 'server', 'out']) {
-  if (!args[need]) {
-    console.error(`play_test: --${need} is required`);
-    process.exit(2);
-  }
-}
-const log = args.verbose ? (s) => console.log(s) : () => {};
+const args = commandLine('play_test', {}, ['site', 'content', 'server', 'out']);
+const log = args.log;
 
 // The content server on a folder (the packs), on a free port; resolves with its address once it listens.
 function serve(root) {
