@@ -2,7 +2,6 @@
 
 #include <string>
 
-
 #include "core/archivio.h"
 #include "core/avvio_schermate.h"
 #include "core/avviso_salvataggio.h"
