@@ -9,7 +9,7 @@
 
 #include "engine/display.h"
 #include "engine/runtime.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "app/game.h"
 #include "core/schermate.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "engine/random.h"
 #include "engine/runtime.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/video_decoder.h"
+#include "engine/detail/video_decoder.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include "core/globali.h"
 #include "core/regole.h"
 #include "engine/files.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/testi.h"
 
 namespace velmi {
 

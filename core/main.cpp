@@ -17,8 +17,8 @@
 #include "engine/display.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
-#include "toolkit/ctrans.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/ctrans.h"
+#include "toolkit/base/testi.h"
 
 namespace velmi {
 

@@ -13,7 +13,7 @@
 #include "engine/display.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 
 namespace velmi {
 

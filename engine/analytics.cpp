@@ -1,7 +1,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
-#include "engine/analytics_upload.h"
+#include "engine/detail/analytics_upload.h"
 #include "engine/device.h"
 #include "engine/events.h"
 #include "engine/files.h"

@@ -1,4 +1,4 @@
-#include "engine/analytics_upload.h"
+#include "engine/detail/analytics_upload.h"
 
 #include <unistd.h>
 

@@ -10,9 +10,9 @@
 
 #include "engine/detail/asset_arrival.h"
 #include "engine/detail/music_stream.h"
+#include "engine/detail/threads.h"
 #include "engine/events.h"
 #include "engine/options.h"
-#include "engine/threads.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/files.h"
 
+#include "engine/detail/threads.h"
 #include "engine/options.h"
-#include "engine/threads.h"
 
 #include <SDL.h>
 

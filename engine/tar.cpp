@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/digest.h"
+#include "engine/detail/digest.h"
+#include "engine/detail/threads.h"
 #include "engine/runtime.h"
-#include "engine/threads.h"
 
 namespace engine {
 namespace fs = std::filesystem;

@@ -17,9 +17,9 @@
 #include "engine/detail/asset_arrival.h"
 #include "engine/detail/fonts.h"
 #include "engine/detail/textures.h"
+#include "engine/detail/threads.h"
 #include "engine/options.h"
 #include "engine/runtime.h"
-#include "engine/threads.h"
 
 namespace engine::detail {
 

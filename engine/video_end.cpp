@@ -1,6 +1,6 @@
 // What both video players do the same way: a video named in one of the game's folders, the end of one that
-// could not start, and the back key that ends one. Each player plays a file its own way (engine/video.cpp,
-// engine/web/video.cpp).
+// could not start, and the back key that ends one. Each player plays a file its own way
+// (engine/desktop/video.cpp, engine/web/video.cpp).
 #include "engine/detail/video_end.h"
 
 #include <utility>

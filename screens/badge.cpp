@@ -10,10 +10,10 @@
 #include "core/metriche.h"
 #include "core/suono.h"
 #include "engine/runtime.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
 #include "toolkit/striscia.h"
-#include "toolkit/testi.h"
 
 namespace velmi {
 

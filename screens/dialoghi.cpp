@@ -10,10 +10,10 @@
 #include "core/schermate.h"
 #include "core/suono.h"
 #include "engine/runtime.h"
+#include "toolkit/base/ctrans.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/battito.h"
-#include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
-#include "toolkit/testi.h"
 
 namespace velmi {
 

@@ -14,8 +14,8 @@
 #include "engine/device.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
-#include "screens/nome_profilo.h"
-#include "toolkit/ctrans.h"
+#include "screens/comune/nome_profilo.h"
+#include "toolkit/base/ctrans.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi {

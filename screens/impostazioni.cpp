@@ -10,10 +10,10 @@
 #include "core/servizi.h"
 #include "core/suono.h"
 #include "engine/runtime.h"
-#include "screens/nome_profilo.h"
-#include "toolkit/ctrans.h"
+#include "screens/comune/nome_profilo.h"
+#include "toolkit/base/ctrans.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
-#include "toolkit/testi.h"
 
 namespace velmi {
 

@@ -6,7 +6,7 @@
 #include "core/globali.h"
 #include "core/metriche.h"
 #include "core/numeri.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 #include "toolkit/lumo_util.h"
 #include "toolkit/striscia.h"
 

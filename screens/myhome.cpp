@@ -8,8 +8,8 @@
 #include "core/servizi.h"
 #include "core/suono.h"
 #include "engine/random.h"
+#include "toolkit/base/ctrans.h"
 #include "toolkit/battito.h"
-#include "toolkit/ctrans.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi {

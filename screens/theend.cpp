@@ -10,9 +10,9 @@
 #include "core/schermate.h"
 #include "core/suono.h"
 #include "engine/runtime.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
-#include "toolkit/testi.h"
 
 namespace velmi {
 

@@ -1,6 +1,6 @@
 #include "toolkit/battito.h"
 
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 
 namespace velmi {
 

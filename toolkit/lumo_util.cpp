@@ -6,7 +6,7 @@
 #include "core/metriche.h"
 #include "core/schermate.h"
 #include "core/suono.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 
 namespace velmi {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/display.h"
-#include "toolkit/stringhe.h"
+#include "toolkit/base/stringhe.h"
 #include "toolkit/testo.h"
 #include "toolkit/texture.h"
 

@@ -1,7 +1,7 @@
 #include "toolkit/testo.h"
 
 #include "engine/options.h"
-#include "toolkit/stringhe.h"
+#include "toolkit/base/stringhe.h"
 
 namespace velmi {
 

@@ -1,6 +1,6 @@
 # The browser build (emscripten): core, toolkit, screens and app build from their own folders as on the
-# desktop; the engine is the same files less the desktop's own backends (curl, FFmpeg, starting programs, the
-# blocking loop), with engine/web's backends in their place. tools/web/build explains the inputs:
+# desktop; the engine is its shared files with engine/web's backends in place of engine/desktop's.
+# tools/web/build explains the inputs:
 #   VELMI_WEB_LIBS    the prefix of the browser's libraries (tools/web/build-libs.sh)
 #   VELMI_WEB_ASSETS  the generated assets folder of a desktop build
 if(NOT VELMI_WEB_LIBS OR NOT EXISTS ${VELMI_WEB_LIBS}/lib/libSDL2.a)
@@ -31,10 +31,6 @@ endforeach()
 
 set(engine_dir ${CMAKE_SOURCE_DIR}/engine)
 file(GLOB VELMI_ENGINE_SOURCES CONFIGURE_DEPENDS ${engine_dir}/*.cpp ${engine_dir}/web/*.cpp)
-list(REMOVE_ITEM VELMI_ENGINE_SOURCES ${engine_dir}/http_module.cpp ${engine_dir}/modules.cpp
-     ${engine_dir}/video_decoder.cpp
-     ${engine_dir}/url_opener.cpp ${engine_dir}/frame_loop.cpp ${engine_dir}/video.cpp ${engine_dir}/digest.cpp
-     ${engine_dir}/threads.cpp ${engine_dir}/assets_to_come.cpp ${engine_dir}/music_stream.cpp)
 add_library(velmi_engine STATIC ${VELMI_ENGINE_SOURCES})
 target_include_directories(velmi_engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(velmi_engine PUBLIC nlohmann_json::nlohmann_json PRIVATE velmi_web_libs)
@@ -42,7 +38,7 @@ target_link_libraries(velmi_engine PUBLIC nlohmann_json::nlohmann_json PRIVATE v
 target_link_libraries(velmi_engine INTERFACE velmi_web_libs)
 
 set(VELMI_ASSETS_DIR ${CMAKE_BINARY_DIR}/assets)
-foreach(dir core toolkit screens app)
+foreach(dir toolkit/base core toolkit screens app)
   add_subdirectory(${dir})
 endforeach()
 

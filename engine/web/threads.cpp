@@ -1,6 +1,6 @@
 // The browser build is made without threads: starting one throws, so the engine's workers run on the frame
 // loop's thread.
-#include "engine/threads.h"
+#include "engine/detail/threads.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include "core/globali.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/testo.h"
 
 namespace velmi {

@@ -8,9 +8,9 @@
 #include "engine/device.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
-#include "toolkit/testi.h"
 
 namespace velmi {
 

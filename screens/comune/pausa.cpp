@@ -7,9 +7,9 @@
 #include "core/numeri.h"
 #include "core/schermate.h"
 #include "core/suono.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
-#include "toolkit/testi.h"
 
 namespace velmi {
 

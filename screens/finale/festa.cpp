@@ -8,9 +8,9 @@
 #include "core/globali.h"
 #include "core/numeri.h"
 #include "core/suono.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
-#include "toolkit/testi.h"
 
 namespace velmi::finale {
 

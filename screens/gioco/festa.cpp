@@ -10,8 +10,8 @@
 #include "core/suono.h"
 #include "engine/runtime.h"
 #include "screens/gioco/gioco.h"
-#include "toolkit/ctrans.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/ctrans.h"
+#include "toolkit/base/testi.h"
 
 namespace velmi::gioco::festa {
 

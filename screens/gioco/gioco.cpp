@@ -2,7 +2,7 @@
 
 #include "core/main.h"
 #include "screens/gioco/festa.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi {

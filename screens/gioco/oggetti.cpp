@@ -14,7 +14,7 @@
 #include "screens/gioco/festa.h"
 #include "screens/gioco/gioco.h"
 #include "screens/gioco/particolari.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi::gioco {

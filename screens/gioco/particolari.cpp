@@ -13,7 +13,7 @@
 #include "engine/random.h"
 #include "screens/gioco/festa.h"
 #include "screens/gioco/gioco.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi::gioco {

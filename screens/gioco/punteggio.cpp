@@ -11,7 +11,7 @@
 #include "engine/video.h"
 #include "screens/gioco/festa.h"
 #include "screens/gioco/gioco.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 
 namespace velmi::gioco {
 

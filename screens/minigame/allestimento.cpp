@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/globali.h"
-#include "screens/minigame.h"
+#include "screens/minigame/minigame.h"
 #include "screens/minigame/partita.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi {

@@ -8,7 +8,7 @@
 #include "core/schermate.h"
 #include "core/suono.h"
 #include "screens/minigame/partita.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 
 namespace velmi::minigame {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/globali.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 
 namespace velmi::mondi {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/globali.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
-#include "toolkit/testi.h"
 
 namespace velmi::mondi {
 

@@ -6,10 +6,10 @@
 
 #include "core/numeri.h"
 #include "core/suono.h"
-#include "screens/shop.h"
-#include "toolkit/ctrans.h"
+#include "screens/shop/shop.h"
+#include "toolkit/base/ctrans.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
-#include "toolkit/testi.h"
 
 namespace velmi {
 

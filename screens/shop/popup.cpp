@@ -7,8 +7,8 @@
 #include "core/numeri.h"
 #include "core/suono.h"
 #include "screens/shop/laboratorio.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
-#include "toolkit/testi.h"
 
 namespace velmi::shop {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "tests/badge/galleria.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/testi.h"
 
 namespace velmi::test {
 namespace {

@@ -11,8 +11,8 @@
 #include "core/regole.h"
 #include "screens/gioco/gioco.h"
 #include "tests/dialoghi/dialoghi.h"
-#include "toolkit/stringhe.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/stringhe.h"
+#include "toolkit/base/testi.h"
 
 namespace velmi::test {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "tests/dialoghi/dialoghi.h"
 #include "tests/harness/foto.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
-#include "toolkit/testi.h"
 
 namespace velmi::test {
 namespace {

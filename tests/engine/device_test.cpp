@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "engine/detail/url_opener.h"
 #include "engine/events.h"
 #include "engine/files.h"
 #include "engine/options.h"
-#include "engine/url_opener.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "engine/analytics_upload.h"
+#include "engine/detail/analytics_upload.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

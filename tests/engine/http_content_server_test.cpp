@@ -12,9 +12,9 @@
 #include <regex>
 #include <thread>
 
+#include "engine/detail/video_decoder.h"
 #include "engine/http.h"
 #include "engine/tar.h"
-#include "engine/video_decoder.h"
 
 extern char** environ;
 

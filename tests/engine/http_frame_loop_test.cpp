@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/analytics_upload.h"
+#include "engine/detail/analytics_upload.h"
 #include "engine/files.h"
 #include "engine/http.h"
 #include "engine/options.h"

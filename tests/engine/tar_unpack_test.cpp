@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/digest.h"
+#include "engine/detail/digest.h"
 #include "engine/tar.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/video_decoder.h"
+#include "engine/detail/video_decoder.h"
 #include "tests/engine/video_clips.h"
 
 namespace fs = std::filesystem;

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/detail/video_decoder.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
 #include "engine/video.h"
-#include "engine/video_decoder.h"
 #include "tests/engine/video_clips.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include "core/schermate.h"
 #include "tests/harness/foto.h"
 #include "tests/harness/game_harness.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/testi.h"
 
 namespace velmi::test {
 namespace {

@@ -12,10 +12,10 @@
 #include "core/regole.h"
 #include "core/schermate.h"
 #include "engine/files.h"
-#include "screens/finale.h"
+#include "screens/finale/finale.h"
 #include "tests/engine/video_clips.h"
 #include "tests/harness/game_harness.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/testi.h"
 
 namespace velmi::test {
 namespace {

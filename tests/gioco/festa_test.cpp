@@ -13,7 +13,7 @@
 #include "screens/gioco/oggetti.h"
 #include "tests/gioco/livello.h"
 #include "tests/harness/foto.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/testi.h"
 
 namespace velmi::test {
 namespace {

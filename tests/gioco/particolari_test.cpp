@@ -10,7 +10,7 @@
 #include "engine/random.h"
 #include "screens/gioco/particolari.h"
 #include "tests/gioco/livello.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 
 namespace velmi::test {
 namespace {

@@ -9,8 +9,8 @@
 #include "engine/files.h"
 #include "screens/gioco/pausa.h"
 #include "tests/gioco/livello.h"
-#include "toolkit/ctrans.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/ctrans.h"
+#include "toolkit/base/testi.h"
 
 namespace velmi::test {
 namespace {

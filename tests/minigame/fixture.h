@@ -9,7 +9,7 @@
 
 #include "core/globali.h"
 #include "core/schermate.h"
-#include "screens/minigame.h"
+#include "screens/minigame/minigame.h"
 #include "screens/minigame/partita.h"
 #include "tests/harness/game_harness.h"
 

@@ -2,7 +2,7 @@
 // app's suspension and the back key.
 #include "core/strati.h"
 #include "tests/minigame/fixture.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/testi.h"
 
 namespace velmi::test {
 namespace {

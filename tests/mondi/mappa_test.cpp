@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "tests/mondi/mondi.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/testi.h"
 
 namespace velmi::test::mondi {
 namespace {

@@ -16,8 +16,8 @@
 #include "core/schermate.h"
 #include "engine/files.h"
 #include "engine/options.h"
-#include "screens/mondi.h"
 #include "screens/mondi/aggancio.h"
+#include "screens/mondi/mondi.h"
 #include "tests/harness/game_harness.h"
 
 namespace velmi::test::mondi {

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/digest.h"
+#include "engine/detail/digest.h"
 
 extern char** environ;
 

@@ -16,9 +16,9 @@
 #include "core/archivio.h"
 #include "core/formati.h"
 #include "core/globali.h"
-#include "screens/shop.h"
+#include "screens/shop/shop.h"
 #include "tests/menus/menus.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/testi.h"
 
 namespace velmi::test {
 

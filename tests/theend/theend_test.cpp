@@ -13,8 +13,8 @@
 #include "core/schermate.h"
 #include "screens/theend.h"
 #include "tests/harness/game_harness.h"
-#include "toolkit/stringhe.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/stringhe.h"
+#include "toolkit/base/testi.h"
 
 namespace velmi::test {
 namespace {

@@ -1,5 +1,5 @@
 // The tween facility driven through a headless runtime: every frame moves the clock by 1000/60 ms.
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The text table loader: the three forms of value, the fallback for a missing key, and damaged files.
-#include "toolkit/testi.h"
+#include "toolkit/base/testi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Single-line and word-wrapped text, measured with the real game font.
 #include "toolkit/testo.h"
 
-#include "toolkit/stringhe.h"
+#include "toolkit/base/stringhe.h"
 
 #include <gtest/gtest.h>
 

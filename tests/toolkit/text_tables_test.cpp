@@ -16,7 +16,7 @@
 
 #include "engine/display.h"
 #include "engine/runtime.h"
-#include "toolkit/testi.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/testo.h"
 
 namespace {
@@ -33,7 +33,7 @@ std::string leggiFile(const std::string& percorso) {
 }
 
 std::string fileTabella(const std::string& lingua) {
-    return std::string(VELMI_SOURCE_DIR) + "/toolkit/testi_velmi_" + lingua + ".json";
+    return std::string(VELMI_SOURCE_DIR) + "/toolkit/base/testi_velmi_" + lingua + ".json";
 }
 
 // Each table parsed once; a table that does not parse reads as null and fails the first test.

@@ -283,7 +283,7 @@ TEST(ArtManifest, AFinishedPictureReplacesTheDrawnOneOnlyAtItsSize) {
         std::string cmd =
             std::string(VELMI_BINARY_DIR) + "/tools/art/velmi-art --manifest " + kManifest + " --labels " +
             VELMI_SOURCE_DIR + "/tools/art/labels.tsv --texts " + VELMI_SOURCE_DIR +
-            "/toolkit --font /usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf --out " +
+            "/toolkit/base --font /usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf --out " +
             (root / "out").string() + " --overrides " + (root / "art").string() +
             " --only image/home/home_play.png --jobs 1 > /dev/null 2>&1";
         return std::system(cmd.c_str());

@@ -1,4 +1,4 @@
-#include "screens/mondi.h"
+#include "screens/mondi/mondi.h"
 
 #include <cmath>
 #include <optional>
@@ -14,10 +14,10 @@
 #include "screens/mondi/aggancio.h"
 #include "screens/mondi/pacchetto.h"
 #include "screens/mondi/popup.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
 #include "toolkit/striscia.h"
-#include "toolkit/testi.h"
 #include "toolkit/testo.h"
 
 namespace velmi {

@@ -1,11 +1,11 @@
-#include "screens/nome_profilo.h"
+#include "screens/comune/nome_profilo.h"
 
 #include <algorithm>
 
 #include "core/globali.h"
 #include "core/suono.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
-#include "toolkit/testi.h"
 
 namespace velmi {
 

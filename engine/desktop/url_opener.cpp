@@ -1,4 +1,4 @@
-#include "engine/url_opener.h"
+#include "engine/detail/url_opener.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "engine/video_decoder.h"
+#include "engine/detail/video_decoder.h"
 
 #include <cstdio>
 #include <mutex>

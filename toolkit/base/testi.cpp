@@ -1,4 +1,4 @@
-#include "toolkit/testi.h"
+#include "toolkit/base/testi.h"
 
 #include <fstream>
 #include <iterator>
@@ -7,7 +7,7 @@
 
 #include "engine/options.h"
 #include "engine/runtime.h"
-#include "toolkit/stringhe.h"
+#include "toolkit/base/stringhe.h"
 
 namespace velmi {
 

@@ -1,4 +1,4 @@
-#include "screens/finale.h"
+#include "screens/finale/finale.h"
 
 #include <cstdio>
 #include <functional>
@@ -16,9 +16,9 @@
 #include "core/suono.h"
 #include "engine/runtime.h"
 #include "screens/finale/festa.h"
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
+#include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
-#include "toolkit/testi.h"
 
 namespace velmi {
 

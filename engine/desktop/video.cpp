@@ -15,10 +15,10 @@
 
 #include "engine/audio.h"
 #include "engine/detail/renderer.h"
+#include "engine/detail/video_decoder.h"
 #include "engine/detail/video_end.h"
 #include "engine/events.h"
 #include "engine/runtime.h"
-#include "engine/video_decoder.h"
 
 namespace engine {
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "engine/digest.h"
+#include "engine/detail/digest.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>

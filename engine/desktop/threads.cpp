@@ -1,4 +1,4 @@
-#include "engine/threads.h"
+#include "engine/detail/threads.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "toolkit/stringhe.h"
+#include "toolkit/base/stringhe.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "toolkit/ctrans.h"
+#include "toolkit/base/ctrans.h"
 
 #include <algorithm>
 #include <cmath>
