@@ -83,6 +83,49 @@ TEST_F(Archivio, ADamagedListKeepsTheDefaultsAndIsCopiedAside) {
     EXPECT_EQ(leggi(std::string(kFileBlocchi) + ".damaged"), rotta);
 }
 
+// A damaged list's names are whatever the damage left: a profile rebuilt from it shows printable characters
+// only, at most the ten bytes of whole characters the name entry allows.
+TEST_F(Archivio, ANameRebuiltFromADamagedListHoldsPrintableCharactersOnly) {
+    Progresso p;
+    p.oggettiShop = slotIniziali();
+    p.livelliStelle[1][1] = 3;
+    p.puntiMagia = 900;
+    const std::string progresso = scriviProgresso(p);
+    struct Caso {
+        const char* cosa;
+        std::string nome, atteso;
+    };
+    const Caso casi[] = {
+        {"a plain name", "Ann", "Ann"},
+        {"NUL and other controls", std::string("A\0n\x01n\x1b\x7f", 7), "Ann"},
+        {"C1 controls", "An\xC2\x85n\xC2\x9B", "Ann"},
+        {"invalid UTF-8",
+         "\xFF\xFE"
+         "An\xC3n\x80",
+         "Ann"},
+        {"overlong forms", "A\xF0\x80\x80\xAFn\xF8\x88\x80\x80\x80n", "Ann"},
+        {"a direction override and a zero width", "An\xE2\x80\xAEn\xE2\x80\x8B", "Ann"},
+        {"a Latin-1 vowel the screens repair", "Jos\xE9", "Jos\xC3\xA9"},
+        {"too long", "Annabella Rossi", "Annabella "},
+        {"cut on a character", "\xD0\xA7\xD0\xB5\xD0\xB1\xD1\x83\xD1\x80\xD0\xB0",
+         "\xD0\xA7\xD0\xB5\xD0\xB1\xD1\x83\xD1\x80"},
+        {"a four-byte character that does not fit", "Ann12345\xF0\x9F\x8C\xB8", "Ann12345"},
+        {"nothing printable left", "\x01\x02\xFF", "Player 1"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.cosa);
+        G = Globali{};
+        std::filesystem::remove_all(cartella_);
+        std::filesystem::create_directories(cartella_);
+        scrivi(kFileBlocchi, c.nome + "|3\xA7" + "B"); // cut short: the list is rebuilt
+        scrivi(nomeFileDati(1), progresso);
+        leggiBlocchi();
+        EXPECT_EQ(G.blocco[1], (SlotProfilo{c.atteso, 3}));
+        EXPECT_EQ(G.nome, c.atteso);
+        EXPECT_EQ(G.puntiMagia, 900);
+    }
+}
+
 TEST_F(Archivio, DeletingAProfileKeepsItsNameInTheListAndRemovesItsFile) {
     creaPrimoProfilo("Ada");
     creaProfilo(2, "Bo");
