@@ -67,6 +67,10 @@ struct Lettura {
 };
 
 Lettura leggiSalvataggio(const std::string& nome) {
+    // A save that failed holds what the file is to hold: the bytes on the disk are older (a profile switched
+    // away and back while the disk was full finds its latest progress).
+    if (const auto sospeso = inSospeso.find(nome); sospeso != inSospeso.end())
+        return {Esito::Letto, sospeso->second};
     const auto& files = engine::files();
     const auto dimensione = files.sizeOf(nome);
     const bool enorme = dimensione && *dimensione > kMassimoSalvataggio;

@@ -18,7 +18,7 @@ std::string nomeFileDati(int n); // "datiapp_<n>.txt"
 // reads as missing, and the name is free for the next save.
 std::pair<bool, std::string> readFile(const std::string& nome);
 // False when the file could not be written; the player is told once (see avviso_salvataggio.h), and the
-// save is pending: riprovaSalvataggi writes it when it can.
+// save is pending: riprovaSalvataggi writes it when it can, and readFile gives those bytes meanwhile.
 bool writeFile(const std::string& nome, const std::string& contenuto);
 // The same, waiting until the file and its folder entry are on the disk.
 bool scriviSuDisco(const std::string& nome, const std::string& contenuto);

@@ -5,6 +5,9 @@
 #include "core/formati.h"
 #include "core/profili.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace velmi {
 namespace {
 
@@ -124,6 +127,42 @@ TEST_F(Archivio, ANameRebuiltFromADamagedListHoldsPrintableCharactersOnly) {
         EXPECT_EQ(G.nome, c.atteso);
         EXPECT_EQ(G.puntiMagia, 900);
     }
+}
+
+// A disk too full for a progress file (a file size limit of 100 bytes stands in for it: the list still fits):
+// the failed save is what that profile holds until it reaches its file, also across a profile switch and
+// back, and a retry once there is room writes it.
+TEST_F(Archivio, AFailedSaveIsWhatTheProfileHoldsUntilARetryWritesIt) {
+    creaPrimoProfilo("Ada");
+    creaProfilo(2, "Bo");
+    cambiaStatoBlocco(1, 3);
+    const std::string prima = leggi(nomeFileDati(1));
+
+    rlimit limite{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limite), 0);
+    const rlimit pieno{100, limite.rlim_max};
+    const auto segnale = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &pieno), 0);
+    G.puntiMagia = 4321; // a purchase
+    salvaDati(1);
+    cambiaStatoBlocco(2, 3);
+    EXPECT_EQ(G.puntiMagia, 500);
+    cambiaStatoBlocco(1, 3);
+    EXPECT_EQ(G.puntiMagia, 4321);
+    EXPECT_EQ(leggi(nomeFileDati(1)), prima) << "the disk was not full";
+    riprovaSalvataggi();
+    EXPECT_EQ(leggi(nomeFileDati(1)), prima) << "still no room";
+
+    setrlimit(RLIMIT_FSIZE, &limite);
+    std::signal(SIGXFSZ, segnale);
+    riprovaSalvataggi();
+    const auto dopo = leggiTestoProgresso(leggi(nomeFileDati(1)));
+    ASSERT_TRUE(dopo);
+    EXPECT_EQ(dopo->puntiMagia, 4321);
+    G = Globali{};
+    leggiBlocchi();
+    EXPECT_EQ(G.nome, "Ada");
+    EXPECT_EQ(G.puntiMagia, 4321);
 }
 
 TEST_F(Archivio, DeletingAProfileKeepsItsNameInTheListAndRemovesItsFile) {
