@@ -383,11 +383,7 @@ TEST_F(ContentServerTest, TheGamesPacksAreServedWholeAndInRanges) {
     }
 }
 
-// One address that opens 1500 connections and trickles their request heads a byte every two seconds: the
-// slots it holds are capped and none outlives the 10 s head deadline, while a client at another address
-// (127.0.0.2) is answered all along. The same against Debian's nginx with the shipped configuration, which
-// has no cap before a head is in: it holds all 1500 until the deadline, and answers the other client beside
-// them.
+// A non-blocking connection to 127.0.0.1:port from one address of the loopback network.
 int slowConnect(int port, uint32_t fromAddress) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_in from{};
@@ -435,6 +431,11 @@ std::pair<int, double> askFromElsewhere(int port, int limitMs) {
     return {status, elapsed()};
 }
 
+// One address that opens 1500 connections and trickles their request heads a byte every two seconds: the
+// slots it holds are capped and none outlives the 10 s head deadline, while a client at another address
+// (127.0.0.2) is answered all along. The same against Debian's nginx with the shipped configuration, which
+// has no cap before a head is in: it holds all 1500 until the deadline, and answers the other client beside
+// them.
 TEST(ContentServerSlowClients, OneAddressTricklingItsHeadsLocksNobodyOutOnEitherHost) {
     namespace mondi = velmi::test::mondi;
     constexpr int kSlow = 1500;
@@ -449,7 +450,10 @@ TEST(ContentServerSlowClients, OneAddressTricklingItsHeadsLocksNobodyOutOnEither
     writeFile(root / "velmi_brinelle/online.html", "online\n");
     std::optional<mondi::ServerContenuti> ours(std::in_place, root);
     std::optional<mondi::ServerNginx> nginx;
-    if (fs::exists(mondi::ServerNginx::kBinario)) nginx.emplace(root);
+    if (fs::exists(mondi::ServerNginx::kBinario))
+        nginx.emplace(root);
+    else
+        std::printf("[ skipped ] nginx comes with tools/install-deps.sh\n");
     std::vector<std::pair<const char*, std::string>> hosts = {{"our own server", ours->base()}};
     if (nginx) hosts.push_back({"nginx", nginx->base()});
 
