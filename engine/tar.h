@@ -2,11 +2,12 @@
 // The pack reader: unpacks a tar archive from one folder into another.
 //
 // Packs come from the network, so the reader trusts nothing in them. Only folders and regular files are
-// written; an absolute path, a ".." component, a link, a device or a FIFO refuses the whole pack, as do an
-// entry or a pack larger than the caps, more entries than the cap, a name off the caller's list and a digest
-// other than the one the caller expects. Everything is first unpacked into a staging folder inside the
-// destination and whole files are renamed into place only once the whole archive has read cleanly, so a
-// broken or hostile pack leaves the destination as it was.
+// written; an absolute path, a ".." component, a link, a device, a FIFO or a file named twice (in any
+// spelling, "a" and "./a") refuses the whole pack, as do an entry or a pack larger than the caps, more
+// entries than the cap, a name off the caller's list and a digest other than the one the caller expects.
+// Everything is first unpacked into a staging folder inside the destination and whole files are renamed into
+// place only once the whole archive has read cleanly, so a broken or hostile pack leaves the destination as
+// it was.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

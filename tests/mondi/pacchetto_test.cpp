@@ -305,6 +305,9 @@ TEST_F(Pacchetti, AHostilePackChangesNothingButTheTwoVideos) {
         {"a profile list of its own",
          voceTar("video1_small.mp4", piccolo) + voceTar("datiblocchiapp.txt", "x") + fineTar()},
         {"another world's video", voceTar("video2_small.mp4", piccolo) + fineTar()},
+        {"a video named twice, the last copy another",
+         voceTar("video1.mp4", video) + voceTar("video1_small.mp4", piccolo) +
+             voceTar("./video1_small.mp4", "not it") + fineTar()},
         {"a link in a video's name", voceTar("video1_small.mp4", "", '2', "/etc/passwd") + fineTar()},
         {"a folder in a video's name", voceTar("video1_small.mp4/", "", '5') + fineTar()},
         {"a sparse gigabyte", pacchettoRado()},
