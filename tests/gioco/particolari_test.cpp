@@ -323,32 +323,25 @@ TEST(PallaMagica, ChainedGivesFiftyMagicPointsAndABalloon) {
 }
 
 // Closing the pause pop-up cancels the tween group the flashes and balloons move in: the red glow cut short
-// leaves the screen at once instead of staying over the field, and a balloon on its way up stops where it
-// stands, as it was when the pop-up closed, until the level goes.
-TEST(Effetti, ClosingThePauseTakesTheGlowAwayAndStopsABalloonWhereItIs) {
+// leaves the screen at once instead of staying over the field, while a balloon stops where it stands (the
+// pause test follows one).
+TEST(Effetti, CutShortByACancelledTweenGroupTheGlowGoesAtOnce) {
     Livello l(2, 20);
     l.campoFermo();
     auto& s = l.s();
-    const char* kBallon = "image/gioco/gioco_ballon0002.png";
-    premioMagia(s, 700, 300);
-    l.h.advance(1000); // the balloon grown, about to fade on its way up
     scossaKorvak(s);
-    ASSERT_TRUE(l.h.tapImage("image/gioco/gioco_pausa.png"));
+    premioMagia(s, 700, 300);
+    l.h.advance(120); // the red glow is at its first peak (half opacity), the balloon half grown
     auto rosso = s.rossoFadeAttacco;
     ASSERT_TRUE(rosso);
-    ASSERT_TRUE(l.h.tapImage("image/gioco/gioco_pausa_tasti0003.png")); // continue, some 200 ms on
+    ASSERT_GT(rosso->alpha, 0.3);
+    ASSERT_TRUE(l.h.findImage("image/gioco/gioco_ballon0002.png").has_value());
+
+    ctrans::cancelGroup("animGroupMove");
     EXPECT_TRUE(rosso->isRemoved());
     EXPECT_FALSE(s.rossoFadeAttacco);
-    const auto fermo = l.h.findImage(kBallon);
-    ASSERT_TRUE(fermo.has_value()) << "the balloon stays";
-    const double y = (*fermo)["y"], alfa = (*fermo)["alpha"];
-    EXPECT_TRUE(y < 300 - 75 && y > 300 - 100) << "half way up: " << y;
-    EXPECT_TRUE(alfa > 0 && alfa < 1) << "half faded: " << alfa;
-    l.h.advance(2000);
-    const auto dopo = l.h.findImage(kBallon);
-    ASSERT_TRUE(dopo.has_value());
-    for (const char* campo : {"x", "y", "width", "height", "alpha"})
-        EXPECT_DOUBLE_EQ((*dopo)[campo].get<double>(), (*fermo)[campo].get<double>()) << campo;
+    EXPECT_TRUE(l.h.findImage("image/gioco/gioco_ballon0002.png").has_value());
+    l.h.advance(1500);
     EXPECT_EQ(l.h.contractErrors(), 0);
 }
 
