@@ -79,7 +79,7 @@ std::vector<std::string> chiaviRichieste() {
         {"testo_pacchetto_", 1, 1}, // the cancel button of a pack download
         {"testo_festa_", 1, 8}, // praise, the 1000-point banner, the armed object's hint, the results' lines
         {"testo_vetrina_", 1, 1}, // the laboratory's word on a grey OK
-        {"testo_salvataggio_", 1, 3},
+        {"testo_salvataggio_", 1, 5}, // 0004 and 0005: the browser's storage
     };
     std::vector<std::string> chiavi;
     for (const auto& f : famiglie)
