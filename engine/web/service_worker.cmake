@@ -1,0 +1,16 @@
+# Writes the site's service worker (page/sw.js.in) with the list of the site's files, each with its size and
+# SHA-256, and the build's stamp: a digest of them all, so it changes with any file and only then.
+# cmake -DSITE=folder -DTEMPLATE=sw.js.in -DFILES="index.html;index.js;..." -P service_worker.cmake
+set(list "")
+set(all "")
+foreach(name ${FILES})
+  file(SHA256 ${SITE}/${name} digest)
+  file(SIZE ${SITE}/${name} size)
+  string(APPEND list "\n  { name: '${name}', size: ${size}, sha256: '${digest}' },")
+  string(APPEND all "${name}:${digest};")
+endforeach()
+string(SHA256 stamp "${all}")
+string(SUBSTRING ${stamp} 0 16 STAMP)
+set(FILES "[${list}\n]")
+configure_file(${TEMPLATE} ${SITE}/sw.js.new @ONLY)
+file(RENAME ${SITE}/sw.js.new ${SITE}/sw.js)
