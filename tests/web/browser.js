@@ -107,9 +107,13 @@ class Browser {
     });
   }
 
-  // Script run in every page before its own (a browser without storage, a spy on a browser call).
+  // Script run in every page before its own (a browser without storage, a spy on a browser call), until
+  // removed with what this answers.
   async initScript(source) {
-    await this.send('Page.addScriptToEvaluateOnNewDocument', { source });
+    return (await this.send('Page.addScriptToEvaluateOnNewDocument', { source })).identifier;
+  }
+  async removeInitScript(identifier) {
+    await this.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
   }
 
   // A phone held in landscape or upright: a mobile viewport whose only pointer is touch.

@@ -7,6 +7,7 @@
 //    fails (the code damaged) says so on the page;
 // 3. the browser's storage missing, refusing to open, and refusing writes (full): the game starts and plays,
 //    the player reads why progress is not kept, and a refused write is written once the storage takes it;
+//    saves a start could not read are not written over by that visit;
 // 4. offline: the site served from a sub-path, visited once in full, then the server gone: the game starts
 //    and a level plays from the service worker's cache; and a new build on the server replaces the cache
 //    whole at the next start.
@@ -285,6 +286,49 @@ async function storage() {
   }
 }
 
+// 3b. Saves of an earlier visit that a start could not read (the storage refused it then, and answers later)
+// are never written over by that visit's own.
+async function storageKept() {
+  console.log('saves a refused start could not read');
+  const site = await serveSite(args.site);
+  const b = await launch();
+  try {
+    const page = `${site.address}/index.html?lang=en`;
+    await b.goto(page);
+    await waitForScreen(b, 'home');
+    await quickGame(b);
+    await b.waitFor('!Module.velmiStorage.dirty && !Module.velmiStorage.busy', 5000, 'the saves');
+    // The next start finds the storage refusing its first opening only.
+    const refusing = await b.initScript(`const open = IDBFactory.prototype.open; let first = true;
+      IDBFactory.prototype.open = function () {
+        if (!first) return open.apply(this, arguments);
+        first = false;
+        throw new DOMException('refused', 'InvalidStateError');
+      };`);
+    await b.goto(page);
+    await waitForScreen(b, 'home');
+    const s = await state(b);
+    check(s.globals.nome === '', `a start that cannot read the storage starts without its profile (${JSON.stringify(s.globals.nome)})`);
+    // Play that changes the files: the storage, answering now, still holds Ada's saves, so it is left alone.
+    const play = await waitForImage(b, kPlay);
+    await b.click(play.x, play.y);
+    await b.waitFor("Module.velmiCommand('state').objects.some(o => o.kind === 'textfield')", 10000, 'the name field');
+    await b.type('Bob');
+    await sleep(300);
+    const confirm = findImage(await state(b), kConfirm);
+    if (confirm) await b.click(confirm.x, confirm.y);
+    await b.waitFor('Module.velmiStorage.given', 10000, 'the storage to be left alone').catch(() => {});
+    check(await b.eval('Module.velmiStorage.given'), 'the visit that could not read the storage does not write to it');
+    await b.removeInitScript(refusing);
+    await b.goto(page);
+    await waitForScreen(b, 'home');
+    check((await state(b)).globals.nome === 'Ada', 'the next start finds the saves of before, whole');
+  } finally {
+    await b.close();
+    await site.close();
+  }
+}
+
 // 4. Offline, from a sub-path; then a new build.
 async function offline() {
   console.log('offline, from a sub-path');
@@ -347,8 +391,8 @@ async function offline() {
 
 async function main() {
   fs.mkdirSync(args.out, { recursive: true });
-  const only = args.only ? args.only.split(',') : ['phone', 'desktop', 'storage', 'offline'];
-  const parts = { phone, desktop, storage, offline };
+  const only = args.only ? args.only.split(',') : ['phone', 'desktop', 'storage', 'storageKept', 'offline'];
+  const parts = { phone, desktop, storage, storageKept, offline };
   for (const name of only) await parts[name]();
 }
 
