@@ -344,6 +344,12 @@ async function offline() {
     await b.waitFor(`navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active && r.active.state === 'activated'))`,
       60000, 'the service worker to keep the game');
     await b.waitFor('!Module.velmiStorage.dirty && !Module.velmiStorage.busy', 5000, 'the saves');
+    // Chromium's own word on the manifest and on whether the page can be installed.
+    const manifest = await b.send('Page.getAppManifest');
+    check(manifest.errors.length === 0 && /"orientation": "landscape"/.test(manifest.data),
+      `the manifest reads without errors (${JSON.stringify(manifest.errors)})`);
+    const { installabilityErrors } = await b.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0, `the game can be installed (${JSON.stringify(installabilityErrors)})`);
     await site.close();
 
     await b.goto(page);
