@@ -277,6 +277,19 @@ async function storage() {
         })`);
         check(stored.includes('/documents/open.txt'), `the refused write reaches the storage later (${stored.join(', ')})`);
       }
+      if (f.script.includes("'indexedDB'")) {
+        // Quitting, the page does not claim the progress is saved.
+        await b.goto(`${site.address}/index.html?lang=en`);
+        await waitForScreen(b, 'home');
+        await waitForImage(b, kPlay);
+        await b.key('Escape', 'Escape', 27);
+        const yes = await waitForImage(b, 'image/uscita/uscita_tasti0001.png', 10000);
+        await b.click(yes.x, yes.y);
+        await b.waitFor("!document.getElementById('velmi-ended').hidden", 10000, 'the page that says the game ended');
+        const ended = await b.eval("document.querySelector('#velmi-ended p').textContent");
+        check(ended === 'The game has ended. This browser could not keep your progress.',
+          `${f.what}: the end page does not say the progress is saved ("${ended}")`);
+      }
       const exceptions = b.console.filter((line) => line.startsWith('exception:') || line.includes('syncfs operations in flight'));
       check(exceptions.length === 0, `${f.what}: no exception, no two writes at once (${exceptions.join('; ')})`);
     } finally {

@@ -198,10 +198,13 @@ Module.velmiCommand = function (line) {
   return answer ? JSON.parse(answer) : null;
 };
 
-// The game quit: everything is saved, and the page says so and offers to start again.
+// The game quit: everything is saved, and the page says so (or that this browser could not keep it) and
+// offers to start again.
 Module.velmiEnded = function () {
-  Module.velmiStorage.flush();
+  var storage = Module.velmiStorage;
+  storage.flush();
   var page = document.getElementById('velmi-ended');
+  if (page && (!storage.kept || storage.failures)) page.querySelector('p').textContent = velmiWords.endedUnkept;
   if (page) page.hidden = false;
   var canvas = document.getElementById('canvas');
   if (canvas) canvas.hidden = true;
