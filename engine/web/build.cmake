@@ -136,11 +136,10 @@ add_custom_command(
           ${VELMI_WEB_ASSETS}/icons/hicolor/512x512/apps/it.brinelle.velmi.png
           ${VELMI_WEB_ASSETS}/web/velmi-maskable-512.png
   VERBATIM)
-set(site_files index.html index.js index.wasm index.data index.late.data manifest.webmanifest
-    icons/velmi-192.png icons/velmi-512.png icons/velmi-maskable-512.png)
+# It lists every file in the site folder: a file the build adds there must be made before it (DEPENDS).
 add_custom_command(
   OUTPUT ${site_dir}/sw.js
-  COMMAND ${CMAKE_COMMAND} -DSITE=${site_dir} -DTEMPLATE=${page_dir}/sw.js.in "-DFILES=${site_files}"
+  COMMAND ${CMAKE_COMMAND} -DSITE=${site_dir} -DTEMPLATE=${page_dir}/sw.js.in
           -P ${engine_dir}/web/service_worker.cmake
   DEPENDS ${site_dir}/index.html ${site_dir}/index.late.data ${site_dir}/manifest.webmanifest ${site_icons}
           ${page_dir}/sw.js.in ${engine_dir}/web/service_worker.cmake

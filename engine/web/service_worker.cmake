@@ -1,6 +1,9 @@
-# Writes the site's service worker (page/sw.js.in) with the list of the site's files, each with its size and
-# SHA-256, and the build's stamp: a digest of them all, so it changes with any file and only then.
-# cmake -DSITE=folder -DTEMPLATE=sw.js.in -DFILES="index.html;index.js;..." -P service_worker.cmake
+# Writes the site's service worker (page/sw.js.in) with the list of every file of the site folder, each with
+# its size and SHA-256, and the build's stamp: a digest of them all, so it changes with any file and only then.
+# cmake -DSITE=folder -DTEMPLATE=sw.js.in -P service_worker.cmake
+file(GLOB_RECURSE FILES RELATIVE ${SITE} ${SITE}/*)
+list(FILTER FILES EXCLUDE REGEX "^sw\\.js(\\.new)?$")
+list(SORT FILES)
 set(list "")
 set(all "")
 foreach(name ${FILES})
