@@ -144,7 +144,7 @@ void rilascio(StatoLivello& s) {
         return;
     }
     if (n >= 5) aggiornaBadge(28, 1);
-    playAudio(n <= 5 ? 30 : (n <= 10 ? 31 : 32));
+    playAudio(n <= 5 ? Suono::PlinCorto : (n <= 10 ? Suono::PlinMedio : Suono::PlinLungo));
     // A chain long enough for the highest praise is felt in the hand too.
     if (n >= festa::kLode[2]) vibra(kBuzzCatenaMs);
     const int prima = G.punteggio;
@@ -248,7 +248,7 @@ void creaSpinta(StatoLivello& s, double x, double y) {
         altro.applyForce(f.x * stato->forzaSpinta, f.y * stato->forzaSpinta, x, y);
     });
     std::weak_ptr<engine::Body> debole = sensore;
-    timerUnaVolta(s, 100, [debole] {
+    s.ambito.timer(100, [debole] {
         if (auto b = debole.lock()) b->removeSelf();
     });
 }

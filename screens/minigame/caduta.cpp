@@ -94,7 +94,7 @@ void passoFrame(StatoMinigame& s) {
 
     // 4. Dirt kept too long blows up the whole field; the score stays.
     if (scoppio) {
-        playAudio(10);
+        playAudio(Suono::OggettoUsato);
         const auto tutti = std::move(s.oggetti);
         s.oggetti.clear();
         for (const OggettoPtr& o : tutti) {
@@ -122,13 +122,12 @@ void seguiCesto(StatoMinigame& s) {
 void avviaFrame(StatoMinigame& s) {
     if (s.ascoltoFrame != 0 || !engine::hasRuntime()) return;
     engine::keepScreenAwake(true);
-    s.ascoltoFrame = engine::runtime().addFrameListener([&s](double) { passoFrame(s); });
+    s.ascoltoFrame = s.ambito.frame([&s](double) { passoFrame(s); });
 }
 
 void fermaFrame(StatoMinigame& s) {
     if (s.ascoltoFrame != 0) engine::keepScreenAwake(false);
-    if (s.ascoltoFrame != 0 && engine::hasRuntime()) engine::runtime().removeFrameListener(s.ascoltoFrame);
-    s.ascoltoFrame = 0;
+    s.ambito.ferma(s.ascoltoFrame);
 }
 
 void rimuoviOggetto(StatoMinigame& s, OggettoPtr o) {
