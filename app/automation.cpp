@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/main.h"
+#include "engine/device.h"
 #include "engine/events.h"
 
 namespace velmi::app {
@@ -84,7 +85,9 @@ nlohmann::json stateJson(engine::Runtime& rt) {
               {"analytics", ev.analytics},
               {"urls", ev.urls},
               {"videos", ev.videos},
+              {"vibrations", ev.vibrations},
               {"quit", ev.quit}}},
+            {"screenAwake", engine::screenKeptAwake()},
             {"errors", engine::contractErrors()},
             {"objects", objectsJson(rt)}};
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/runtime.h"
+#include "engine/store_faults.h"
 
 namespace velmi {
 
@@ -28,16 +29,25 @@ void impostaAvvisoSalvataggio(std::function<void(const std::string& chiave)> mos
     mostraAvviso = std::move(mostra);
 }
 
-void segnalaCartellaNonScrivibile() {
+void segnalaCartellaNonScrivibile(const std::string& chiave) {
     if (cartellaDetta) return;
     cartellaDetta = true;
-    mostra("testo_salvataggio_0001");
+    mostra(chiave);
 }
 
-void segnalaSalvataggioFallito() {
+void segnalaSalvataggioFallito(const std::string& chiave) {
     if (cartellaDetta || fallimentoDetto) return;
     fallimentoDetto = true;
-    mostra("testo_salvataggio_0002");
+    mostra(chiave);
+}
+
+void ascoltaMemoriaBrowser() {
+    engine::setStoreFaultListener([](engine::StoreFault guasto) {
+        if (guasto == engine::StoreFault::Unavailable)
+            segnalaCartellaNonScrivibile("testo_salvataggio_0005");
+        else
+            segnalaSalvataggioFallito("testo_salvataggio_0006");
+    });
 }
 
 void segnalaProfiloNonSalvabile() {

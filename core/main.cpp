@@ -18,6 +18,7 @@
 #include "engine/display.h"
 #include "engine/files.h"
 #include "engine/runtime.h"
+#include "engine/store_faults.h"
 #include "toolkit/base/ctrans.h"
 #include "toolkit/base/testi.h"
 
@@ -84,6 +85,7 @@ void avviaApp() {
     rt.setScreenNameProvider([] { return schermataAttuale(); });
     // The screens and layers of this run hold display objects and timers of this runtime: they go with it.
     rt.addShutdownHook([] {
+        engine::setStoreFaultListener(nullptr);
         azzeraSchermate();
         azzeraStrati();
     });
@@ -112,6 +114,7 @@ void avviaApp() {
     // What a killed run left half-written goes before anything is read or written.
     engine::files().removeLeftovers();
     if (!engine::files().documentsKept()) segnalaCartellaNonScrivibile();
+    ascoltaMemoriaBrowser();
     segnaPrimaApertura();
 
     testi.carica(G.lingua);

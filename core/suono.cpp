@@ -5,6 +5,7 @@
 #include "core/archivio.h"
 #include "core/globali.h"
 #include "engine/audio.h"
+#include "engine/device.h"
 
 namespace velmi {
 
@@ -82,6 +83,10 @@ void playAudio(Suono effetto) {
     const auto trovato = suoni.effetti.find(effetto);
     if (trovato == suoni.effetti.end()) return;
     engine::audio().play(trovato->second);
+}
+
+void vibra(int ms) {
+    if (G.audioEffetti) engine::vibrate(ms);
 }
 
 void cambiaMusica(int k) {

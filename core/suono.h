@@ -13,6 +13,8 @@ inline constexpr int kCanaleMusica[4] = {0, 9, 10, 11}; // by track 1..3
 
 // Plays the effect once, on any free channel, when effects are on.
 void playAudio(Suono effetto);
+// A short buzz of the phone (where it has one) of `ms`, under the effects switch as the sounds are.
+void vibra(int ms);
 
 // Fades the current track out and track k in (when music is on), 300 ms each.
 void cambiaMusica(int k);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/detail/device_feedback.h"
 #include "engine/events.h"
 #include "engine/options.h"
 #include "engine/runtime.h"
@@ -50,6 +51,26 @@ std::string preferredLanguage() {
     if (!options().lang.empty()) return options().lang;
     std::string code = localeLanguage();
     return code.empty() ? "en" : code;
+}
+
+namespace {
+bool awakeAsked = false;
+} // namespace
+
+void keepScreenAwake(bool awake) {
+    if (awake == awakeAsked) return;
+    awakeAsked = awake;
+    detail::platformKeepScreenAwake(awake);
+}
+
+bool screenKeptAwake() {
+    return awakeAsked;
+}
+
+void vibrate(int ms) {
+    if (ms <= 0) return;
+    recordVibration(ms);
+    detail::platformVibrate(ms);
 }
 
 void quit() {

@@ -1,6 +1,7 @@
 #pragma once
 // What the game may ask of the device: its model, platform and preferred language, whether it runs in a
-// desktop simulator, opening a web address, the analytics client, and quitting.
+// desktop simulator, keeping the screen awake, a buzz, opening a web address, the analytics client, and
+// quitting.
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,15 @@ inline bool isSimulator() {
 // scheme, no host, spaces or control characters) is refused and answers false.
 bool openUrl(const std::string& url);
 bool isWebAddress(std::string_view url);
+
+// Keeps the screen from dimming or locking while the game asks (a level running), and lets it again when it
+// stops asking: the browser's wake lock where there is one, taken again when the tab shows after being
+// hidden. A desktop's screen saver is off while the game runs already, so there it is only reported.
+void keepScreenAwake(bool awake);
+bool screenKeptAwake();
+// A short buzz of the phone, where the device can (the browser's vibration); reported to the automation
+// interface everywhere.
+void vibrate(int ms);
 
 // Ends the run: reported to the automation interface, and the runtime's loop stops after this frame.
 void quit();

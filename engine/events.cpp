@@ -20,6 +20,9 @@ void recordUrl(std::string url) {
 void recordVideo(std::string name) {
     pending.videos.push_back(std::move(name));
 }
+void recordVibration(int ms) {
+    pending.vibrations.push_back(ms);
+}
 void recordQuit() {
     quitAsked = true;
 }

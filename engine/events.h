@@ -13,6 +13,7 @@ void recordAnalytics(std::string name);
 void recordUrl(std::string url);
 void recordVideo(std::string name);
 void recordQuit();
+void recordVibration(int ms);
 
 // Music channel volumes now (channel number -> 0..1); the audio service provides them.
 using MusicVolumes = std::map<int, double>;
@@ -22,6 +23,7 @@ MusicVolumes musicVolumes();
 struct EventLog {
     std::vector<int> sounds;
     std::vector<std::string> analytics, urls, videos;
+    std::vector<int> vibrations; // each buzz's length in ms
     bool quit = false;
 };
 // What was recorded since the last call, emptying the log (quit stays true once asked).

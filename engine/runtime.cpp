@@ -14,6 +14,7 @@
 #include "engine/detail/text_fields.h"
 #include "engine/detail/textures.h"
 #include "engine/detail/tree.h"
+#include "engine/device.h"
 #include "engine/events.h"
 
 namespace engine {
@@ -94,6 +95,7 @@ Runtime::Runtime(Options o) : options_(std::move(o)), impl_(std::make_unique<Imp
     if (current) throw std::logic_error("a second runtime was started while one is running");
     setOptions(options_);
     resetEvents();
+    keepScreenAwake(false); // a new run has asked for nothing yet
     reported.clear();
     errorCount = 0;
     detail::resetObjectIds();

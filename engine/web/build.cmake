@@ -48,6 +48,8 @@ endforeach()
 file(STRINGS ${engine_dir}/web/first_assets.txt first_rules REGEX "^[^#]")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${engine_dir}/web/first_assets.txt)
 file(GLOB_RECURSE web_assets RELATIVE ${VELMI_WEB_ASSETS} CONFIGURE_DEPENDS ${VELMI_WEB_ASSETS}/*)
+# The icons are the page's (the manifest's), not the game's.
+list(FILTER web_assets EXCLUDE REGEX "^(icons|web)/")
 list(SORT web_assets)
 set(first_package)
 set(late_package)
@@ -100,18 +102,48 @@ set(page_dir ${engine_dir}/web/page)
 file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 set_target_properties(velmi PROPERTIES OUTPUT_NAME index SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${site_dir})
 target_link_options(velmi PRIVATE
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sFETCH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sFETCH=1 -sFORCE_FILESYSTEM=1
   -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
   "-sEXPORTED_RUNTIME_METHODS=[FS,ccall]"
   "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]"
   --shell-file ${page_dir}/shell.html
   # Options given more than once are kept whole (CMake would fold the repeats into one).
-  "SHELL:--pre-js ${late_list}" "SHELL:--pre-js ${page_dir}/pre.js" "SHELL:--pre-js ${page_dir}/late.js"
+  "SHELL:--pre-js ${late_list}" "SHELL:--pre-js ${page_dir}/pre.js" "SHELL:--pre-js ${page_dir}/storage.js"
+  "SHELL:--pre-js ${page_dir}/late.js" "SHELL:--pre-js ${page_dir}/phone.js" "SHELL:--pre-js ${page_dir}/offline.js"
   ${first_package})
 set_property(TARGET velmi APPEND PROPERTY LINK_DEPENDS ${page_dir}/shell.html ${page_dir}/pre.js
-             ${page_dir}/late.js ${late_list})
+             ${page_dir}/storage.js ${page_dir}/late.js ${page_dir}/phone.js ${page_dir}/offline.js ${late_list})
 # The first package goes into index.data at link time: a changed asset links the page again.
 foreach(asset ${web_assets})
   set_property(TARGET velmi APPEND PROPERTY LINK_DEPENDS ${VELMI_WEB_ASSETS}/${asset})
 endforeach()
+
+# Installable and playable without the network: the web app manifest with its icons, and the service worker
+# that keeps every file of this build (made last, as it lists them all with their digests).
+set(site_icons ${site_dir}/icons/velmi-192.png ${site_dir}/icons/velmi-512.png ${site_dir}/icons/velmi-maskable-512.png)
+add_custom_command(
+  OUTPUT ${site_dir}/manifest.webmanifest ${site_icons}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${site_dir}/icons
+  COMMAND ${CMAKE_COMMAND} -E copy ${page_dir}/manifest.webmanifest ${site_dir}/manifest.webmanifest
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELMI_WEB_ASSETS}/icons/hicolor/192x192/apps/it.brinelle.velmi.png
+          ${site_dir}/icons/velmi-192.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELMI_WEB_ASSETS}/icons/hicolor/512x512/apps/it.brinelle.velmi.png
+          ${site_dir}/icons/velmi-512.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELMI_WEB_ASSETS}/web/velmi-maskable-512.png
+          ${site_dir}/icons/velmi-maskable-512.png
+  DEPENDS ${page_dir}/manifest.webmanifest ${VELMI_WEB_ASSETS}/icons/hicolor/192x192/apps/it.brinelle.velmi.png
+          ${VELMI_WEB_ASSETS}/icons/hicolor/512x512/apps/it.brinelle.velmi.png
+          ${VELMI_WEB_ASSETS}/web/velmi-maskable-512.png
+  VERBATIM)
+# It lists every file in the site folder: a file the build adds there must be made before it (DEPENDS).
+add_custom_command(
+  OUTPUT ${site_dir}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${site_dir} -DTEMPLATE=${page_dir}/sw.js.in
+          -P ${engine_dir}/web/service_worker.cmake
+  DEPENDS ${site_dir}/index.html ${site_dir}/index.late.data ${site_dir}/manifest.webmanifest ${site_icons}
+          ${page_dir}/sw.js.in ${engine_dir}/web/service_worker.cmake
+  COMMENT "Listing the site's files for its service worker"
+  VERBATIM)
+add_custom_target(velmi_service_worker ALL DEPENDS ${site_dir}/sw.js)
+add_dependencies(velmi_service_worker velmi)

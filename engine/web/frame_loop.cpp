@@ -10,6 +10,7 @@
 
 #include "engine/detail/asset_arrival.h"
 #include "engine/detail/runtime_impl.h"
+#include "engine/detail/store_faults.h"
 #include "engine/external_commands.h"
 #include "engine/runtime.h"
 #include "engine/web/keyboard.h"
@@ -93,6 +94,13 @@ EMSCRIPTEN_KEEPALIVE void velmi_web_visibility(int visible) {
 // The device's gravity along the landscape screen's x axis, in g, from the page's motion events.
 EMSCRIPTEN_KEEPALIVE void velmi_web_set_tilt(double gravityX) {
     if (engine::hasRuntime()) engine::runtime().setTilt(gravityX);
+}
+
+// The page's word on the browser's storage (storage.js): it could not be used at the start (0), or a write
+// to it was refused (1).
+EMSCRIPTEN_KEEPALIVE void velmi_web_storage_fault(int fault) {
+    using engine::StoreFault;
+    engine::detail::reportStoreFault(fault == 0 ? StoreFault::Unavailable : StoreFault::WriteFailed);
 }
 
 // One line of the automation interface from the page (a test's driver); the answer lives until the next.

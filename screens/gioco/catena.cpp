@@ -121,6 +121,10 @@ void movimento(StatoLivello& s, double x, double y) {
     }
 }
 
+namespace {
+constexpr int kBuzzCatenaMs = 60;
+} // namespace
+
 void rilascio(StatoLivello& s) {
     togliRimossiDallaCatena(s);
     const std::vector<PezzoPtr> catena = s.catena; // explosions may change the field while we walk it
@@ -141,6 +145,8 @@ void rilascio(StatoLivello& s) {
     }
     if (n >= 5) aggiornaBadge(28, 1);
     playAudio(n <= 5 ? Suono::PlinCorto : (n <= 10 ? Suono::PlinMedio : Suono::PlinLungo));
+    // A chain long enough for the highest praise is felt in the hand too.
+    if (n >= festa::kLode[2]) vibra(kBuzzCatenaMs);
     const int prima = G.punteggio;
     aggiungiPunti(s, 5 * n * (n + 1) / 2);
     festa::catenaRilasciata(s, catena, G.punteggio - prima, prima);

@@ -1,6 +1,7 @@
 #include "screens/gioco/gioco.h"
 
 #include "core/main.h"
+#include "engine/device.h"
 #include "screens/gioco/festa.h"
 #include "toolkit/base/ctrans.h"
 #include "toolkit/base/gruppi.h"
@@ -32,8 +33,11 @@ StatoLivello& livello() {
     return statoUnico();
 }
 
+// The per-frame handler runs exactly while the level does: the screen stays awake meanwhile, and may dim
+// again in the pause and once the level has ended.
 void avviaFrame(StatoLivello& s) {
     if (s.ascoltoFrame != 0 || !engine::hasRuntime()) return;
+    engine::keepScreenAwake(true);
     s.ascoltoFrame = s.ambito.frame([&s](double) {
         tieniNelContenitore(s);
         aggiornaFulmini(s);
@@ -43,6 +47,7 @@ void avviaFrame(StatoLivello& s) {
 }
 
 void fermaFrame(StatoLivello& s) {
+    if (s.ascoltoFrame != 0) engine::keepScreenAwake(false);
     s.ambito.ferma(s.ascoltoFrame);
 }
 

@@ -273,10 +273,15 @@ void premioMagia(StatoLivello& s, double x, double y) {
     mostraBallon(s, engine::newImage(nullptr, "image/gioco/gioco_ballon0002.png"), x, y);
 }
 
+namespace {
+constexpr int kBuzzAttaccoMs = 150;
+} // namespace
+
 void attaccoBoss(StatoLivello& s) {
     const int w = G.mondoAttivo;
     if (G.livelloAttivo != 20 || w < 2 || w > 7) return;
     scossaKorvak(s);
+    vibra(kBuzzAttaccoMs); // the shake, in the hand
     effettoBoss(s, w == 7 ? engine::random().integer(2, 6) : w);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/globali.h"
 #include "core/suono.h"
+#include "engine/device.h"
 #include "engine/random.h"
 #include "screens/minigame/partita.h"
 
@@ -118,12 +119,16 @@ void seguiCesto(StatoMinigame& s) {
     s.cestoFronte->y = s.cestoRetro->y;
 }
 
+// The per-frame handler runs exactly while the bonus level does: the screen stays awake meanwhile (the
+// player only tilts, and touches nothing that would keep it on).
 void avviaFrame(StatoMinigame& s) {
     if (s.ascoltoFrame != 0 || !engine::hasRuntime()) return;
+    engine::keepScreenAwake(true);
     s.ascoltoFrame = s.ambito.frame([&s](double) { passoFrame(s); });
 }
 
 void fermaFrame(StatoMinigame& s) {
+    if (s.ascoltoFrame != 0) engine::keepScreenAwake(false);
     s.ambito.ferma(s.ascoltoFrame);
 }
 

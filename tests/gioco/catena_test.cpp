@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/globali.h"
+#include "engine/events.h"
 #include "tests/gioco/livello.h"
 
 namespace velmi::test {
@@ -77,6 +78,29 @@ TEST_F(Catena, ReleaseSoundsPointsAndBadgeByLength) {
         EXPECT_EQ(G.badgeDati[28], b28 + (c.badge28 ? 1 : 0));
         EXPECT_EQ(lv.s().forzaSpinta, std::min(c.n - 1, 10));
     }
+}
+
+// The chain of the highest praise buzzes the phone, a shorter one does not, and the effects switch stops it
+// as it stops the sounds.
+TEST_F(Catena, TheLongestPraisedChainBuzzesUnlessEffectsAreOff) {
+    struct Caso {
+        int n;
+        bool effetti, buzz;
+    };
+    const Caso casi[] = {{14, true, false}, {15, true, true}, {15, false, false}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::to_string(c.n) + (c.effetti ? " with effects" : " without effects"));
+        G.audioEffetti = c.effetti;
+        engine::takeEvents();
+        // Two rows drawn as one snake: right along the upper, back along the lower.
+        std::vector<PezzoPtr> pezzi;
+        for (int i = 0; i < c.n; ++i)
+            pezzi.push_back(lv.metti(4, kNormale, x0 + (i < 8 ? i : 15 - i) * 70, i < 8 ? 400 : 480));
+        lv.trascina(centri(pezzi));
+        EXPECT_TRUE(lv.s().pezzi.empty());
+        EXPECT_EQ(engine::takeEvents().vibrations.size(), c.buzz ? 1u : 0u);
+    }
+    G.audioEffetti = true;
 }
 
 TEST_F(Catena, TwoPiecesClearNothingButSetThePush) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/globali.h"
+#include "engine/events.h"
 #include "screens/gioco/particolari.h"
 #include "tests/gioco/livello.h"
 
@@ -54,6 +55,7 @@ TEST(AttaccoBoss, OnTheThirtiethTickDoesTheWorldsEffect) {
         Livello l(c.mondo, c.livello);
         l.campoFermo();
         const auto v = fila(l);
+        engine::takeEvents();
         trentesimaCaduta(l);
         auto& s = l.s();
         EXPECT_EQ(quanti(s, kNormale), c.normali);
@@ -61,6 +63,8 @@ TEST(AttaccoBoss, OnTheThirtiethTickDoesTheWorldsEffect) {
         EXPECT_EQ(quanti(s, kRoccia), c.rocce);
         EXPECT_EQ(quanti(s, kGhiacciato), c.ghiacciati);
         EXPECT_EQ(s.rossoFadeAttacco != nullptr, c.attacco);
+        EXPECT_EQ(engine::takeEvents().vibrations.size(), c.attacco ? 1u : 0u)
+            << "an attack buzzes the phone";
         // Oldest first: the changed pieces are the first of the row, with their pictures.
         for (int i = 0; i < 12; ++i) {
             const Pezzo& p = *v[static_cast<std::size_t>(i)];

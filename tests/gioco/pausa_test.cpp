@@ -6,6 +6,7 @@
 
 #include "core/globali.h"
 #include "core/strati.h"
+#include "engine/device.h"
 #include "engine/files.h"
 #include "screens/gioco/pausa.h"
 #include "tests/gioco/livello.h"
@@ -62,7 +63,9 @@ struct Pausa : ::testing::Test {
 
 TEST_F(Pausa, ThePopUpStopsTheLevelAndContinueStartsItAgain) {
     const int badge26 = G.badgeDati[26];
+    EXPECT_TRUE(engine::screenKeptAwake()) << "a running level keeps the screen from dimming";
     apri();
+    EXPECT_FALSE(engine::screenKeptAwake()) << "the pause lets it dim";
     EXPECT_TRUE(G.inpausa);
     EXPECT_TRUE(popUpPausaAperto(s()));
     for (const char* img :
@@ -96,6 +99,7 @@ TEST_F(Pausa, ThePopUpStopsTheLevelAndContinueStartsItAgain) {
     EXPECT_FALSE(visibile(kBoxPausa));
     EXPECT_FALSE(s().fisica->isPaused());
     EXPECT_TRUE(inCorsa());
+    EXPECT_TRUE(engine::screenKeptAwake());
 
     // Every opening counts, and the pause button works again after a resume.
     apri();

@@ -1,6 +1,7 @@
 // The minigame's pause: what the pop-up stops and starts again, its questions, the three help pages, the
 // app's suspension and the back key.
 #include "core/strati.h"
+#include "engine/device.h"
 #include "tests/minigame/fixture.h"
 #include "toolkit/base/testi.h"
 
@@ -52,7 +53,9 @@ TEST_F(Pausa, ThePopUpStopsTheGameAndContinueStartsItAgain) {
     const auto sporco = sporcoNelCesto();
     const int badge26 = G.badgeDati[26];
     suoni();
+    EXPECT_TRUE(engine::screenKeptAwake()) << "the player only tilts: the running game keeps the screen on";
     apriPausa();
+    EXPECT_FALSE(engine::screenKeptAwake());
     EXPECT_EQ(suoni(), std::vector<int>{}); // the pause button plays no sound
     EXPECT_TRUE(G.inpausa);
     EXPECT_TRUE(popUpPausaAperto());
@@ -74,6 +77,7 @@ TEST_F(Pausa, ThePopUpStopsTheGameAndContinueStartsItAgain) {
     EXPECT_FALSE(popUpPausaAperto());
     EXPECT_FALSE(h.findImage(kBoxPausa));
     EXPECT_TRUE(inCorsa(sporco));
+    EXPECT_TRUE(engine::screenKeptAwake());
     // The pause button works again after a resume.
     apriPausa();
     EXPECT_TRUE(popUpPausaAperto());

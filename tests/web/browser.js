@@ -8,13 +8,16 @@ const path = require('path');
 
 class Browser {
   // Starts Chromium with a fresh profile; rejects if it does not answer within `startMs`.
-  static async launch({ width = 1190, height = 640, startMs = 30000, log = () => {} } = {}) {
+  // `autoplay` is Chromium's autoplay policy: by default sound plays without a tap; phones wait for one
+  // ('document-user-activation-required').
+  static async launch({ width = 1190, height = 640, startMs = 30000, log = () => {},
+                        autoplay = 'no-user-gesture-required' } = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'velmi-chromium-'));
     const args = [
       '--headless=new', '--remote-debugging-pipe', `--user-data-dir=${profile}`,
       `--window-size=${width},${height}`, '--no-first-run', '--no-default-browser-check',
       '--disable-gpu', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=no-user-gesture-required', '--disable-background-timer-throttling',
+      `--autoplay-policy=${autoplay}`, '--disable-background-timer-throttling',
       '--disable-renderer-backgrounding', '--disable-dev-shm-usage', '--mute-audio', 'about:blank',
     ];
     // Chromium's sandbox cannot start as root; as any other user it stays on.
@@ -104,6 +107,24 @@ class Browser {
     });
   }
 
+  // Script run in every page before its own (a browser without storage, a spy on a browser call), until
+  // removed with what this answers.
+  async initScript(source) {
+    return (await this.send('Page.addScriptToEvaluateOnNewDocument', { source })).identifier;
+  }
+  async removeInitScript(identifier) {
+    await this.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
+  }
+
+  // A phone held in landscape or upright: a mobile viewport whose only pointer is touch.
+  async phone(width, height) {
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await this.send('Emulation.setDeviceMetricsOverride', {
+      width, height, deviceScaleFactor: 2, mobile: true,
+      screenOrientation: width > height ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 },
+    });
+  }
+
   async goto(url) {
     const loaded = new Promise((resolve) => {
       const l = (m) => {
@@ -180,6 +201,13 @@ class Browser {
     }
     await sleep(stepMs);
     await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+  // Raw touch points [{ x, y, id }]: for touchStart and touchMove every finger down after the event, for
+  // touchEnd the fingers that lift (none: all of them).
+  async touch(type, points) {
+    await this.send('Input.dispatchTouchEvent', {
+      type, touchPoints: points.map((p) => ({ radiusX: 4, radiusY: 4, force: 1, ...p })),
+    });
   }
   async tap(x, y) {
     await this.touchDrag([[x, y]], 60);

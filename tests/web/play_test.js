@@ -1,7 +1,8 @@
 // The browser version played in headless Chromium, the way a player on a phone or a desktop would: the
 // title screen before the second package of assets has arrived, a first profile with a Turkish name typed
 // through the page's keyboard field, a level that waits for that package, a reload that finds the profile
-// in the browser's storage, and a pack downloaded from the content server on another port (cross-origin).
+// in the browser's storage, a pack downloaded from the content server on another port (cross-origin), and
+// a start with both servers gone, from the page's service worker.
 // Input goes in as the browser's own mouse, touch and key events; the game's state is read through the
 // automation interface the page forwards. Screenshots of each step go to --out.
 //
@@ -15,6 +16,7 @@ const { serveSite } = require('./site_server.js');
 const { commandLine } = require('./command_line.js');
 const { frameFigures } = require('./frame_figures.js');
 const { state, findImage, waitForScreen, waitForImage } = require('./game_page.js');
+const { settledChain } = require('./chains.js');
 
 const args = commandLine('play_test', {}, ['site', 'content', 'server', 'out']);
 const log = args.log;
@@ -67,56 +69,6 @@ const hasField = (s) => s.objects.some((o) => o.kind === 'textfield');
 
 const kPlay = 'image/home/home_play.png';
 const kConfirm = 'image/impostazioni/impostazioni_nick_conferma.png';
-
-// The plain pieces on screen, from their pictures: "image/oggetti/oggetti<K>_<L>.png" is a piece of kind
-// K + 1 and shape L; kinds 0 and 1 (normal and fixed) score nothing of their own.
-function pieces(s) {
-  return s.objects
-    .filter((o) => o.visible && /^image\/oggetti\/oggetti[01]_\d+\.png$/.test(o.image) && o.y > 40 && o.y < 640)
-    .map((o) => ({ x: o.x, y: o.y, shape: Number(o.image.split('_')[1].split('.')[0]) }));
-}
-
-// The longest run of touching pieces of one shape (depth-first from every piece, bounded).
-function longestChain(list, radius) {
-  const near = list.map((p, i) => list.map((q, j) => j).filter((j) => j !== i && list[j].shape === p.shape &&
-    Math.hypot(p.x - list[j].x, p.y - list[j].y) < radius));
-  let best = [];
-  for (let start = 0; start < list.length; ++start) {
-    let steps = 0;
-    const path = [start];
-    const used = new Set([start]);
-    const walk = (i) => {
-      if (++steps > 5000) return;
-      if (path.length > best.length) best = path.slice();
-      for (const j of near[i]) {
-        if (used.has(j)) continue;
-        used.add(j);
-        path.push(j);
-        walk(j);
-        path.pop();
-        used.delete(j);
-      }
-    };
-    walk(start);
-  }
-  return best.map((i) => list[i]);
-}
-
-// Finds a chain of at least three among the pieces that lie still (at the same place in two looks).
-async function settledChain(b, timeoutMs = 30000) {
-  const end = Date.now() + timeoutMs;
-  let before = [];
-  for (;;) {
-    const s = await state(b);
-    const now = pieces(s);
-    const still = now.filter((p) => before.some((q) => q.shape === p.shape && Math.hypot(p.x - q.x, p.y - q.y) < 1.5));
-    const chain = longestChain(still, 100 * (s.globals.zoomOggetti || 1));
-    if (chain.length >= 3) return chain.slice(0, 8);
-    if (Date.now() > end) throw new Error('no chain of three lay still within ' + timeoutMs + ' ms');
-    before = now;
-    await sleep(300);
-  }
-}
 
 // Draws one chain with `drag` (mouse or finger) and checks the score grew by what a chain scores: five
 // points a piece, one more five each piece further along, times the multiplier of 3.
@@ -293,6 +245,24 @@ async function main() {
     const again = await b.eval("document.querySelector('#velmi-ended button').textContent");
     check(again === 'Yeniden oyna', `the page offers to play again in the game's language (it says "${again}")`);
 
+    // 8. Offline: with both servers gone the page starts from its service worker's cache, and the pack's
+    // videos, kept in the browser's storage, still play.
+    console.log('offline');
+    await b.waitFor(`navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active && r.active.state === 'activated'))`,
+      60000, 'the service worker to keep the game');
+    await site.close();
+    packs.child.kill();
+    await b.goto(page);
+    await waitForScreen(b, 'home');
+    const kept = await b.eval(`(() => { try { return FS.stat('/documents/video1_small.mp4').size; } catch (e) { return 0; } })()`);
+    check(kept > 1000, `offline, the pack's videos are still saved (${kept} bytes)`);
+    await b.eval("Module.velmiVideo.play(9999, '/documents/video1_small.mp4'); 1");
+    await b.waitFor("(() => { const v = document.querySelector('.velmi-video'); return v && v.currentTime > 0; })()", 10000,
+      'the saved clip to play offline').catch(() => {});
+    const offlineClip = await b.eval("(() => { const v = document.querySelector('.velmi-video'); return v ? v.currentTime : 0; })()");
+    check(offlineClip > 0, `offline, a saved clip plays (at ${offlineClip} s)`);
+    await b.eval('Module.velmiVideo.stop(9999); 1');
+
     check((await state(b)).errors === 0, 'no engine contract error at the end');
     const exceptions = b.console.filter((line) => line.startsWith('exception:'));
     check(exceptions.length === 0, `no exception in the page (${exceptions.join('; ')})`);
@@ -304,7 +274,7 @@ async function main() {
   } finally {
     if (b) await b.close();
     releaseRest();
-    site.close();
+    await site.close();
     packs.child.kill();
   }
 }

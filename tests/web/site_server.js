@@ -8,25 +8,32 @@ const path = require('path');
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.json': 'application/json',
+  '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Resolves with { address, holdBack(name), failNext(name), close() }. `bytesPerSecond` (0: as fast as it
-// goes) paces every answer. holdBack('index.late.data') keeps that file's answers waiting until the function
-// it returns is called; failNext(name) answers the next request for it with a server error.
-function serveSite(root, { bytesPerSecond = 0 } = {}) {
+// Resolves with { address, holdBack(name), failNext(name), replace(name, bytes), close() }. `bytesPerSecond`
+// (0: as fast as it goes) paces every answer; `prefix` is the path the folder is served under ('/sub/path/'),
+// `port` the port (0: a free one). holdBack('index.late.data') keeps that file's answers waiting until the
+// function it returns is called; failNext(name) answers the next request for it with a server error;
+// replace(name, bytes) serves those bytes as that file from then on (a new build's file; null: the file
+// again).
+function serveSite(root, { bytesPerSecond = 0, prefix = '/', port = 0 } = {}) {
   const held = new Map(); // name -> list of answers waiting
   const failing = new Set();
+  const replaced = new Map();
   const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '');
+    const wanted = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const name = wanted.startsWith(prefix) ? wanted.substring(prefix.length).replace(/^\/+/, '') : '';
     const file = path.join(path.resolve(root), name);
-    if (!file.startsWith(path.resolve(root) + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    if (!replaced.has(name) &&
+        (!name || !file.startsWith(path.resolve(root) + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile())) {
       res.writeHead(404).end();
       return;
     }
     const send = () => {
       if (failing.delete(name)) return res.writeHead(503).end();
-      const body = fs.readFileSync(file);
+      const body = replaced.get(name) || fs.readFileSync(file);
       res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
                            'Content-Length': body.length, 'Cache-Control': 'no-cache' });
       if (!bytesPerSecond) return res.end(body);
@@ -45,9 +52,14 @@ function serveSite(root, { bytesPerSecond = 0 } = {}) {
     else send();
   });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(port, '127.0.0.1', () => {
       resolve({
-        address: `http://127.0.0.1:${server.address().port}`,
+        address: `http://127.0.0.1:${server.address().port}${prefix.replace(/\/$/, '')}`,
+        port: server.address().port,
+        replace(name, bytes) {
+          if (bytes) replaced.set(name, bytes);
+          else replaced.delete(name);
+        },
         holdBack(name) {
           held.set(name, []);
           return () => {
@@ -59,9 +71,11 @@ function serveSite(root, { bytesPerSecond = 0 } = {}) {
         failNext(name) {
           failing.add(name);
         },
+        // Resolves once the port is free again.
         close() {
+          const closed = new Promise((r) => server.close(r));
           server.closeAllConnections?.();
-          server.close();
+          return closed;
         },
       });
     });

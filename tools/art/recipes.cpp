@@ -1666,6 +1666,15 @@ void logo(Ctx& c) {
 void appIcon(Ctx& c) {
     cairo_t* cr = c.cr;
     cairo_scale(cr, c.w / 512, c.h / 512);
+    // A maskable icon (a phone's home screen cuts it to its own shape) fills the whole square, and keeps the
+    // tile inside the middle circle of 80 % that every cut leaves.
+    if (c.flag("maskable")) {
+        setColour(cr, rgb(16, 80, 150));
+        cairo_paint(cr);
+        cairo_translate(cr, 256, 256);
+        cairo_scale(cr, 0.68, 0.68);
+        cairo_translate(cr, -256, -252);
+    }
     auto tile = [](cairo_t* k) { roundedRect(k, 28, 24, 456, 456, 96); };
     shadow(cr, tile, 0, 10, 0.35);
     cairo_save(cr);

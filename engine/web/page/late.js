@@ -111,6 +111,7 @@ Module.velmiLate = {
     late.held = false;
     late.show();
     Module._velmi_web_assets_arrived();
+    if (Module.velmiOffline) Module.velmiOffline.register(); // offline.js
   }
 };
 

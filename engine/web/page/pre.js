@@ -1,6 +1,6 @@
-// The page's side of the engine's browser backends: the command line from the page's address, saved files on
-// the browser's persistent storage, fetch() for HTTP, the video element, the motion sensor, the tab's
-// visibility and the quit page. Runs before the program starts.
+// The page's side of the engine's browser backends: the command line from the page's address, fetch() for
+// HTTP, the video element, the motion sensor, the tab's visibility and the quit page (the saved files are
+// storage.js's). Runs before the program starts.
 
 // ?content=ADDRESS names the content server; ?lang=CODE the language (else the browser's).
 Module.arguments = (function () {
@@ -13,64 +13,13 @@ Module.arguments = (function () {
   return args;
 })();
 
-// Saved files: the documents folder lives in the browser's IndexedDB. It is read back before the game
-// starts, and written out after every change once the frame that made it is over, and when the page is
-// hidden or closed, so closing the tab right after a save loses nothing.
-Module.velmiStorage = {
-  dirty: false,
-  busy: false,
-  again: false,
-  flush: function () {
-    var s = Module.velmiStorage;
-    s.dirty = false;
-    if (s.busy) { s.again = true; return; }
-    s.busy = true;
-    FS.syncfs(false, function (err) {
-      s.busy = false;
-      if (err) console.error('velmi: saving to the browser storage failed', err);
-      if (s.again) { s.again = false; s.flush(); }
-    });
-  },
-  changed: function (path) {
-    var s = Module.velmiStorage;
-    if (typeof path !== 'string' || path.indexOf('/documents/') !== 0 || s.dirty) return;
-    s.dirty = true;
-    setTimeout(s.flush, 0);
-  }
-};
+// The tab's visibility: a hidden tab suspends the game (the saved files are written out then, storage.js).
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
-  FS.mkdir('/documents');
-  FS.mount(IDBFS, {}, '/documents');
-  addRunDependency('velmi-documents');
-  FS.syncfs(true, function (err) {
-    if (err) console.error('velmi: reading the browser storage failed', err);
-    removeRunDependency('velmi-documents');
-  });
-  // Every way a file changes: written and closed, renamed, removed, a folder made or removed.
-  var s = Module.velmiStorage;
-  var close = FS.close;
-  FS.close = function (stream) {
-    var path = stream && stream.path;
-    var wrote = stream && (stream.flags & 3) !== 0; // opened for writing
-    var r = close.apply(this, arguments);
-    if (wrote) s.changed(path);
-    return r;
-  };
-  ['rename', 'unlink', 'rmdir', 'mkdir', 'truncate'].forEach(function (name) {
-    var original = FS[name];
-    FS[name] = function (path, other) {
-      var r = original.apply(this, arguments);
-      s.changed(path);
-      if (name === 'rename') s.changed(other);
-      return r;
-    };
-  });
   document.addEventListener('visibilitychange', function () {
-    if (Module._velmi_web_visibility) Module._velmi_web_visibility(document.hidden ? 0 : 1);
-    if (document.hidden) s.flush();
+    var away = document.hidden || (Module.velmiUpright && Module.velmiUpright()); // or held upright (phone.js)
+    if (Module._velmi_web_visibility) Module._velmi_web_visibility(away ? 0 : 1);
   });
-  window.addEventListener('pagehide', function () { s.flush(); });
 });
 
 // HTTP: one fetch() a transfer, its body read as a stream and handed over chunk by chunk.
@@ -249,10 +198,13 @@ Module.velmiCommand = function (line) {
   return answer ? JSON.parse(answer) : null;
 };
 
-// The game quit: everything is saved, and the page says so and offers to start again.
+// The game quit: everything is saved, and the page says so (or that this browser could not keep it) and
+// offers to start again.
 Module.velmiEnded = function () {
-  Module.velmiStorage.flush();
+  var storage = Module.velmiStorage;
+  storage.flush();
   var page = document.getElementById('velmi-ended');
+  if (page && (!storage.kept || storage.failures)) page.querySelector('p').textContent = velmiWords.endedUnkept;
   if (page) page.hidden = false;
   var canvas = document.getElementById('canvas');
   if (canvas) canvas.hidden = true;
