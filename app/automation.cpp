@@ -71,6 +71,19 @@ nlohmann::json objectsJson(engine::Runtime& rt) {
     return list;
 }
 
+namespace {
+// The window in pixels, and where content space lies in it: a pixel (px, py) shows the content point
+// (originX + px / scale, originY + py / scale).
+nlohmann::json windowJson(engine::Runtime& rt) {
+    const engine::ContentMetrics m = rt.metrics();
+    const engine::SafeInsets i = rt.safeInsets();
+    return {
+        {"width", m.windowWidth},     {"height", m.windowHeight},
+        {"scale", tidy(m.scale)},     {"originX", tidy(m.originX)},
+        {"originY", tidy(m.originY)}, {"insets", {tidy(i.left), tidy(i.top), tidy(i.right), tidy(i.bottom)}}};
+}
+} // namespace
+
 nlohmann::json stateJson(engine::Runtime& rt) {
     const engine::EventLog ev = engine::takeEvents();
     nlohmann::json music = nlohmann::json::object();
@@ -89,6 +102,7 @@ nlohmann::json stateJson(engine::Runtime& rt) {
               {"quit", ev.quit}}},
             {"screenAwake", engine::screenKeptAwake()},
             {"errors", engine::contractErrors()},
+            {"window", windowJson(rt)},
             {"objects", objectsJson(rt)}};
 }
 

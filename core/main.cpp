@@ -5,6 +5,7 @@
 #include "core/archivio.h"
 #include "core/avvio_schermate.h"
 #include "core/avviso_salvataggio.h"
+#include "core/forma.h"
 #include "core/globali.h"
 #include "core/lingua.h"
 #include "core/metriche.h"
@@ -135,6 +136,7 @@ void avviaApp() {
     rt.addSystemListener(gestisciSistema);
     // The title screen comes without the curtain, the bubbles or a change of music.
     caricaSchermata(primaSchermata);
+    seguiForma();
     rt.setOrientationHandler(
         [](engine::Orientation o) { G.orientation = o == engine::Orientation::LandscapeRight ? 1 : -1; });
 }

@@ -7,8 +7,10 @@
 namespace velmi {
 
 namespace {
+// The window's size and insets the metrics were set for.
 int larghezzaImpostata = 0, altezzaImpostata = 0;
-}
+engine::SafeInsets marginiImpostati;
+} // namespace
 
 double calcolaZoomOggetti(const std::string& model, double displayWidth, double displayHeight) {
     double zoom = model == "iPad" ? 1 : 1.3;
@@ -27,7 +29,14 @@ void impostaMetriche() {
     engine::Runtime& rt = engine::runtime();
     larghezzaImpostata = rt.windowWidth();
     altezzaImpostata = rt.windowHeight();
-    rt.setView(calcolaVista(larghezzaImpostata, altezzaImpostata));
+    marginiImpostati = rt.safeInsets();
+    // The shape is the safe part's: the buttons stay clear of a notch, the backdrops reach under it.
+    const engine::SafeInsets& m0 = marginiImpostati;
+    const int larghezzaSicura = static_cast<int>(larghezzaImpostata - m0.left - m0.right);
+    const int altezzaSicura = static_cast<int>(altezzaImpostata - m0.top - m0.bottom);
+    rt.setView(larghezzaSicura >= 1 && altezzaSicura >= 1
+                   ? calcolaVista(larghezzaSicura, altezzaSicura)
+                   : calcolaVista(larghezzaImpostata, altezzaImpostata));
     const engine::ContentMetrics m = rt.metrics();
     G.displayWidth = m.displayWidth;
     G.displayHeight = m.displayHeight;
@@ -41,7 +50,11 @@ void impostaMetriche() {
 }
 
 double larghezzaSfondo() {
-    return std::max(1190.0, G.displayWidth);
+    // Centred on the content, as far as the window's farther side: past the view, under a notch's inset.
+    const engine::ContentMetrics m = engine::runtime().metrics();
+    const double finestra =
+        2 * std::max(m.middleX - m.originX, m.originX + m.windowWidth / m.scale - m.middleX);
+    return std::max({1190.0, G.displayWidth, finestra});
 }
 
 double scalaSotto169() {
@@ -50,7 +63,8 @@ double scalaSotto169() {
 
 bool metricheSuperate() {
     const engine::Runtime& rt = engine::runtime();
-    return rt.windowWidth() != larghezzaImpostata || rt.windowHeight() != altezzaImpostata;
+    return rt.windowWidth() != larghezzaImpostata || rt.windowHeight() != altezzaImpostata ||
+           !(rt.safeInsets() == marginiImpostati);
 }
 
 } // namespace velmi

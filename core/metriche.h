@@ -19,18 +19,19 @@ inline constexpr double kLarghezzaVistaMassima = 640.0 * 12 / 5;
 // Shapes past 4:3 or 12:5 keep the nearest of the two and show bands beside or above it.
 engine::ContentView calcolaVista(int larghezzaSchermo, int altezzaSchermo);
 
-// The width of a backdrop centred on the content that reaches both edges of the screen: the content's own
-// 1190, or the whole screen where that is wider.
+// The width of a backdrop centred on the content that reaches both edges of the window: the content's own
+// 1190, or the whole window where that is wider (a notch's inset included).
 double larghezzaSfondo();
 
 // The factor that shrinks a picture made whole for a 16:9 screen to fit a narrower one: 1 from 16:9 on, 0.75
 // on 4:3.
 double scalaSotto169();
 
-// Lays the view of the window's present shape out and sets the display metrics and `zoomOggetti` from it.
+// Lays the view of the window's present shape out (the part clear of a notch's insets) and sets the display
+// metrics and `zoomOggetti` from it.
 void impostaMetriche();
 
-// True when the window has changed shape since the metrics were last set.
+// True when the window has changed shape (or its insets) since the metrics were last set.
 bool metricheSuperate();
 
 } // namespace velmi

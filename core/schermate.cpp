@@ -84,6 +84,27 @@ void alzaSipario(const Cambio& c) {
     ctrans::to(sipario().shared_from_this(), {{"alpha", 0}}, {.time = 300, .transition = "inQuad"});
 }
 
+void smonta() {
+    Schermata* vecchia = nav.attuale;
+    nav.attuale = nullptr;
+    nav.nomeAttuale.clear();
+    vecchia->destroyAll();
+    // A button's press animation runs in no group, so no screen cancels it; when a second button is pressed
+    // just before a switch lands, its press is still moving as its screen goes. It goes with the screen.
+    ctrans::performActionOnAll([](const ctrans::Tween& t) { ctrans::cancel(t); },
+                               [](const ctrans::Tween& t) { return !t->group && t->target->isRemoved(); });
+}
+
+void monta(Schermata& modulo, const std::string& nome) {
+    nav.attuale = &modulo;
+    nav.nomeAttuale = nome;
+    modulo.creaPage();
+    // An exit pop-up opened during the switch stays above the new screen, or its lock could not be lifted.
+    if (stratoPopUp().numChildren() > 0) stratoPopUp().toFront();
+    sipario().toFront();
+    stratoBolle().toFront();
+}
+
 } // namespace
 
 void registraSchermata(const std::string& nome, FabbricaSchermata fabbrica) {
@@ -110,28 +131,21 @@ void caricaSchermata(const std::string& nome) {
         }
         modulo = fabbrica->second();
     }
-    if (nav.attuale) {
-        Schermata* vecchia = nav.attuale;
-        nav.attuale = nullptr;
-        nav.nomeAttuale.clear();
-        vecchia->destroyAll();
-        // A button's press animation runs in no group, so no screen cancels it; when a second button is
-        // pressed just before a switch lands, its press is still moving as its screen goes. It goes with the
-        // screen.
-        ctrans::performActionOnAll(
-            [](const ctrans::Tween& t) { ctrans::cancel(t); },
-            [](const ctrans::Tween& t) { return !t->group && t->target->isRemoved(); });
-    }
+    if (nav.attuale) smonta();
     // A window that changed shape while the old screen was on show (which kept its layout, whole inside the
     // window) gives the new screen its new shape.
     if (metricheSuperate()) impostaMetriche();
-    nav.attuale = modulo.get();
-    nav.nomeAttuale = nome;
-    modulo->creaPage();
-    // An exit pop-up opened during the switch stays above the new screen, or its lock could not be lifted.
-    if (stratoPopUp().numChildren() > 0) stratoPopUp().toFront();
-    sipario().toFront();
-    stratoBolle().toFront();
+    monta(*modulo, nome);
+}
+
+bool ricostruisciSchermata() {
+    if (!nav.attuale || cambioInCorso() || G.inpausa || !nav.attuale->ricostruibile()) return false;
+    Schermata& modulo = *nav.attuale;
+    const std::string nome = nav.nomeAttuale;
+    smonta();
+    impostaMetriche();
+    monta(modulo, nome);
+    return true;
 }
 
 void cambioSchermata(const std::string& nome) {

@@ -108,6 +108,7 @@ void Runtime::injectSubmit() {
 
 void Runtime::platformEvents() {
     Impl& im = *impl_;
+    if (SafeInsets insets; detail::takePlatformSafeInsets(insets)) setSafeInsets(insets);
     if (!headless()) pollWindowEvents();
     // Injected input, in the order it came; input injected by a handler waits for the next frame.
     auto pending = std::move(im.pending);

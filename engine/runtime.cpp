@@ -71,13 +71,20 @@ ContentMetrics metricsForWindow(int w, int h) {
     return m;
 }
 
-ContentMetrics metricsForView(int w, int h, ContentView view) {
+ContentMetrics metricsForView(int w, int h, ContentView view, SafeInsets insets) {
     ContentMetrics m;
     m.windowWidth = std::max(1, w);
     m.windowHeight = std::max(1, h);
     view.width = std::max(1.0, view.width);
     view.height = std::max(1.0, view.height);
-    m.scale = std::min(m.windowWidth / view.width, m.windowHeight / view.height);
+    // Insets that leave less than a pixel are taken for none: a broken report must not hide the game.
+    if (insets.left < 0 || insets.right < 0 || insets.left + insets.right > m.windowWidth - 1)
+        insets.left = insets.right = 0;
+    if (insets.top < 0 || insets.bottom < 0 || insets.top + insets.bottom > m.windowHeight - 1)
+        insets.top = insets.bottom = 0;
+    const double safeWidth = m.windowWidth - insets.left - insets.right;
+    const double safeHeight = m.windowHeight - insets.top - insets.bottom;
+    m.scale = std::min(safeWidth / view.width, safeHeight / view.height);
     m.displayWidth = view.width;
     m.displayHeight = view.height;
     m.leftX = view.leftX;
@@ -86,8 +93,8 @@ ContentMetrics metricsForView(int w, int h, ContentView view) {
     m.bottomY = view.topY + view.height;
     m.middleX = m.contentWidth / 2;
     m.middleY = m.contentHeight / 2;
-    m.originX = m.leftX - (m.windowWidth / m.scale - view.width) / 2;
-    m.originY = m.topY - (m.windowHeight / m.scale - view.height) / 2;
+    m.originX = m.leftX - (insets.left + (safeWidth - view.width * m.scale) / 2) / m.scale;
+    m.originY = m.topY - (insets.top + (safeHeight - view.height * m.scale) / 2) / m.scale;
     return m;
 }
 
@@ -114,8 +121,11 @@ Runtime::Runtime(Options o) : options_(std::move(o)), impl_(std::make_unique<Imp
             SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (im.surface) im.renderer = SDL_CreateSoftwareRenderer(im.surface);
     } else {
+        // Drawn in the screen's own pixels: a scaled desktop or a phone's browser gives the renderer more
+        // pixels than the window's size in points, and the metrics follow the renderer's.
         im.window = SDL_CreateWindow("the World of Velmi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     options_.width, options_.height, SDL_WINDOW_RESIZABLE);
+                                     options_.width, options_.height,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (im.window) {
             im.renderer =
                 SDL_CreateRenderer(im.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -139,6 +149,7 @@ Runtime::Runtime(Options o) : options_(std::move(o)), impl_(std::make_unique<Imp
 
     stage_ = std::make_shared<Group>();
     current = this;
+    detail::takePlatformSafeInsets(insets_);
     updateMetrics();
 }
 
@@ -178,11 +189,16 @@ Runtime::~Runtime() {
 void Runtime::updateMetrics() {
     int w = options_.width, h = options_.height;
     if (impl_->renderer) SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
-    metrics_ = view_ ? metricsForView(w, h, *view_) : metricsForWindow(w, h);
+    metrics_ = view_ ? metricsForView(w, h, *view_, insets_) : metricsForWindow(w, h);
 }
 
 void Runtime::setView(ContentView view) {
     view_ = view;
+    updateMetrics();
+}
+
+void Runtime::setSafeInsets(SafeInsets insets) {
+    insets_ = insets;
     updateMetrics();
 }
 

@@ -36,6 +36,13 @@ struct ContentView {
     double leftX = 0, topY = 0, width = 1190, height = 640;
 };
 
+// The strips along the window's edges, in window pixels, where a phone's notch or rounded corners may hide
+// what is drawn: the view is fitted into the rest, and only backdrops reach into them.
+struct SafeInsets {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const SafeInsets&) const = default;
+};
+
 // The part of content space shown in the window: the view, scaled uniformly and centred.
 struct ContentMetrics {
     double contentWidth = 1190, contentHeight = 640;
@@ -49,9 +56,10 @@ struct ContentMetrics {
 // The metrics of a window of the given pixel size: uniform scale to fill, overflow cropped equally. The view
 // until the game sets one.
 ContentMetrics metricsForWindow(int windowWidth, int windowHeight);
-// The metrics of showing that view in a window: the largest uniform scale at which the whole view fits,
-// centred. A window of another shape shows more of content space beside or above the view, never less of it.
-ContentMetrics metricsForView(int windowWidth, int windowHeight, ContentView view);
+// The metrics of showing that view in a window: the largest uniform scale at which the whole view fits into
+// the window less its insets, centred there. A window of another shape shows more of content space beside or
+// above the view, never less of it.
+ContentMetrics metricsForView(int windowWidth, int windowHeight, ContentView view, SafeInsets insets = {});
 
 class Runtime {
   public:
@@ -79,6 +87,10 @@ class Runtime {
     int windowHeight() const { return metrics_.windowHeight; }
     // Shows that view from the next frame on, fitted into the window however the window changes later.
     void setView(ContentView view);
+    // The window's strips that a notch or rounded corners may hide (the browser tells them; none elsewhere
+    // unless set here).
+    void setSafeInsets(SafeInsets insets);
+    SafeInsets safeInsets() const { return insets_; }
     // Gives the window another size (headless: a new surface of that size), as a player dragging its edge.
     void resizeWindow(int width, int height);
 
@@ -169,6 +181,7 @@ class Runtime {
     std::shared_ptr<Group> stage_;
     ContentMetrics metrics_;
     std::optional<ContentView> view_;
+    SafeInsets insets_;
     double now_ = 0;
     std::uint64_t frames_ = 0;
     bool quit_ = false;

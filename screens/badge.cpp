@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/forma.h"
 #include "core/globali.h"
 #include "core/metriche.h"
 #include "core/nomi_schermate.h"
@@ -39,6 +40,8 @@ class Galleria : public Schermata {
   public:
     void creaPage() override;
     void destroyAll() override;
+    // Not while a badge's pop-up is coming or open.
+    bool ricostruibile() const override { return aperto_ == 0 && scelto_ == 0 && attesa_ == 0; }
 
   private:
     void creaIcoLivello(int k);
@@ -67,6 +70,7 @@ void Galleria::creaPage() {
     schermo_ = engine::newGroup();
     sfondo_ = engine::newRect(schermo_.get(), G.middleX, G.middleY, larghezzaSfondo(), 640);
     sfondo_->setFill(G.coloreSfondo);
+    registraSfondo(sfondo_, Copertura::Stirata);
     schermo_->insert(creaTexture("badge", "obliquo", 300, 0.5));
     creaAlone(schermo_.get());
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/archivio.h"
+#include "core/forma.h"
 #include "core/globali.h"
 #include "core/metriche.h"
 #include "core/nomi_schermate.h"
@@ -43,6 +44,10 @@ class Home : public Schermata {
   public:
     void creaPage() override;
     void destroyAll() override;
+    // Not while the credits, the name entry or a store pop-up is open, nor once a button has led away.
+    bool ricostruibile() const override {
+        return !creditsAperti_ && !popUpAperto_ && !uscita_ && !popUp_.aperto();
+    }
 
   private:
     enum Tasto { Impostazioni, Play, Promo1, Promo2 };
@@ -104,6 +109,7 @@ void Home::creaSfondo() {
     auto& s = *schermo_;
     auto fondo = engine::newRect(&s, G.middleX, G.middleY, larghezzaSfondo(), 640);
     fondo->setFill(G.coloreSfondo);
+    registraSfondo(fondo, Copertura::Stirata);
     s.insert(creaTexture("pallini", "obliquo", 100, 0.5));
 
     // Copies one content width apart: as the group slides left by one width the next takes the place of the

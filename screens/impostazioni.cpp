@@ -38,6 +38,8 @@ class Impostazioni : public Schermata {
   public:
     void creaPage() override;
     void destroyAll() override;
+    // Not while a pop-up is open or a button has led away.
+    bool ricostruibile() const override { return !tastiPopUp_ && !popUpNome_.aperto() && !uscita_; }
 
   private:
     void creaColonne();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/forma.h"
 #include "core/globali.h"
 #include "core/metriche.h"
 #include "core/nomi_schermate.h"
@@ -26,6 +27,7 @@ class Livelli : public Schermata {
   public:
     void creaPage() override;
     void destroyAll() override;
+    bool ricostruibile() const override { return !partito_; }
 
   private:
     void creaIcoLivello(int i);
@@ -79,6 +81,7 @@ void Livelli::creaPage() {
     schermo_ = engine::newGroup();
     sfondo_ = engine::newRect(schermo_.get(), G.middleX, G.middleY, larghezzaSfondo(), 640);
     sfondo_->setFill(G.coloreSfondoVelmi[mondo_]);
+    registraSfondo(sfondo_, Copertura::Stirata);
     schermo_->insert(creaTexture("pallini", "obliquo", 100, 0.5));
 
     striscia_ = engine::newGroup(schermo_.get());

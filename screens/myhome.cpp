@@ -24,6 +24,7 @@ class Myhome : public Schermata {
   public:
     void creaPage() override;
     void destroyAll() override;
+    bool ricostruibile() const override { return true; }
 
   private:
     std::shared_ptr<engine::Image> aggiungi(const std::string& percorso, double x, double y);

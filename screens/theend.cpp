@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/forma.h"
 #include "core/globali.h"
 #include "core/metriche.h"
 #include "core/nomi_schermate.h"
@@ -77,6 +78,7 @@ void Theend::creaPage() {
         auto banda = engine::newRect(schermo_.get(), G.middleX, kAltezzaBanda / 2 + (w - 1) * kAltezzaBanda,
                                      larghezzaSfondo(), kAltezzaBanda);
         banda->setFill(G.coloreSfondoVelmi[w]);
+        registraSfondo(banda, Copertura::Orizzontale);
         bande_.push_back(banda);
     }
     // Each band melts into the one below it: a white fade tinted in the band's colour lies over the next
@@ -86,6 +88,7 @@ void Theend::creaPage() {
         auto sfumatura = img("image/finale/finale_sfumatura.png", G.middleX, 0);
         sfumatura->xScale = larghezzaSfondo() / sfumatura->width(); // as wide as the bands
         sfumatura->setFill(G.coloreSfondoVelmi[w]);
+        registraSfondo(sfumatura, Copertura::Orizzontale);
         sfumature_.push_back(sfumatura);
     }
     posaSfumature();

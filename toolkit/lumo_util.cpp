@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/forma.h"
 #include "core/globali.h"
 #include "core/metriche.h"
 #include "core/schermate.h"
@@ -19,9 +20,10 @@ std::shared_ptr<engine::Image> creaImg(const std::string& percorso, double x, do
 
 std::shared_ptr<engine::Image> creaAlone(engine::Group* genitore) {
     auto alone =
-        engine::newImageRect(genitore, "image/home/home_alonenero.png", G.displayWidth, G.displayHeight);
+        engine::newImageRect(genitore, "image/home/home_alonenero.png", larghezzaSfondo(), G.displayHeight);
     alone->x = G.middleX;
     alone->y = G.middleY;
+    registraSfondo(alone, Copertura::Stirata);
     return alone;
 }
 
@@ -29,11 +31,14 @@ void copriLarghezza(engine::DisplayObject& sfondo) {
     const double larghezza = sfondo.width();
     if (larghezza > 0 && larghezza < larghezzaSfondo())
         sfondo.xScale = sfondo.yScale = larghezzaSfondo() / larghezza;
+    registraSfondo(sfondo.shared_from_this(), Copertura::Uniforme);
 }
 
 void creaSfondo(engine::Group* schermo, engine::Color colore, const std::string& trama, double spaziatura,
                 double velocita) {
-    engine::newRect(schermo, G.middleX, G.middleY, larghezzaSfondo(), 640)->setFill(colore);
+    auto fondo = engine::newRect(schermo, G.middleX, G.middleY, larghezzaSfondo(), 640);
+    fondo->setFill(colore);
+    registraSfondo(fondo, Copertura::Stirata);
     schermo->insert(creaTexture(trama, "obliquo", spaziatura, velocita));
     creaAlone(schermo);
 }

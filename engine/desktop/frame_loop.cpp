@@ -2,9 +2,15 @@
 // (engine/web), driven by the page's animation frames.
 #include <SDL.h>
 
+#include "engine/detail/runtime_impl.h"
 #include "engine/runtime.h"
 
 namespace engine {
+
+// A desktop window has no notch: its insets are what the game sets.
+bool detail::takePlatformSafeInsets(SafeInsets&) {
+    return false;
+}
 
 void Runtime::run() {
     const Uint64 freq = SDL_GetPerformanceFrequency();

@@ -109,4 +109,10 @@ struct Runtime::Impl {
 
 Runtime::Impl& runtimeImpl();
 
+namespace detail {
+// The platform's insets when they changed since the last call (the browser's safe area); false when not, and
+// always false on the desktop. Each platform's frame loop has its own.
+bool takePlatformSafeInsets(SafeInsets& out);
+} // namespace detail
+
 } // namespace engine

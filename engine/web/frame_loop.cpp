@@ -63,6 +63,18 @@ void frameOnce(void* arg) {
 
 } // namespace
 
+// The page measures the safe area (`env(safe-area-inset-*)`, pre.js) whenever the viewport changes and marks
+// it new; here it becomes the canvas's pixels.
+bool detail::takePlatformSafeInsets(SafeInsets& out) {
+    if (!EM_ASM_INT({ return Module.velmiSafeArea && Module.velmiSafeArea.fresh ? 1 : 0; })) return false;
+    out.left = EM_ASM_DOUBLE({ return Module.velmiSafeArea.left * window.devicePixelRatio; });
+    out.top = EM_ASM_DOUBLE({ return Module.velmiSafeArea.top * window.devicePixelRatio; });
+    out.right = EM_ASM_DOUBLE({ return Module.velmiSafeArea.right * window.devicePixelRatio; });
+    out.bottom = EM_ASM_DOUBLE({ return Module.velmiSafeArea.bottom * window.devicePixelRatio; });
+    EM_ASM({ Module.velmiSafeArea.fresh = false; });
+    return true;
+}
+
 void Runtime::run() {
     // 0 frames a second: the browser's own animation frames.
     emscripten_set_main_loop_arg(frameOnce, this, 0, 1);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/forma.h"
 #include "core/globali.h"
 #include "core/metriche.h"
 #include "core/nomi_schermate.h"
@@ -74,6 +75,8 @@ class Mondi : public Schermata {
 
     void creaPage() override;
     void destroyAll() override;
+    // Not while a pack downloads (building again would cancel it) or the map is being left.
+    bool ricostruibile() const override { return !uscendo_ && !pacchetto_.scaricando(); }
 
   private:
     void creaMondo(int i);
@@ -133,6 +136,7 @@ void Mondi::creaPage() {
     schermo_->toBack(); // under core's pop-up, curtain and bubble layers
     fondo_ = engine::newRect(schermo_.get(), G.middleX, G.middleY, larghezzaSfondo(), 640);
     fondo_->setFill(G.coloreSfondo);
+    registraSfondo(fondo_, Copertura::Stirata);
     schermo_->insert(creaTexture("lineeazzurre", "verticale", 100, 0.5));
 
     nastro_ = engine::newGroup(schermo_.get());

@@ -56,6 +56,7 @@ class Laboratorio : public Schermata {
   public:
     void creaPage() override;
     void destroyAll() override;
+    bool ricostruibile() const override { return !popAperto_ && !uscita_; }
 
     // The screen's own counter: adds k to the magic points and redraws them. It does not save: the purchase
     // or sale that calls it saves once it is complete.

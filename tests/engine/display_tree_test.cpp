@@ -175,20 +175,28 @@ TEST(ContentMetrics, FillTheWindowAndCropEquallyOnBothSides) {
     }
 }
 
-// A view that the window's shape does not match shows whole, centred, with content space beside or above it.
+// A view that the window's shape does not match shows whole, centred, with content space beside or above it;
+// a notch's insets leave it whole in the rest of the window.
 TEST(ContentMetrics, AViewFitsWholeIntoAWindowOfAnyShape) {
     struct Case {
         int w, h;
         engine::ContentView view;
         double scale, originX, originY;
+        engine::SafeInsets insets = {};
     };
     const Case cases[] = {
         {1280, 720, {26.1111, 0, 1137.7778, 640}, 1.125, 26.1111, 0},     // the same shape: no bands
         {2560, 1080, {26.1111, 0, 1137.7778, 640}, 1.6875, -163.5185, 0}, // wider: room at the sides
         {1024, 1024, {0, 0, 1190, 640}, 1024 / 1190.0, 0, -275},          // taller: room above and below
+        // A 20:9 phone with a notch's strip on either side: the view is the safe part's shape, and the room
+        // beside it is the strips'.
+        {2400, 1080, {-37.8889, 0, 1265.7778, 640}, 1.6875, -116.1111, 0, {132, 0, 132, 0}},
+        {2400, 1080, {-77, 0, 1344, 640}, 1.6875, -155.2222, 0, {132, 0, 0, 0}}, // one side only
+        // Insets that would leave nothing are a broken report, taken for none.
+        {1280, 720, {26.1111, 0, 1137.7778, 640}, 1.125, 26.1111, 0, {1000, 0, 1000, 0}},
     };
     for (const auto& c : cases) {
-        const auto m = engine::metricsForView(c.w, c.h, c.view);
+        const auto m = engine::metricsForView(c.w, c.h, c.view, c.insets);
         EXPECT_NEAR(m.scale, c.scale, 1e-4) << c.w << "x" << c.h;
         EXPECT_NEAR(m.originX, c.originX, 1e-3) << c.w << "x" << c.h;
         EXPECT_NEAR(m.originY, c.originY, 1e-3) << c.w << "x" << c.h;

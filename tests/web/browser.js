@@ -7,10 +7,10 @@ const os = require('os');
 const path = require('path');
 
 class Browser {
-  // Starts Chromium with a fresh profile; rejects if it does not answer within `startMs`.
-  // `autoplay` is Chromium's autoplay policy: by default sound plays without a tap; phones wait for one
-  // ('document-user-activation-required').
-  static async launch({ width = 1190, height = 640, startMs = 30000, log = () => {},
+  // Starts Chromium with a fresh profile; rejects if it does not answer within `startMs`. `scale` is the
+  // device pixels a CSS pixel, `mobile` a phone's viewport with touch. `autoplay` is Chromium's autoplay
+  // policy: by default sound plays without a tap; phones wait for one ('document-user-activation-required').
+  static async launch({ width = 1190, height = 640, scale = 1, mobile = false, startMs = 30000, log = () => {},
                         autoplay = 'no-user-gesture-required' } = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'velmi-chromium-'));
     const args = [
@@ -33,7 +33,8 @@ class Browser {
       b.session = sessionId;
       await b.send('Page.enable');
       await b.send('Runtime.enable');
-      await b.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+      await b.viewport(width, height, scale, mobile);
+      if (mobile) await b.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
     } finally {
       clearTimeout(timer);
     }
@@ -123,6 +124,11 @@ class Browser {
       width, height, deviceScaleFactor: 2, mobile: true,
       screenOrientation: width > height ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 },
     });
+  }
+
+  // The page's viewport in CSS pixels and its device pixels a CSS pixel: a window resized, a phone turned.
+  async viewport(width, height, scale = 1, mobile = false) {
+    await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile });
   }
 
   async goto(url) {

@@ -149,6 +149,48 @@ Module.velmiVideo = {
   }
 })();
 
+// The canvas's shape and pixels. SDL gives the canvas's drawing buffer its CSS size times devicePixelRatio on
+// each window resize, so the game draws in the screen's own pixels; a change of the canvas's box that is no
+// window resize (the address bar sliding away) or of the ratio alone (the window moved to another screen)
+// is passed on as one. The safe area (a notch, rounded corners) is measured at each change for the engine,
+// which keeps the game's buttons out of it: in landscape these lie on the short sides.
+(function () {
+  var probe = null;
+  var measure = function () {
+    if (!probe) {
+      probe = document.createElement('div');
+      probe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
+        'padding:0 env(safe-area-inset-right,0px) 0 env(safe-area-inset-left,0px)';
+      document.body.appendChild(probe);
+    }
+    var c = getComputedStyle(probe);
+    Module.velmiSafeArea = { left: parseFloat(c.paddingLeft) || 0, right: parseFloat(c.paddingRight) || 0,
+                             top: 0, bottom: 0, fresh: true };
+  };
+  var resized = function () { window.dispatchEvent(new Event('resize')); };
+  var followRatio = function () {
+    var q = window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
+    q.addEventListener('change', function changed() {
+      q.removeEventListener('change', changed);
+      resized();
+      followRatio();
+    });
+  };
+  window.addEventListener('resize', measure);
+  // Turned half round, a phone keeps its size but moves its notch to the other side.
+  window.addEventListener('orientationchange', measure);
+  measure();
+  followRatio();
+  if (typeof ResizeObserver !== 'undefined') {
+    var seen = null;
+    new ResizeObserver(function (entries) {
+      var box = entries[0].contentRect, now = box.width + 'x' + box.height;
+      if (seen !== null && now !== seen) resized();
+      seen = now;
+    }).observe(Module.canvas);
+  }
+})();
+
 // The on-screen keyboard: an input element out of sight that holds the focused field's text. Its keys stay
 // its own, so the game does not also read them as key presses.
 Module.velmiKeyboard = {
