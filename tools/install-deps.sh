@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev libarchive-dev libcpp-httplib-dev libmicrohttpd-dev nginx
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libcairo2-dev libjpeg-dev ffmpeg fonts-ebgaramond fonts-dejavu-core fonts-linuxlibertine
+  libcairo2-dev libjpeg-dev pngquant ffmpeg fonts-ebgaramond fonts-dejavu-core fonts-linuxlibertine
   xvfb xauth libsfml-dev
   dpkg-dev desktop-file-utils appstream
 )

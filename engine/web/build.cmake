@@ -48,8 +48,10 @@ endforeach()
 file(STRINGS ${engine_dir}/web/first_assets.txt first_rules REGEX "^[^#]")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${engine_dir}/web/first_assets.txt)
 file(GLOB_RECURSE web_assets RELATIVE ${VELMI_WEB_ASSETS} CONFIGURE_DEPENDS ${VELMI_WEB_ASSETS}/*)
-# The icons are the page's (the manifest's), not the game's.
-list(FILTER web_assets EXCLUDE REGEX "^(icons|web)/")
+# Left out, as the game never opens them: icons/ and web/ (the desktop menus' icons and the page's own, the
+# manifest's and the favicon), and the bold cut with its fallback, as the engine draws all text in the
+# regular one (engine/text.cpp): some 0.5 MB the title screen would wait for.
+list(FILTER web_assets EXCLUDE REGEX "^(icons|web)/|^fonts/(EBGaramond12-Bold|LinLibertine)")
 list(SORT web_assets)
 set(first_package)
 set(late_package)
@@ -96,8 +98,16 @@ add_custom_command(
 add_custom_target(velmi_late_package DEPENDS ${site_dir}/index.late.data ${late_list})
 add_dependencies(velmi velmi_late_package)
 
-# The page: index.html, index.js, index.wasm, index.data and index.late.data, one static folder.
+# The page: index.html, index.js, index.wasm, index.data, index.late.data and favicon.png, one static folder.
 set(page_dir ${engine_dir}/web/page)
+set(favicon ${VELMI_WEB_ASSETS}/icons/hicolor/64x64/apps/it.brinelle.velmi.png)
+add_custom_command(
+  OUTPUT ${site_dir}/favicon.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${favicon} ${site_dir}/favicon.png
+  DEPENDS ${favicon}
+  VERBATIM)
+add_custom_target(velmi_favicon DEPENDS ${site_dir}/favicon.png)
+add_dependencies(velmi velmi_favicon)
 # SDL built outside emscripten needs these of emscripten's own JavaScript; a file keeps their "$" from the shell.
 file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 set_target_properties(velmi PROPERTIES OUTPUT_NAME index SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${site_dir})

@@ -61,10 +61,19 @@ class PrimoPacchetto : public ::testing::TestWithParam<std::string> {
         o.assets = cartella.string();
         return o;
     }
-    // Every effect played since the last look has its file in the package.
-    void suoniPresenti(GameHarness& g) {
-        for (int n : suoni(g.state()))
+    // The state now, once every effect played since the last look has been found in the package: each
+    // step looks at them before anything else reads the event log.
+    nlohmann::json statoConSuoni(GameHarness& g) {
+        nlohmann::json stato = g.state();
+        for (int n : suoni(stato))
             EXPECT_TRUE(primi.count(fileEffetto(n))) << "effect " << n << ": " << fileEffetto(n);
+        return stato;
+    }
+    void vaiConSuoni(GameHarness& g, const std::string& immagine, const std::string& schermata) {
+        ASSERT_TRUE(g.tapImage(immagine)) << immagine;
+        g.advance(kCambio);
+        ASSERT_EQ(statoConSuoni(g)["screen"], schermata);
+        g.advance(600); // the curtain lifts
     }
 
     fs::path cartella;
@@ -74,12 +83,17 @@ class PrimoPacchetto : public ::testing::TestWithParam<std::string> {
 // A new player: the opening, the name entry, the settings, back to the profile's own screen.
 TEST_P(PrimoPacchetto, HoldsTheTitleTheFirstProfileTheSettingsAndTheStoryHub) {
     GameHarness g(opzioniPacchetto());
-    creaPrimoProfiloDaHome(g, "Ada");
-    g.advance(kCambio);
-    vaiA(g, kImpostazioniHome, "impostazioni");
-    suoniPresenti(g);
-    vaiA(g, "image/navigazione/navigazione_indietro.png", "myhome");
-    suoniPresenti(g);
+    g.advance(kFineApertura);
+    ASSERT_EQ(statoConSuoni(g)["screen"], "home");
+    ASSERT_TRUE(g.tapImage(kPlay));
+    ASSERT_TRUE(textFieldAperto(g));
+    g.type("Ada");
+    ASSERT_TRUE(g.tapImage(kConferma));
+    g.advance(150 + kCambio);
+    statoConSuoni(g);
+    vaiConSuoni(g, kImpostazioniHome, "impostazioni");
+    vaiConSuoni(g, "image/navigazione/navigazione_indietro.png", "myhome");
+    statoConSuoni(g);
     EXPECT_EQ(g.contractErrors(), 0);
 }
 

@@ -1,16 +1,20 @@
 // A static server for the page's folder on 127.0.0.1 that can hold a file back until told, or send every
 // file at a set speed: the browser tests use it to show the title screen before the second package of
-// assets has arrived, and to measure a start on a slow link.
+// assets has arrived, and to measure a start on a slow link. Like the usual static hosts it sends the page
+// and its code gzipped to a browser that takes it; the packages of assets, already compressed pictures and
+// sounds, go as they are.
 'use strict';
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const zlib = require('zlib');
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png',
   '.webmanifest': 'application/manifest+json',
 };
+const compressed = new Set(['.html', '.js', '.wasm', '.json']);
 
 // Resolves with { address, holdBack(name), failNext(name), replace(name, bytes), close() }. `bytesPerSecond`
 // (0: as fast as it goes) paces every answer; `prefix` is the path the folder is served under ('/sub/path/'),
@@ -22,6 +26,19 @@ function serveSite(root, { bytesPerSecond = 0, prefix = '/', port = 0 } = {}) {
   const held = new Map(); // name -> list of answers waiting
   const failing = new Set();
   const replaced = new Map();
+  const gzipped = new Map(); // file -> { mtimeMs, body }
+  const gzipOf = (file) => {
+    const { mtimeMs } = fs.statSync(file);
+    const known = gzipped.get(file);
+    if (known && known.mtimeMs === mtimeMs) return known.body;
+    const body = zlib.gzipSync(fs.readFileSync(file), { level: 9 });
+    gzipped.set(file, { mtimeMs, body });
+    return body;
+  };
+  // Compressed before the first request, as a host that keeps them ready, so no answer waits for it.
+  for (const name of fs.readdirSync(root))
+    if (compressed.has(path.extname(name)) && fs.statSync(path.join(root, name)).isFile())
+      gzipOf(path.join(path.resolve(root), name));
   const server = http.createServer((req, res) => {
     const wanted = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const name = wanted.startsWith(prefix) ? wanted.substring(prefix.length).replace(/^\/+/, '') : '';
@@ -33,9 +50,12 @@ function serveSite(root, { bytesPerSecond = 0, prefix = '/', port = 0 } = {}) {
     }
     const send = () => {
       if (failing.delete(name)) return res.writeHead(503).end();
-      const body = replaced.get(name) || fs.readFileSync(file);
+      const stand = replaced.get(name);
+      const gzip = !stand && compressed.has(path.extname(file)) && /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+      const body = stand || (gzip ? gzipOf(file) : fs.readFileSync(file));
       res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                           'Content-Length': body.length, 'Cache-Control': 'no-cache' });
+                           'Content-Length': body.length, 'Cache-Control': 'no-cache',
+                           ...(gzip ? { 'Content-Encoding': 'gzip', Vary: 'Accept-Encoding' } : {}) });
       if (!bytesPerSecond) return res.end(body);
       const step = 16384;
       let at = 0;

@@ -3,14 +3,17 @@
 //   velmi-art --manifest tools/art/manifest.tsv --labels tools/art/labels.tsv --texts toolkit --font
 //   EBGaramond12-Regular.otf
 //             --out build/assets --sheets build/contact-sheets [--jobs N] [--only PREFIX] [--overrides DIR]
+//             [--pngquant PATH]
 //
 // --overrides names a folder of finished pictures laid out like the assets (image/home/home_logo.png, ...):
 // each one found there is copied in place of the drawn picture, after checking that it decodes at the
-// manifest's size.
+// manifest's size. --pngquant names the program that gives drawn PNGs a palette (palette.h); without it they
+// stay in true colour.
 
 #include "tools/art/draw.h"
 #include "tools/art/jpeg.h"
 #include "tools/art/manifest.h"
+#include "tools/art/palette.h"
 #include "tools/art/recipes.h"
 
 #include <algorithm>
@@ -29,7 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Options {
-    std::string manifest, labels, texts, font, out, sheets, only, overrides;
+    std::string manifest, labels, texts, font, out, sheets, only, overrides, pngquant;
     unsigned jobs = std::max(2u, std::thread::hardware_concurrency());
 };
 
@@ -117,12 +120,18 @@ Drawn drawOne(const art::Entry& e, const art::Labels& labels, const Options& opt
         fs::create_directories(file.parent_path());
         fs::path partial = file;
         partial += ".part";
-        bool ok = endsWith(e.path, ".jpg")
-                      ? art::writeJpeg(surface, partial.string(), 88)
-                      : cairo_surface_write_to_png(surface, partial.c_str()) == CAIRO_STATUS_SUCCESS;
+        bool jpeg = endsWith(e.path, ".jpg");
+        bool ok = jpeg ? art::writeJpeg(surface, partial.string(), 88)
+                       : cairo_surface_write_to_png(surface, partial.c_str()) == CAIRO_STATUS_SUCCESS;
         std::error_code ec;
-        if (ok) fs::rename(partial, file, ec);
-        if (!ok || ec) result.error = "cannot write " + file.string();
+        if (ok && !jpeg && !opt.pngquant.empty() &&
+            art::reducePalette(opt.pngquant, partial.string()) == art::Palette::Failed) {
+            result.error = "pngquant failed on it";
+            fs::remove(partial, ec);
+        } else {
+            if (ok) fs::rename(partial, file, ec);
+            if (!ok || ec) result.error = "cannot write " + file.string();
+        }
         result.thumb = thumbnail(surface, e.width, e.height, 180, 130);
     }
     cairo_surface_destroy(surface);
@@ -189,7 +198,7 @@ void writeSheet(const std::string& name, const std::vector<std::pair<std::string
 int usage() {
     std::cerr << "usage: velmi-art --manifest FILE --labels FILE [--texts DIR] --font FILE --out DIR "
                  "[--sheets DIR] [--jobs N]"
-                 " [--only PATH-PREFIX] [--overrides DIR]\n";
+                 " [--only PATH-PREFIX] [--overrides DIR] [--pngquant PATH]\n";
     return 2;
 }
 
@@ -217,6 +226,8 @@ int main(int argc, char** argv) {
             opt.only = v;
         else if (a == "--overrides")
             opt.overrides = v;
+        else if (a == "--pngquant")
+            opt.pngquant = v;
         else if (a == "--jobs")
             opt.jobs = std::max(1, std::stoi(v));
         else

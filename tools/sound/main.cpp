@@ -64,9 +64,12 @@ int main(int argc, char** argv) {
                         },
                         96});
     }
+    // 96 kbit/s keeps the loops' stereo and every sample up to 15 kHz (past it the tunes lie 40 dB under
+    // their level, and phone speakers give out), at the same 44.1 kHz, so the seam is the same sample as
+    // ever: three fifths of the 160 kbit/s they had.
     for (const auto& track : musicRecipes())
         jobs.push_back(
-            {track.file, [&track](const fs::path& wav) { return writeWav(wav, track.render()); }, 160});
+            {track.file, [&track](const fs::path& wav) { return writeWav(wav, track.render()); }, 96});
 
     // Rendering is independent per sound: spread it over the cores, then encode in parallel too.
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
