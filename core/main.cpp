@@ -84,8 +84,9 @@ bool gestisciTasto(engine::Key tasto, engine::KeyPhase) {
 }
 
 void gestisciSistema(engine::SystemEvent evento) {
-    if (evento == engine::SystemEvent::Suspend && schermataAttuale() == "gioco" && sospensioneGioco)
-        sospensioneGioco();
+    // A level pauses when the app goes to the background and when its window loses the keyboard to another.
+    const bool via = evento == engine::SystemEvent::Suspend || evento == engine::SystemEvent::FocusLost;
+    if (via && schermataAttuale() == "gioco" && sospensioneGioco) sospensioneGioco();
 }
 
 } // namespace

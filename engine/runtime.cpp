@@ -14,6 +14,7 @@
 #include "engine/detail/text_fields.h"
 #include "engine/detail/textures.h"
 #include "engine/detail/tree.h"
+#include "engine/detail/window.h"
 #include "engine/events.h"
 
 namespace engine {
@@ -103,6 +104,11 @@ Runtime::Runtime(Options o) : options_(std::move(o)), impl_(std::make_unique<Imp
     if (!options_.headless) im.sdlSystems |= SDL_INIT_VIDEO | SDL_INIT_SENSOR;
     if (SDL_InitSubSystem(im.sdlSystems) != 0)
         throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
+    if (!options_.headless)
+        if (auto why = detail::noDisplay()) {
+            SDL_QuitSubSystem(im.sdlSystems);
+            throw std::runtime_error("cannot open a window: " + *why + "; --headless runs without one");
+        }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     // Scaled images and text are filtered, not blocky.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -112,8 +118,7 @@ Runtime::Runtime(Options o) : options_(std::move(o)), impl_(std::make_unique<Imp
             SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (im.surface) im.renderer = SDL_CreateSoftwareRenderer(im.surface);
     } else {
-        im.window = SDL_CreateWindow("the World of Velmi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     options_.width, options_.height, SDL_WINDOW_RESIZABLE);
+        im.window = detail::openWindow(options_);
         if (im.window) {
             im.renderer =
                 SDL_CreateRenderer(im.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -167,7 +172,10 @@ Runtime::~Runtime() {
     if (im.accelerometer) SDL_SensorClose(im.accelerometer);
     SDL_DestroyRenderer(im.renderer);
     if (im.surface) SDL_FreeSurface(im.surface);
-    if (im.window) SDL_DestroyWindow(im.window);
+    if (im.window) {
+        detail::rememberWindow(im.window);
+        SDL_DestroyWindow(im.window);
+    }
     IMG_Quit();
     SDL_QuitSubSystem(im.sdlSystems);
     current = nullptr;
