@@ -25,6 +25,9 @@ struct Options {
     double runMs = 0;
     std::string analyticsEndpoint;
     bool verbose = false; // analytics events on the console too
+    // Headless, the network keeps step with the simulated clock (engine/http.h). A test that holds a
+    // server's answer to look at the game meanwhile lets it run in real time beside the clock instead.
+    bool networkInRealTime = false;
 };
 
 struct ParsedOptions {

@@ -71,9 +71,11 @@ void passoFrame(StatoMinigame& s) {
     cesto.y = kYCesto;
     cesto.rotation = 0;
 
-    // 2. The tilt sets its speed. The physics step comes after this frame's clamp, so a speed that would
-    // carry the basket past an edge is cut to reach the edge exactly: the basket never shows beyond it.
-    double vx = -s.tilt * kFattoreTilt * G.orientation;
+    // 2. The tilt sets its speed. The engine's reading already follows the screen, whichever way round the
+    // device is held, so it is not turned again by the orientation. The physics step comes after this
+    // frame's clamp, so a speed that would carry the basket past an edge is cut to reach the edge exactly:
+    // the basket never shows beyond it.
+    double vx = -s.tilt * kFattoreTilt;
     const double passo = engine::PhysicsWorld::stepSeconds;
     vx = std::clamp(vx, (minimo - cesto.x) / passo, (massimo - cesto.x) / passo);
     setVelocity(s, vx);
@@ -93,7 +95,7 @@ void passoFrame(StatoMinigame& s) {
 
     // 4. Dirt kept too long blows up the whole field; the score stays.
     if (scoppio) {
-        playAudio(10);
+        playAudio(Suono::OggettoUsato);
         const auto tutti = std::move(s.oggetti);
         s.oggetti.clear();
         for (const OggettoPtr& o : tutti) {
@@ -118,12 +120,11 @@ void seguiCesto(StatoMinigame& s) {
 
 void avviaFrame(StatoMinigame& s) {
     if (s.ascoltoFrame != 0 || !engine::hasRuntime()) return;
-    s.ascoltoFrame = engine::runtime().addFrameListener([&s](double) { passoFrame(s); });
+    s.ascoltoFrame = s.ambito.frame([&s](double) { passoFrame(s); });
 }
 
 void fermaFrame(StatoMinigame& s) {
-    if (s.ascoltoFrame != 0 && engine::hasRuntime()) engine::runtime().removeFrameListener(s.ascoltoFrame);
-    s.ascoltoFrame = 0;
+    s.ambito.ferma(s.ascoltoFrame);
 }
 
 void rimuoviOggetto(StatoMinigame& s, OggettoPtr o) {
