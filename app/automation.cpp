@@ -201,8 +201,10 @@ CommandResult runCommand(engine::Runtime& rt, const std::string& rawLine) {
             systemEvent(rt, engine::SystemEvent::Suspend);
         else if (wantArgs(1) && args[0] == "resume")
             systemEvent(rt, engine::SystemEvent::Resume);
+        else if (wantArgs(1) && args[0] == "focuslost")
+            systemEvent(rt, engine::SystemEvent::FocusLost);
         else
-            return {fail("system wants suspend|resume")};
+            return {fail("system wants suspend|resume|focuslost")};
         return {ok(rt)};
     }
     if (verb == "tilt") {

@@ -2,6 +2,8 @@
 // on standard input, or a screenshot after some game time.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,8 +12,30 @@
 #include "app/game.h"
 #include "engine/external_commands.h"
 
+namespace {
+
+// The player's settings file, read whole (it is a few lines): its options come before the command line's.
+std::vector<std::string> settingsOfThePlayer() {
+    const std::filesystem::path file = engine::playerSettingsFile();
+    std::error_code error;
+    if (file.empty() || !std::filesystem::is_regular_file(file, error) ||
+        std::filesystem::file_size(file, error) > 64 * 1024)
+        return {};
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> skipped;
+    auto args = engine::playerSettings(text, skipped);
+    for (const auto& line : skipped)
+        std::fprintf(stderr, "velmi: %s: skipped \"%s\" (settings: content-server, lang)\n", file.c_str(),
+                     line.c_str());
+    return args;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = settingsOfThePlayer();
+    args.insert(args.end(), argv + 1, argv + argc);
     const engine::ParsedOptions parsed = engine::parseOptions(args);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "velmi: %s\n", parsed.error.c_str());
@@ -25,7 +49,8 @@ int main(int argc, char** argv) {
         std::puts("velmi " VELMI_VERSION);
         return 0;
     }
-    const engine::Options& o = parsed.options;
+    engine::Options o = parsed.options;
+    o.rememberWindow = true;
     try {
         velmi::app::Game game(o);
         engine::Runtime& rt = game.runtime();
@@ -54,7 +79,8 @@ int main(int argc, char** argv) {
             std::string line;
             while (std::getline(std::cin, line)) {
                 const auto result = velmi::app::runCommand(rt, line);
-                std::cout << result.answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+                std::cout << result.answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                          << std::endl;
                 if (result.quit) break;
             }
             return 0;

@@ -56,9 +56,13 @@ bool gestisciTasto(engine::Key tasto, engine::KeyPhase) {
 constexpr double kRiprovaSalvataggiMs = 30000;
 
 void gestisciSistema(engine::SystemEvent evento) {
-    if (evento != engine::SystemEvent::Suspend) return;
-    // A suspended game may be ended without another word: what is pending goes now.
-    riprovaSalvataggi();
+    if (evento == engine::SystemEvent::Suspend) {
+        // A suspended game may be ended without another word: what is pending goes now.
+        riprovaSalvataggi();
+    } else if (evento != engine::SystemEvent::FocusLost) {
+        return;
+    }
+    // A level pauses when the app goes to the background and when its window loses the keyboard to another.
     if (schermataAttuale() == schermate::kGioco && sospensioneGioco) sospensioneGioco();
 }
 

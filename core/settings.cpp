@@ -39,7 +39,7 @@ std::string chiaveAnalytics(const std::string& piattaforma) {
 
 std::string indirizzoServer() {
     const std::string& dato = engine::options().contentServer;
-    std::string indirizzo = dato.empty() ? kServerPredefinito : dato;
+    std::string indirizzo = dato.empty() ? VELMI_CONTENT_SERVER : dato;
     while (!indirizzo.empty() && indirizzo.back() == '/')
         indirizzo.pop_back();
     return indirizzo;

@@ -9,9 +9,10 @@ namespace velmi {
 bool piattaformaAndroidWindows(const std::string& piattaforma);
 std::string chiaveAnalytics(const std::string& piattaforma);
 
-// The content server's address: --content-server when given, else the local server.
+// The content server's address: --content-server (or the player's settings file, app/), else the one the
+// build was given (-DVELMI_CONTENT_SERVER=URL), else none: nothing is downloaded, and the story videos are
+// the ones that came with the game.
 std::string indirizzoServer();
-inline constexpr const char* kServerPredefinito = "http://127.0.0.1:8765";
 // The page the world map asks for to learn whether the server answers.
 inline constexpr const char* kPaginaTestOnline = "/velmi_brinelle/online.html";
 // The video pack of world w (1..6).

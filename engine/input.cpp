@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/detail/runtime_impl.h"
+#include "engine/detail/window.h"
 #include "engine/runtime.h"
 
 namespace engine {
@@ -206,10 +207,7 @@ void Runtime::pollWindowEvents() {
                 im.rightHeld = down;
                 break;
             case SDLK_F11:
-                if (down && !ev.key.repeat) {
-                    const bool full = SDL_GetWindowFlags(im.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                    SDL_SetWindowFullscreen(im.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                }
+                if (down && !ev.key.repeat) detail::toggleFullScreen(im.window);
                 break;
             case SDLK_BACKSPACE:
                 if (down)
@@ -217,8 +215,12 @@ void Runtime::pollWindowEvents() {
                 break;
             case SDLK_RETURN:
             case SDLK_KP_ENTER:
-                if (down && !ev.key.repeat)
-                    if (TextField* f = focusedTextField()) f->submit();
+                if (!down || ev.key.repeat) break;
+                // Alt+Enter is full screen, as F11 is; Enter alone submits the field being typed in.
+                if (ev.key.keysym.mod & KMOD_ALT)
+                    detail::toggleFullScreen(im.window);
+                else if (TextField* f = focusedTextField())
+                    f->submit();
                 break;
             default:
                 break;
@@ -230,7 +232,10 @@ void Runtime::pollWindowEvents() {
             break;
         case SDL_WINDOWEVENT:
             im.shownValid = false; // the window may have lost its picture: the next frame draws it anew
-            if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED && !im.suspended) {
+            detail::followWindow(im.window, ev.window);
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                im.systemListeners.call(SystemEvent::FocusLost);
+            } else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED && !im.suspended) {
                 im.suspended = true;
                 im.systemListeners.call(SystemEvent::Suspend);
             } else if ((ev.window.event == SDL_WINDOWEVENT_RESTORED ||

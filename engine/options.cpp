@@ -1,5 +1,6 @@
 #include "engine/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -44,6 +45,11 @@ bool parseMs(const std::string& s, double& out) {
 
 std::string optionsHelp() {
     return "Usage: velmi [options]\n"
+           "The World of Velmi, a chain-matching puzzle: link touching pieces of one shape into chains "
+           "across\n"
+           "seven underwater worlds. Escape is back, F11 or Alt+Enter full screen.\n"
+           "\n"
+           "Options:\n"
            "  --headless              run without a window; time is simulated, 1000/60 ms a frame\n"
            "  --control               read one command a line on standard input, answer each with one JSON "
            "line\n"
@@ -59,11 +65,22 @@ std::string optionsHelp() {
            "  --analytics-endpoint URL  where analytics events are sent\n"
            "  --screenshot FILE       write a PNG after --run-ms of game time, then exit\n"
            "  --run-ms MS             game time before the screenshot (default 0)\n"
+           "  --verbose               also write the analytics events on standard error\n"
            "  --version               the version of the game\n"
            "  --help                  this text\n"
-           "Commands with --control: advance MS, touch began|moved|ended|cancelled X Y, tap X Y, key back,\n"
-           "  system suspend|resume, tilt G, orientation landscapeRight|landscapeLeft, type TEXT, submit,\n"
-           "  state, screenshot FILE, quit\n";
+           "\n"
+           "Commands with --control:\n"
+           "  advance MS, touch began|moved|ended|cancelled X Y, tap X Y, key back, system\n"
+           "  suspend|resume|focuslost, tilt G, orientation landscapeRight|landscapeLeft, type TEXT, "
+           "submit,\n"
+           "  state, screenshot FILE, quit\n"
+           "\n"
+           "Files:\n"
+           "  ~/.local/share/velmi/   saves, downloaded videos, analytics.log and window.txt (the window's\n"
+           "                          size, place and full screen), unless --documents names another folder\n"
+           "  ~/.config/velmi/velmi.conf\n"
+           "                          settings for every start, one \"name = value\" a line: content-server\n"
+           "                          (the video packs' host), lang\n";
 }
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
@@ -102,12 +119,16 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--control") {
             if (!noValue()) return r;
             o.control = true;
+        } else if (flag == "--verbose") {
+            if (!noValue()) return r;
+            o.verbose = true;
         } else if (flag == "--size") {
             if (!takeValue()) return r;
             if (!parseSize(value, o.width, o.height)) {
                 r.error = "--size wants WxH in pixels, e.g. 1280x720, not \"" + value + "\"";
                 return r;
             }
+            o.sizeGiven = true;
         } else if (flag == "--seed") {
             if (!takeValue()) return r;
             std::uint64_t seed = 0;
@@ -145,6 +166,42 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         }
     }
     return r;
+}
+
+std::filesystem::path playerSettingsFile() {
+    namespace fs = std::filesystem;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/') return fs::path(config) / "velmi" / "velmi.conf";
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return fs::path(home) / ".config" / "velmi" / "velmi.conf";
+    return {};
+}
+
+std::vector<std::string> playerSettings(const std::string& text, std::vector<std::string>& skipped) {
+    static const char* const allowed[] = {"content-server", "lang"};
+    auto trim = [](std::string s) {
+        const auto a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+        return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+    };
+    std::vector<std::string> args;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = trim(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line[0] == '#') continue;
+        const auto eq = line.find('=');
+        const std::string name = eq == std::string::npos ? line : trim(line.substr(0, eq));
+        const std::string value = eq == std::string::npos ? std::string() : trim(line.substr(eq + 1));
+        const bool known = std::find(std::begin(allowed), std::end(allowed), name) != std::end(allowed);
+        if (!known || value.empty()) {
+            skipped.push_back(line);
+            continue;
+        }
+        args.push_back("--" + name + "=" + value);
+    }
+    return args;
 }
 
 const Options& options() {

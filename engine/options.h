@@ -1,6 +1,7 @@
 #pragma once
 // The command-line options of the executable, reachable by every engine service.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@ struct Options {
     bool headless = false;
     bool control = false; // automation commands on standard input
     int width = 1280, height = 720;
+    bool sizeGiven = false;      // --size was given: it wins over the window's remembered size
+    bool rememberWindow = false; // the executable's window opens as the last run left it (tests' do not)
     std::optional<std::uint64_t> seed;
     std::string documents; // empty: the per-user folder
     std::string assets;    // empty: "assets" beside the executable, or ../share/<program name> from it
@@ -21,6 +24,7 @@ struct Options {
     std::string screenshot;    // write this PNG after runMs of game time, then exit
     double runMs = 0;
     std::string analyticsEndpoint;
+    bool verbose = false; // analytics events on the console too
     // Headless, the network keeps step with the simulated clock (engine/http.h). A test that holds a
     // server's answer to look at the game meanwhile lets it run in real time beside the clock instead.
     bool networkInRealTime = false;
@@ -34,6 +38,13 @@ struct ParsedOptions {
 };
 ParsedOptions parseOptions(const std::vector<std::string>& args); // without the program name
 std::string optionsHelp();
+
+// The player's settings file, $XDG_CONFIG_HOME/velmi/velmi.conf (~/.config/velmi/velmi.conf): one
+// "name = value" a line for the options a player may want on every start ("content-server = URL",
+// "lang = it"), "#" starting a comment. Its lines become options placed before the command line's, which
+// thus wins. A line that is not such a setting is skipped, and named in `skipped`.
+std::filesystem::path playerSettingsFile();
+std::vector<std::string> playerSettings(const std::string& text, std::vector<std::string>& skipped);
 
 // The options of the running game (defaults before any are set).
 const Options& options();

@@ -15,6 +15,7 @@
 #include "engine/detail/textures.h"
 #include "engine/detail/tree.h"
 #include "engine/device.h"
+#include "engine/detail/window.h"
 #include "engine/events.h"
 
 namespace engine {
@@ -112,6 +113,11 @@ Runtime::Runtime(Options o) : options_(std::move(o)), impl_(std::make_unique<Imp
     if (!options_.headless) im.sdlSystems |= SDL_INIT_VIDEO | SDL_INIT_SENSOR;
     if (SDL_InitSubSystem(im.sdlSystems) != 0)
         throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
+    if (!options_.headless)
+        if (auto why = detail::noDisplay()) {
+            SDL_QuitSubSystem(im.sdlSystems);
+            throw std::runtime_error("cannot open a window: " + *why + "; --headless runs without one");
+        }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     // Scaled images and text are filtered, not blocky.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -121,11 +127,7 @@ Runtime::Runtime(Options o) : options_(std::move(o)), impl_(std::make_unique<Imp
             SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (im.surface) im.renderer = SDL_CreateSoftwareRenderer(im.surface);
     } else {
-        // Drawn in the screen's own pixels: a scaled desktop or a phone's browser gives the renderer more
-        // pixels than the window's size in points, and the metrics follow the renderer's.
-        im.window = SDL_CreateWindow("the World of Velmi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     options_.width, options_.height,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        im.window = detail::openWindow(options_);
         if (im.window) {
             im.renderer =
                 SDL_CreateRenderer(im.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -180,7 +182,10 @@ Runtime::~Runtime() {
     if (im.accelerometer) SDL_SensorClose(im.accelerometer);
     SDL_DestroyRenderer(im.renderer);
     if (im.surface) SDL_FreeSurface(im.surface);
-    if (im.window) SDL_DestroyWindow(im.window);
+    if (im.window) {
+        detail::rememberWindow(im.window);
+        SDL_DestroyWindow(im.window);
+    }
     IMG_Quit();
     SDL_QuitSubSystem(im.sdlSystems);
     current = nullptr;

@@ -22,7 +22,10 @@ using ListenerId = std::uint64_t;
 
 enum class Key { Back, VolumeUp, VolumeDown };
 enum class KeyPhase { Down, Up };
-enum class SystemEvent { Suspend, Resume };
+// Suspend and Resume: the app goes to the background and comes back (on a desktop, the window is minimised
+// and restored). FocusLost: the window is still on show but another window has the keyboard; a game pauses
+// what the player would miss, and nothing else stops.
+enum class SystemEvent { Suspend, Resume, FocusLost };
 enum class Orientation { LandscapeRight, LandscapeLeft };
 enum class Phase { Physics, Network };
 

@@ -164,8 +164,9 @@ class Playback {
 
   private:
     void listenForSystem() {
-        system_ =
-            runtime().addSystemListener([this](SystemEvent e) { setPaused(e == SystemEvent::Suspend); });
+        system_ = runtime().addSystemListener([this](SystemEvent e) {
+            if (e != SystemEvent::FocusLost) setPaused(e == SystemEvent::Suspend);
+        });
     }
 
     void setPaused(bool paused) {

@@ -52,6 +52,7 @@ bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
     p->onEnd = std::move(onEnd);
     Runtime& rt = runtime();
     p->system = rt.addSystemListener([token = p->token](SystemEvent e) {
+        if (e == SystemEvent::FocusLost) return;
         EM_ASM({ Module.velmiVideo.pause($0, $1); }, token, e == SystemEvent::Suspend ? 1 : 0);
     });
     p->shutdown = rt.addShutdownHook([] {

@@ -7,9 +7,8 @@
 #include "core/nomi_schermate.h"
 #include "core/numeri.h"
 #include "core/schermate.h"
+#include "core/servizi.h"
 #include "core/suono.h"
-#include "engine/files.h"
-#include "engine/video.h"
 #include "screens/gioco/festa.h"
 #include "screens/gioco/gioco.h"
 #include "toolkit/base/ctrans.h"
@@ -42,7 +41,7 @@ void sostituisci(StatoLivello& s, std::shared_ptr<engine::Group>& vecchio,
 void momento1000Punti(StatoLivello& s) {
     s.statoVideo = 1;
     const std::string file = "video" + std::to_string(G.mondoAttivo) + "_small.mp4";
-    if (engine::Files::isPlainName(file) && engine::files().exists(file)) avviaVideo1000Punti(s, file);
+    if (videoPresente(file)) avviaVideo1000Punti(s, file);
     if (!s.livelloBoss) trasformaBambola(s);
     festa::momento1000(s);
 }
@@ -188,12 +187,13 @@ void avviaVideo1000Punti(StatoLivello& s, const std::string& file) {
     if (silenzio) fermaTuttoAudio();
     sospendiGioco(s);
     StatoLivello* stato = &s;
-    engine::playVideo(file, [stato, silenzio] {
+    const auto allaFine = [stato, silenzio] {
         // The music comes back even when the level ended under the video: the next screen needs it.
         if (silenzio) riavviaMusica();
         if (stato->finito || !stato->schermo) return;
         riprendiGioco(*stato);
-    });
+    };
+    if (!avviaVideo(file, allaFine)) allaFine();
 }
 
 void trasformaBambola(StatoLivello& s) {

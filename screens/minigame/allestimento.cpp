@@ -117,7 +117,7 @@ void allestisciPartita(StatoMinigame& s) {
         return false;
     });
     s.ambito.sistema([&s](engine::SystemEvent e) {
-        if (e == engine::SystemEvent::Suspend) apriPopUpPausa(s);
+        if (e == engine::SystemEvent::Suspend || e == engine::SystemEvent::FocusLost) apriPopUpPausa(s);
     });
     armaTastoPausa(s);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/globali.h"
+#include "core/servizi.h"
 #include "core/settings.h"
 #include "engine/files.h"
 
@@ -63,13 +64,20 @@ std::string videoPiccolo(int mondo) {
 }
 
 bool pacchettoPresente(int mondo) {
-    return engine::files().isNonEmptyFile(videoPiccolo(mondo));
+    return videoPresente(videoPiccolo(mondo)); // downloaded, or come with the game
 }
 
 void Pacchetto::scaricaPacchetto(int n) {
     if (scaricando()) return; // the lock keeps taps out while a pack downloads
     if (controllo_ != 0) engine::http().cancel(controllo_);
     mondo_ = n;
+    if (indirizzoServer().empty()) {
+        // No host to ask: the level map at once, with the videos the game came with.
+        controllo_ = 0;
+        G.online = false;
+        fine();
+        return;
+    }
     controllo_ = engine::http().get(indirizzoServer() + kPaginaTestOnline,
                                     [this](const engine::HttpResponse& r) { rispostaOnline(r); });
 }

@@ -67,8 +67,9 @@ TEST(Settings, EachPlatformFamilyHasItsOwnKeyAndStorePages) {
 
 TEST(Settings, TheContentServerComesFromTheCommandLine) {
     {
+        // A build given no host has none: nothing is downloaded.
         GameHarness gioco;
-        EXPECT_EQ(indirizzoServer(), "http://127.0.0.1:8765");
+        EXPECT_EQ(indirizzoServer(), "");
     }
     engine::Options o = engine::options();
     o.contentServer = "http://10.0.0.5:9000/";

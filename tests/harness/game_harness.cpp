@@ -30,7 +30,7 @@ GameHarness::GameHarness(HarnessOptions o) {
         documents_ = o.documents;
     }
     engine::Options eo;
-    eo.headless = true;
+    eo.headless = !o.window;
     eo.width = o.width;
     eo.height = o.height;
     eo.seed = o.seed;

@@ -27,6 +27,7 @@ struct HarnessOptions {
     int width = 1280, height = 720;
     std::string assets;              // empty: the generated assets of the build
     std::filesystem::path documents; // empty: a fresh temporary folder, removed afterwards
+    bool window = false;             // a real window on the display DISPLAY names (the window tests' Xvfb)
 };
 
 class GameHarness {

@@ -71,6 +71,19 @@ Size decodePng(const std::string& file) {
     return size;
 }
 
+// The size an SVG declares on its root element, as an icon theme reads it; the drawing must be paths, not a
+// picture wrapped in SVG.
+Size decodeSvg(const std::string& file) {
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::smatch m;
+    if (text.find("<image") != std::string::npos || text.find("<path") == std::string::npos ||
+        !std::regex_search(text, m,
+                           std::regex(R"(<svg[^>]*\swidth="(\d+)(pt|px)?"[^>]*\sheight="(\d+)(pt|px)?")")))
+        return {};
+    return {std::stoi(m[1]), std::stoi(m[3])};
+}
+
 std::vector<art::Entry> manifestEntries() {
     return art::readManifestFile(kManifest);
 }
@@ -127,7 +140,9 @@ TEST(ArtManifest, EveryPictureWasDrawnAtItsDeclaredSize) {
     for (const auto& e : entries) {
         EXPECT_TRUE(seen.insert(e.path).second) << "listed twice: " << e.path;
         std::string file = std::string(VELMI_TEST_ASSETS_DIR) + "/" + e.path;
-        Size s = endsWith(e.path, ".jpg") ? decodeJpeg(file) : decodePng(file);
+        Size s = endsWith(e.path, ".jpg")   ? decodeJpeg(file)
+                 : endsWith(e.path, ".svg") ? decodeSvg(file)
+                                            : decodePng(file);
         EXPECT_EQ(s.w, e.width) << e.path;
         EXPECT_EQ(s.h, e.height) << e.path;
     }

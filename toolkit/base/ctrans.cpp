@@ -80,6 +80,7 @@ struct Facility {
     }
 
     void systemEvent(engine::SystemEvent e) {
+        if (e == engine::SystemEvent::FocusLost) return; // the window is still on show: tweens run on
         if (e == engine::SystemEvent::Suspend) {
             lastSuspend = runtime->now();
             suspended = true;

@@ -16,6 +16,8 @@
 #include "tools/art/palette.h"
 #include "tools/art/recipes.h"
 
+#include <cairo-svg.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -94,6 +96,20 @@ Drawn useOverride(const art::Entry& e, const fs::path& real, const Options& opt)
     return result;
 }
 
+// A scalable picture (the menu icon): the same recipe drawn again on an SVG surface, so its paths stay paths.
+bool writeSvg(const art::Entry& e, const art::Recipe& recipe, const art::Labels& labels,
+              const fs::path& file) {
+    cairo_surface_t* svg = cairo_svg_surface_create(file.c_str(), e.width, e.height);
+    cairo_t* cr = cairo_create(svg);
+    art::Ctx ctx{e, cr, svg, static_cast<double>(e.width), static_cast<double>(e.height), labels};
+    recipe(ctx);
+    cairo_destroy(cr);
+    cairo_surface_finish(svg);
+    const bool ok = cairo_surface_status(svg) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(svg);
+    return ok;
+}
+
 Drawn drawOne(const art::Entry& e, const art::Labels& labels, const Options& opt) {
     if (!opt.overrides.empty() && fs::exists(fs::path(opt.overrides) / e.path))
         return useOverride(e, fs::path(opt.overrides) / e.path, opt);
@@ -120,9 +136,10 @@ Drawn drawOne(const art::Entry& e, const art::Labels& labels, const Options& opt
         fs::create_directories(file.parent_path());
         fs::path partial = file;
         partial += ".part";
-        bool jpeg = endsWith(e.path, ".jpg");
-        bool ok = jpeg ? art::writeJpeg(surface, partial.string(), 88)
-                       : cairo_surface_write_to_png(surface, partial.c_str()) == CAIRO_STATUS_SUCCESS;
+        bool ok = endsWith(e.path, ".jpg") ? art::writeJpeg(surface, partial.string(), 88)
+                  : endsWith(e.path, ".svg")
+                      ? writeSvg(e, recipe->second, labels, partial)
+                      : cairo_surface_write_to_png(surface, partial.c_str()) == CAIRO_STATUS_SUCCESS;
         std::error_code ec;
         if (ok && !jpeg && !opt.pngquant.empty() &&
             art::reducePalette(opt.pngquant, partial.string()) == art::Palette::Failed) {
