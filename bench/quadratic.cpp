@@ -1,10 +1,13 @@
 // Three paths that once cost the square of their size, at 1k, 10k and 100k: the first frame of a screen of
 // that many shapes (the geometry list grows from nothing), cancelling a tween group of that size among as
-// many other tweens, and removing every child of one group, from the first and from the last. Each reports
-// its fitted complexity; all three should come out linear (the time per item stays flat).
+// many other tweens, and removing every child of one group, from the first, from the last and in a random
+// order (as bubbles leave). Each reports its fitted complexity; all three should come out linear (the time
+// per item stays flat).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "engine/display.h"
@@ -67,8 +70,10 @@ void BM_cancelGroup(benchmark::State& state) {
 }
 BENCHMARK(BM_cancelGroup)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
-// Every child of one group of n removed by removeSelf, the first child first or the last first.
-void BM_rimuoviOgniFiglio(benchmark::State& state, bool dallUltimo) {
+enum class Ordine { dalPrimo, dallUltimo, aCaso };
+
+// Every child of one group of n removed by removeSelf: the first child first, the last first, or shuffled.
+void BM_rimuoviOgniFiglio(benchmark::State& state, Ordine ordine) {
     const auto n = static_cast<int>(state.range(0));
     engine::Runtime rt(headless());
     for (auto _ : state) {
@@ -77,13 +82,11 @@ void BM_rimuoviOgniFiglio(benchmark::State& state, bool dallUltimo) {
         std::vector<engine::ObjectPtr> figli;
         for (int i = 0; i < n; ++i)
             figli.push_back(engine::newRect(gruppo.get(), i, 0, 2, 2));
+        if (ordine == Ordine::dallUltimo) std::reverse(figli.begin(), figli.end());
+        if (ordine == Ordine::aCaso) std::shuffle(figli.begin(), figli.end(), std::mt19937(7));
         state.ResumeTiming();
-        if (dallUltimo)
-            for (auto it = figli.rbegin(); it != figli.rend(); ++it)
-                (*it)->removeSelf();
-        else
-            for (auto& f : figli)
-                f->removeSelf();
+        for (auto& f : figli)
+            f->removeSelf();
         state.PauseTiming();
         if (gruppo->numChildren() != 0) state.SkipWithError("children left behind");
         gruppo->removeSelf();
@@ -92,13 +95,19 @@ void BM_rimuoviOgniFiglio(benchmark::State& state, bool dallUltimo) {
     }
     state.SetComplexityN(n);
 }
-BENCHMARK_CAPTURE(BM_rimuoviOgniFiglio, dalPrimo, false)
+BENCHMARK_CAPTURE(BM_rimuoviOgniFiglio, dalPrimo, Ordine::dalPrimo)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
-BENCHMARK_CAPTURE(BM_rimuoviOgniFiglio, dallUltimo, true)
+BENCHMARK_CAPTURE(BM_rimuoviOgniFiglio, dallUltimo, Ordine::dallUltimo)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK_CAPTURE(BM_rimuoviOgniFiglio, aCaso, Ordine::aCaso)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

@@ -6,25 +6,35 @@
 //                          the process) and the peak resident memory then
 //   bench_window memory    the same first frame, then where the resident memory lies: by mapped file (the
 //                          GL driver, the libraries) and anonymous (the heap, the drawing buffers)
+//   bench_window pictures DIR  every screen drawn the plain way (each picture filtered from its own texels)
+//                          and the way the window draws it (big stretched pictures remade at their drawn
+//                          size, texel for pixel), from one state, both saved in DIR, and how far they differ
 //   bench_window frames    the peak resident memory after 3.5 s of the title screen, the idle title screen, a
 //                          whole screen switch (500 bubbles, 1000 tweens), the frame that builds the results
-//                          screen, and ten seconds of a level; besides the frames' wall times, the CPU time of
-//                          all the process's threads a frame (cpu=)
+//                          screen, and ten seconds of a level; besides the frames' wall times, the CPU time
+//                          of all the process's threads a frame (cpu=)
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/game.h"
 #include "core/globali.h"
 #include "core/schermate.h"
+
+namespace engine::detail { // engine/detail/textures.h, without the SDL headers it takes
+void setPixelExactPictures(bool on);
+void releaseTextures();
+} // namespace engine::detail
 
 namespace {
 
@@ -63,19 +73,20 @@ struct Figures {
     double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
-// Runs frames for `ms` of wall-clock time, one every 1/60 s, and times each. `built` gets the time of the
-// frame on which the screen on show changed (the one that built the new screen).
-Figures play(engine::Runtime& rt, double ms, double* built = nullptr) {
+// Runs frames for `ms` of wall-clock time, one every 1/60 s, and times each. `built` gets the wall and CPU
+// time of the frame on which the screen on show changed (the one that built the new screen).
+Figures play(engine::Runtime& rt, double ms, std::pair<double, double>* built = nullptr) {
     Figures f;
     const auto end = Clock::now() + std::chrono::microseconds(static_cast<long>(ms * 1000));
     auto next = Clock::now();
     const double cpuStart = cpuMs();
     while (Clock::now() < end) {
         const std::string before = velmi::schermataAttuale();
+        const double cpuBefore = built ? cpuMs() : 0;
         const auto a = Clock::now();
         rt.frame();
         f.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
-        if (built && velmi::schermataAttuale() != before) *built = f.ms.back();
+        if (built && velmi::schermataAttuale() != before) *built = {f.ms.back(), cpuMs() - cpuBefore};
         next += std::chrono::microseconds(16667);
         if (next > Clock::now())
             std::this_thread::sleep_until(next);
@@ -136,17 +147,67 @@ engine::Options windowed(const std::filesystem::path& documents) {
     return o;
 }
 
+// How far two pictures of one frame differ, channel by channel: the mean, the share of pixels off by more
+// than 8 of 255, and the largest difference.
+void comparePictures(const char* screen, const engine::Runtime::Picture& a,
+                     const engine::Runtime::Picture& b) {
+    if (a.width != b.width || a.height != b.height || a.argb.empty()) {
+        std::printf("picture screen=%s missing=1\n", screen);
+        return;
+    }
+    double sum = 0;
+    std::size_t over = 0;
+    int worst = 0;
+    for (std::size_t i = 0; i < a.argb.size(); ++i) {
+        int most = 0;
+        for (int shift : {0, 8, 16}) {
+            const int d = std::abs(int((a.argb[i] >> shift) & 0xff) - int((b.argb[i] >> shift) & 0xff));
+            sum += d;
+            most = std::max(most, d);
+        }
+        over += most > 8;
+        worst = std::max(worst, most);
+    }
+    std::printf("picture screen=%s mean=%.3f over8_percent=%.3f worst=%d\n", screen,
+                sum / (3.0 * a.argb.size()), 100.0 * double(over) / double(a.argb.size()), worst);
+}
+
+void comparePictures(engine::Runtime& rt, const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    velmi::G.mondoAttivo = 1;
+    velmi::G.livelloAttivo = 2;
+    velmi::G.punteggio = 1500;
+    for (const char* screen :
+         {"home", "myhome", "mondi", "livelli", "gioco", "finale", "dialoghi", "minigame"}) {
+        velmi::cambioSchermata(screen);
+        play(rt, 4000); // the switch, and time for the stretched pictures to be remade
+        const auto exact = rt.capture();
+        rt.screenshot((dir / (std::string(screen) + "-window.png")).string());
+        engine::detail::setPixelExactPictures(false);
+        engine::detail::releaseTextures(); // loaded again, as they are, when drawn
+        const auto plain = rt.capture();
+        rt.screenshot((dir / (std::string(screen) + "-plain.png")).string());
+        engine::detail::setPixelExactPictures(true);
+        engine::detail::releaseTextures();
+        comparePictures(screen, plain, exact);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "frames";
+    if (std::getenv("VELMI_BENCH_PLAIN_PICTURES")) engine::detail::setPixelExactPictures(false);
     std::string pattern = (std::filesystem::temp_directory_path() / "velmi-bench-window-XXXXXX").string();
     const std::filesystem::path documents = mkdtemp(pattern.data());
     int status = 0;
     try {
         velmi::app::Game game(windowed(documents));
         engine::Runtime& rt = game.runtime();
-        if (mode == "startup" || mode == "memory") {
+        if (mode == "pictures") {
+            play(rt, 1500);
+            comparePictures(rt, argc > 2 ? argv[2] : "pictures");
+        } else if (mode == "startup" || mode == "memory") {
             rt.frame();
             const auto now = std::chrono::system_clock::now().time_since_epoch();
             std::printf(
@@ -165,9 +226,9 @@ int main(int argc, char** argv) {
             velmi::G.livelloAttivo = 2;
             velmi::G.punteggio = 1500;
             velmi::cambioSchermata("finale");
-            double built = 0;
+            std::pair<double, double> built;
             print("switch_to_results", play(rt, 3400, &built));
-            std::printf("build_results ms=%.3f\n", built);
+            std::printf("build_results ms=%.3f cpu=%.3f\n", built.first, built.second);
             velmi::cambioSchermata("gioco");
             play(rt, 4000); // the switch and the first pieces falling
             print("level", play(rt, 10000));

@@ -44,27 +44,80 @@ std::uint8_t carrierSilence[16384];
 } // namespace
 
 Audio::Audio() {
-    // A window run tries the real sound card first; headless runs and machines without one mix into SDL's
-    // silent device, which keeps every call working.
-    if (!options().headless) audible_ = open_ = openMixer();
+    // A window run tries the real sound card first, away from the first frame; headless runs and machines
+    // without one mix into SDL's silent device, which keeps every call working.
+    if (!options().headless && workerThreadsAvailable()) {
+        opening_ = true;
+        opener_ = std::thread([this] {
+            cardOpened_ = openMixer();
+            SDL_TLSCleanup(); // what SDL kept for this thread (the text of its last error)
+            openerDone_.store(true, std::memory_order_release);
+        });
+        return;
+    }
+    openDevice(options().headless);
+}
+
+void Audio::openDevice(bool silent) {
+    if (!silent) audible_ = open_ = openMixer();
     if (!open_) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         open_ = openMixer();
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
-    if (open_) {
-        Mix_Init(MIX_INIT_MP3);
-        Mix_AllocateChannels(channelCount);
-        Uint16 format = 0;
-        Mix_QuerySpec(&mixRate_, &format, &mixChannels_);
-        mixFloat_ = format == AUDIO_F32SYS;
-        carrier_ = Mix_QuickLoad_RAW(carrierSilence, sizeof carrierSilence);
-        streaming_ = detail::MusicStream::available() && carrier_ && mixRate_ > 0 && mixChannels_ > 0 &&
-                     (format == AUDIO_S16SYS || mixFloat_);
+    if (open_) setUpMixer();
+}
+
+void Audio::setUpMixer() {
+    Mix_Init(MIX_INIT_MP3);
+    Mix_AllocateChannels(channelCount);
+    Uint16 format = 0;
+    Mix_QuerySpec(&mixRate_, &format, &mixChannels_);
+    mixFloat_ = format == AUDIO_F32SYS;
+    carrier_ = Mix_QuickLoad_RAW(carrierSilence, sizeof carrierSilence);
+    streaming_ = detail::MusicStream::available() && carrier_ && mixRate_ > 0 && mixChannels_ > 0 &&
+                 (format == AUDIO_S16SYS || mixFloat_);
+}
+
+void Audio::finishOpening() {
+    opener_.join();
+    opening_ = false;
+    if (cardOpened_) {
+        audible_ = open_ = true;
+        setUpMixer();
+    } else {
+        openDevice(true); // the silent device opens in a moment: the hint it takes is set on this thread
     }
+    // Music loaded meanwhile was taken for streamed; where the device's format does not allow it, it is
+    // decoded whole like an effect.
+    for (Sound& s : sounds_)
+        if (s.streamed && !streaming_) {
+            s.streamed = false;
+            queueDecoding(s.path);
+        }
+    {
+        std::lock_guard lock(mutex_);
+        if (!open_) {
+            queue_.clear();
+            for (auto& [path, d] : decoded_)
+                d.ready = true; // without a mixer every sound is silence
+        }
+    }
+    if (!attached_ || framesSeen_ >= 2) startWorker();
+    for (int n = 1; n <= channelCount; ++n)
+        applyVolume(n);
+    startWaiting();
+}
+
+void Audio::awaitDevice() {
+    if (opening_) finishOpening();
 }
 
 Audio::~Audio() {
+    if (opener_.joinable()) {
+        opener_.join();
+        open_ = cardOpened_; // closed below like any open device
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -91,7 +144,7 @@ SoundId Audio::load(const std::string& path, int reportAs) {
 SoundId Audio::loadMusic(const std::string& path, int reportAs) {
     // Streamed as MP3 only; music in another format is decoded whole.
     const bool mp3 = path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".mp3") == 0;
-    return add(path, reportAs, streaming_ && mp3);
+    return add(path, reportAs, (streaming_ || opening_) && mp3);
 }
 
 SoundId Audio::add(const std::string& path, int reportAs, bool streamed) {
@@ -102,31 +155,33 @@ SoundId Audio::add(const std::string& path, int reportAs, bool streamed) {
         return ids_[{path, reportAs}] = static_cast<SoundId>(sounds_.size());
     }
     // Two effects may share one file: each gets its own id and number, the file is decoded once.
-    {
-        std::lock_guard lock(mutex_);
-        if (!decoded_.count(path)) {
-            Decoded& d = decoded_[path];
-            d.ready = !open_; // without a mixer every sound is silence at once
-            if (open_) {
-                d.file = fileOf(path);
-                // A file still on its way (the browser's later assets) is decoded once it is here.
-                if (detail::assetOnItsWay(d.file))
-                    detail::whenAssetsArrive([this, path] {
-                        std::lock_guard arrived(mutex_);
-                        queue_.push_back(path);
-                        changed_.notify_all();
-                    });
-                else
-                    queue_.push_back(path);
-            }
-        }
-    }
+    queueDecoding(path);
     if (!attached_ || framesSeen_ >= 2) startWorker();
-    changed_.notify_all();
     sounds_.push_back({path, reportAs, false});
     const SoundId id = static_cast<SoundId>(sounds_.size());
     ids_[{path, reportAs}] = id;
     return id;
+}
+
+void Audio::queueDecoding(const std::string& path) {
+    {
+        std::lock_guard lock(mutex_);
+        if (decoded_.count(path)) return;
+        Decoded& d = decoded_[path];
+        d.ready = !open_ && !opening_; // without a mixer every sound is silence at once
+        if (d.ready) return;
+        d.file = fileOf(path);
+        // A file still on its way (the browser's later assets) is decoded once it is here.
+        if (detail::assetOnItsWay(d.file))
+            detail::whenAssetsArrive([this, path] {
+                std::lock_guard arrived(mutex_);
+                queue_.push_back(path);
+                changed_.notify_all();
+            });
+        else
+            queue_.push_back(path);
+    }
+    changed_.notify_all();
 }
 
 void Audio::startWorker() {
@@ -160,7 +215,7 @@ void Audio::decodeFront(std::unique_lock<std::mutex>& lock) {
 }
 
 void Audio::decodeOnFrame() {
-    if (worker_.joinable() || (attached_ && framesSeen_ < 2)) return;
+    if (!open_ || worker_.joinable() || (attached_ && framesSeen_ < 2)) return;
     std::unique_lock lock(mutex_);
     if (!queue_.empty()) decodeFront(lock);
 }
@@ -196,6 +251,7 @@ std::optional<Mix_Chunk*> Audio::chunk(const std::string& path, bool wait) {
 }
 
 void Audio::finishLoading() {
+    awaitDevice();
     std::unique_lock lock(mutex_);
     if (!worker_.joinable())
         while (!queue_.empty())
@@ -205,6 +261,7 @@ void Audio::finishLoading() {
 
 bool Audio::isLoaded(SoundId sound) const {
     if (sound < 1 || sound > static_cast<int>(sounds_.size())) return false;
+    const_cast<Audio*>(this)->awaitDevice();
     const Sound& s = sounds_[sound - 1];
     if (s.streamed) {
         auto known = streamable_.find(s.path);
@@ -238,6 +295,17 @@ int Audio::play(SoundId sound, int channel, int loops) {
     if (s.reportAs) recordSound(s.reportAs);
     if (open_) Mix_HaltChannel(channel - 1);
     streams_[channel].reset();
+    if (opening_) {
+        // Starts as soon as the device is open, a frame or a few from now.
+        Channel& ch = channels_[channel];
+        ch.started = ++plays_;
+        ch.looping = loops < 0;
+        ch.silent = false;
+        ch.waiting = sound;
+        ch.waitingLoops = loops;
+        ch.endsAt = 0;
+        return channel;
+    }
     if (s.streamed) {
         playStream(channel, s.path, loops);
         return channel;
@@ -251,6 +319,7 @@ int Audio::play(SoundId sound, int channel, int loops) {
     // Silence holds its channel like a sound, so looping music reads the same with or without its file.
     ch.looping = loops < 0;
     ch.waiting = c ? 0 : sound;
+    ch.waitingLoops = loops;
     ch.silent = c && !*c;
     if (open_ && c && *c) {
         applyVolume(channel);
@@ -304,7 +373,8 @@ void Audio::stopAll() {
 bool Audio::isPlaying(int channel) const {
     if (!valid(channel)) return false;
     const Channel& c = channels_[channel];
-    if (c.silent || c.waiting) return c.looping; // a silent one-shot is over at once
+    if (c.waiting) return true;     // it starts once its sound, or the device, is ready
+    if (c.silent) return c.looping; // a silent one-shot is over at once
     if (!open_) return false;
     // The silent device mixes as fast as the machine runs, not as the game's clock does.
     if (!audible_) return c.looping || clockNow() < c.endsAt;
@@ -345,28 +415,40 @@ void Audio::fade(int channel, double to, double ms) {
     c.fadeMs = ms;
 }
 
-void Audio::startWaitingLoops() {
+void Audio::startWaiting() {
     for (int n = 1; n <= channelCount; ++n) {
         Channel& c = channels_[n];
         if (!c.waiting) continue;
-        const std::optional<Mix_Chunk*> ready = chunk(sounds_[c.waiting - 1].path, false);
+        const Sound& s = sounds_[c.waiting - 1];
+        const int loops = c.waitingLoops;
+        if (s.streamed) {
+            const std::uint64_t started = c.started; // its turn among the channels is when it was played
+            c.waiting = 0;
+            playStream(n, s.path, loops);
+            c.started = started;
+            continue;
+        }
+        // A loop waits for its sound's worker; anything else was held only by the device and plays now.
+        const std::optional<Mix_Chunk*> ready = chunk(s.path, loops >= 0);
         if (!ready) continue;
         c.waiting = 0;
         c.silent = !*ready;
         if (*ready) {
             applyVolume(n);
-            Mix_PlayChannel(n - 1, *ready, -1);
+            Mix_PlayChannel(n - 1, *ready, loops < 0 ? -1 : loops);
+            if (loops >= 0) c.endsAt = clockNow() + lengthMs(**ready) * (loops + 1);
         }
     }
 }
 
 void Audio::update(double nowMs) {
     lastNow_ = nowMs;
+    if (opening_ && openerDone_.load(std::memory_order_acquire)) finishOpening();
     // In a run, decoding waits until the first frame is on show: start-up neither shares its cores with it
     // nor holds its memory by then, and a sound played sooner is decoded when played.
     if (attached_ && framesSeen_ < 2 && ++framesSeen_ == 2) startWorker();
     decodeOnFrame();
-    startWaitingLoops();
+    if (!opening_) startWaiting();
     dropFinishedStreams();
     for (int n = 1; n <= channelCount; ++n) {
         Channel& c = channels_[n];

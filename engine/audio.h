@@ -9,10 +9,15 @@
 // numbered channels (1..32), once or looping, and each channel has a volume that can fade to any level over a
 // time while its sound goes on playing.
 //
+// A window run opens the sound card on a thread of its own while the first frames draw (a machine without
+// one spends some 100 ms finding out); what is played meanwhile starts once it is open. Headless runs open
+// their device at once, so they stay the same run after run.
+//
 // Headless, or on a machine without a sound card, the same calls run against SDL's silent device, so the game
 // behaves the same and what it played is still reported. There a channel is busy for its sound's length on
 // the game's clock, not on the device's: a headless run, however fast, finds the same channels free. A sound
 // file that is missing or cannot be decoded plays as silence.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -46,8 +51,11 @@ class Audio {
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
 
-    // True when a real sound card plays what we mix (false on the silent device).
+    // True when a real sound card plays what we mix (false on the silent device, and while it opens).
     bool audible() const { return audible_; }
+    // Waits until the device a window run opens in the background is open (the video's sound takes its
+    // format).
+    void awaitDevice();
 
     // Decodes the file once (a path under the assets folder, or an absolute one). `reportAs` is the effect
     // number `state` reports each time the sound is played; loading the same path with the same number again
@@ -87,7 +95,7 @@ class Audio {
     struct Sound {
         std::string path;
         int reportAs = 0;
-        bool streamed = false; // music decoded as it plays
+        bool streamed = false; // music decoded as it plays (while the device opens: an MP3 that may be)
     };
     struct Decoded {
         std::string file;           // where it is read from
@@ -100,7 +108,9 @@ class Audio {
         bool silent = false; // holding a sound whose file was missing
         bool fading = false;
         double fadeFrom = 0, fadeTo = 0, fadeStart = 0, fadeMs = 0;
-        SoundId waiting = 0;       // a loop whose sound is still being decoded; it starts when ready
+        SoundId waiting = 0; // a loop whose sound is still being decoded, or anything played while the
+                             // device opens; it starts when ready
+        int waitingLoops = 0;
         std::uint64_t started = 0; // when its sound began, counted in plays
         double endsAt = 0;         // on the silent device: the clock time its sound ends
     };
@@ -109,6 +119,8 @@ class Audio {
     double clockNow() const;
     double lengthMs(const Mix_Chunk& chunk) const;
     SoundId add(const std::string& path, int reportAs, bool streamed);
+    // Hands a path to the decoding worker, once; `mutex_` is taken here.
+    void queueDecoding(const std::string& path);
     // Starts a streamed sound on a channel the caller has just halted.
     void playStream(int channel, const std::string& path, int loops);
     // Frees the decoders of streamed sounds that played to their end.
@@ -125,10 +137,20 @@ class Audio {
     // Without a worker thread (the browser), one queued sound is decoded a frame, so the music still starts
     // a frame or so after it was asked for and no frame decodes them all.
     void decodeOnFrame();
-    void startWaitingLoops();
+    void startWaiting();
+    // Opens the mixer and sets it up; the sound card first unless `silent`.
+    void openDevice(bool silent);
+    // On the frame after the background opening ended: the silent device if the card did not open, then
+    // what waited for it.
+    void finishOpening();
+    void setUpMixer();
 
     bool open_ = false, audible_ = false;
-    bool streaming_ = false; // music is decoded as it plays
+    bool opening_ = false; // the sound card is being opened on `opener_`
+    std::thread opener_;
+    std::atomic<bool> openerDone_{false};
+    bool cardOpened_ = false; // the opener's answer, read once it is done
+    bool streaming_ = false;  // music is decoded as it plays
     int mixRate_ = 0, mixChannels_ = 0;
     bool mixFloat_ = false;
     Mix_Chunk* carrier_ = nullptr; // the silence a streamed sound's channel loops; its samples replace it

@@ -146,7 +146,7 @@ void DisplayObject::markRemoved() {
     if (kind() == Kind::TextField && focusedTextField() == this) static_cast<TextField*>(this)->blur();
     if (kind() == Kind::Group)
         for (const auto& c : static_cast<Group*>(this)->children_)
-            c->markRemoved();
+            if (c) c->markRemoved();
 }
 
 void DisplayObject::removeSelf() {
@@ -159,16 +159,22 @@ void DisplayObject::removeSelf() {
 
 void DisplayObject::toFront() {
     if (!parent_) return;
+    parent_->compact();
     auto& kids = parent_->children_;
-    auto it = std::find_if(kids.begin(), kids.end(), [this](const ObjectPtr& p) { return p.get() == this; });
-    if (it != kids.end()) std::rotate(it, it + 1, kids.end());
+    const std::size_t at = slot_ - parent_->firstSlot_;
+    std::rotate(kids.begin() + static_cast<std::ptrdiff_t>(at),
+                kids.begin() + static_cast<std::ptrdiff_t>(at) + 1, kids.end());
+    parent_->renumber(at);
 }
 
 void DisplayObject::toBack() {
     if (!parent_) return;
+    parent_->compact();
     auto& kids = parent_->children_;
-    auto it = std::find_if(kids.begin(), kids.end(), [this](const ObjectPtr& p) { return p.get() == this; });
-    if (it != kids.end()) std::rotate(kids.begin(), it, it + 1);
+    const std::size_t at = slot_ - parent_->firstSlot_;
+    std::rotate(kids.begin(), kids.begin() + static_cast<std::ptrdiff_t>(at),
+                kids.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    parent_->renumber(0);
 }
 
 void DisplayObject::updateTrig() const {
@@ -262,6 +268,7 @@ void Group::insert(ObjectPtr child) {
         }
     if (child->parent_) child->parent_->detach(child.get());
     child->parent_ = this;
+    child->slot_ = firstSlot_ + children_.size();
     if (child->touchTakers_) addTouchTakers(child->touchTakers_);
     children_.push_back(std::move(child));
 }
@@ -270,35 +277,54 @@ Group::~Group() {
     // A child still held elsewhere (a tween's target, a screen's pointer) outlives its group: it must not
     // point back at it.
     for (auto& c : children_)
-        c->parent_ = nullptr;
+        if (c) c->parent_ = nullptr;
 }
 
 void Group::detach(DisplayObject* child) {
-    // Looked for from both ends at once: a group is mostly emptied from its first or its last child, and
-    // then each removal costs the same however many children are left.
-    std::size_t found = children_.size();
-    for (std::size_t front = 0, back = children_.size(); front < back; ++front) {
-        if (children_[front].get() == child) {
-            found = front;
-            break;
-        }
-        if (children_[--back].get() == child) {
-            found = back;
-            break;
-        }
-    }
-    if (found == children_.size()) return;
+    if (child->parent_ != this) return;
+    const std::size_t at = child->slot_ - firstSlot_;
     child->parent_ = nullptr;
     if (child->touchTakers_) addTouchTakers(-static_cast<std::int64_t>(child->touchTakers_));
-    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(found));
+    // Held until the slot is settled: the last reference may go with it, and a group's end runs code.
+    ObjectPtr leaving = std::move(children_[at]);
+    ++gaps_;
+    while (!children_.empty() && !children_.back()) {
+        children_.pop_back();
+        --gaps_;
+    }
+    while (!children_.empty() && !children_.front()) {
+        children_.pop_front();
+        ++firstSlot_;
+        --gaps_;
+    }
+}
+
+void Group::compact() const {
+    if (gaps_ == 0) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i]) {
+            if (kept != i) children_[kept] = std::move(children_[i]);
+            ++kept;
+        }
+    children_.resize(kept);
+    gaps_ = 0;
+    renumber(0);
+}
+
+void Group::renumber(std::size_t from) const {
+    for (std::size_t i = from; i < children_.size(); ++i)
+        children_[i]->slot_ = firstSlot_ + i;
 }
 
 void Group::removeAll() {
     // Taken out first so listeners run by a removal never see a half-emptied list.
     std::deque<ObjectPtr> kids;
     kids.swap(children_);
+    gaps_ = 0;
     std::int64_t takers = 0;
     for (auto& c : kids) {
+        if (!c) continue;
         takers += c->touchTakers_;
         c->parent_ = nullptr;
         c->markRemoved();
@@ -309,12 +335,13 @@ void Group::removeAll() {
 DisplayObject::Bounds Group::localChildBounds() const {
     double minX = std::numeric_limits<double>::max(), minY = minX, maxX = -minX, maxY = -minX;
     bool any = false;
+    compact();
     for (const auto& c : children_) {
         const Affine m = c->localTransform();
         detail::Box b;
         if (c->kind() == Kind::Group) {
             const Bounds cb = static_cast<const Group&>(*c).localChildBounds();
-            if (cb.width == 0 && cb.height == 0 && static_cast<const Group&>(*c).children_.empty()) continue;
+            if (cb.width == 0 && cb.height == 0 && static_cast<const Group&>(*c).numChildren() == 0) continue;
             b = {cb.x - cb.width / 2, cb.y - cb.height / 2, cb.x + cb.width / 2, cb.y + cb.height / 2};
         } else {
             b = detail::localBox(*c);
@@ -339,6 +366,7 @@ double Group::height() const {
 }
 
 bool Group::hitChildren(double lx, double ly) const {
+    compact();
     for (const auto& c : children_) {
         if (!((c->isVisible && c->alpha > 0) || c->isHitTestable)) continue;
         if (c->hitFromParent(lx, ly)) return true;
@@ -347,6 +375,7 @@ bool Group::hitChildren(double lx, double ly) const {
 }
 
 void Group::draw(detail::DrawList& list, const Affine& world, double a) const {
+    compact();
     for (const auto& c : children_) {
         if (!c->isVisible || c->alpha <= 0) continue;
         c->draw(list, world * c->localTransform(), a * c->alpha);

@@ -146,6 +146,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     void updateTrig() const;
     void addTouchTakers(std::int64_t delta); // here and in every group above
     Group* parent_ = nullptr;
+    std::size_t slot_ = 0; // where it sits among its parent's children (see Group::firstSlot_)
     bool removed_ = false;
     std::uint64_t id_;
     TouchListener touch_;
@@ -161,9 +162,18 @@ class Group : public DisplayObject {
 
     // Moves the child here on top of the others, taking it out of any other group first.
     void insert(ObjectPtr child);
-    std::size_t numChildren() const { return children_.size(); }
-    ObjectPtr child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
-    const std::deque<ObjectPtr>& children() const { return children_; }
+    std::size_t numChildren() const {
+        compact();
+        return children_.size();
+    }
+    ObjectPtr child(std::size_t i) const {
+        compact();
+        return i < children_.size() ? children_[i] : nullptr;
+    }
+    const std::deque<ObjectPtr>& children() const {
+        compact();
+        return children_;
+    }
     // Removes every child (each becomes removed).
     void removeAll();
 
@@ -174,9 +184,15 @@ class Group : public DisplayObject {
     void detach(DisplayObject* child);
     bool hitChildren(double lx, double ly) const;
     Bounds localChildBounds() const;
-    // A deque, so that taking children out from either end (a screen emptying a group) costs the same for
-    // each.
-    std::deque<ObjectPtr> children_;
+    // Closes the gaps that removals left, once, before the children are next looked at.
+    void compact() const;
+    void renumber(std::size_t from) const;
+    // A child taken out from either end goes at once (a deque); one from the middle leaves an empty slot
+    // that the next look at the children closes, so removing children in any order costs the same for each.
+    // A child's slot_ less firstSlot_ is its place in the deque.
+    mutable std::deque<ObjectPtr> children_;
+    mutable std::size_t firstSlot_ = 0;
+    mutable std::size_t gaps_ = 0;
 };
 
 // One file, or a list of files showing one frame (1-based), optionally played as an animation.

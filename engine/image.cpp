@@ -9,6 +9,9 @@
 namespace engine {
 
 namespace {
+// Window pixels from which a stretched picture is remade at the size it is drawn at (the backgrounds and
+// layers over the whole window; small ones cost little to filter).
+constexpr double kWorthRemaking = 256 * 256;
 std::vector<std::weak_ptr<Image>> playing;
 const std::string noPath;
 } // namespace
@@ -95,14 +98,22 @@ void Image::draw(detail::DrawList& list, const Affine& m, double a) const {
     const detail::Texture* t = frameTexture();
     if (!t) return;
     const detail::Box b = detail::localBox(*this);
+    Affine at = m;
+    const bool exact = list.pixelExact(*t, at, b.x0, b.y0, b.x1, b.y1);
+    const SDL_ScaleMode scale = exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+    // A big upright picture stretched in every frame is worth remaking at the size it is drawn at.
+    if (!exact && list.splitPictures && m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+        const double w = m.a * (b.x1 - b.x0), h = m.d * (b.y1 - b.y0);
+        if (w * h >= kWorthRemaking) detail::wantDrawnSize(path(), int(std::lround(w)), int(std::lround(h)));
+    }
     if (list.splitPictures && t->runs)
-        list.tiles(t->texture, t->width, t->height, *t->runs, m, b.x0, b.y0, b.x1, b.y1,
-                   detail::toSdl(fill_, a));
+        list.tiles(t->texture, t->width, t->height, *t->runs, at, b.x0, b.y0, b.x1, b.y1,
+                   detail::toSdl(fill_, a), scale);
     else if (list.splitPictures && t->outline)
-        list.outline(t->texture, t->width, t->height, *t->outline, m, b.x0, b.y0, b.x1, b.y1,
-                     detail::toSdl(fill_, a));
+        list.outline(t->texture, t->width, t->height, *t->outline, at, b.x0, b.y0, b.x1, b.y1,
+                     detail::toSdl(fill_, a), scale);
     else
-        list.quad(t->texture, m, b.x0, b.y0, b.x1, b.y1, detail::toSdl(fill_, a), t->opaque);
+        list.quad(t->texture, at, b.x0, b.y0, b.x1, b.y1, detail::toSdl(fill_, a), t->opaque, scale);
 }
 
 void detail::trackAnimation(const std::shared_ptr<Image>& image) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "engine/detail/draw_list.h"
 
@@ -22,9 +23,11 @@ void DrawList::clear() {
     coverIsFill = false;
 }
 
-int DrawList::begin(SDL_Texture* texture, int vertexCount, int indexCount, SDL_BlendMode blend) {
-    if (batches.empty() || batches.back().texture != texture || batches.back().blend != blend)
-        batches.push_back({texture, blend, static_cast<int>(indices.size()), 0});
+int DrawList::begin(SDL_Texture* texture, int vertexCount, int indexCount, SDL_BlendMode blend,
+                    SDL_ScaleMode scale) {
+    if (batches.empty() || batches.back().texture != texture || batches.back().blend != blend ||
+        batches.back().scale != scale)
+        batches.push_back({texture, blend, static_cast<int>(indices.size()), 0, scale});
     // Grown geometrically: reserving exactly what each object asks would copy the whole list per object on a
     // frame that outgrows the one before.
     auto grow = [](auto& v, std::size_t extra) {
@@ -74,8 +77,22 @@ bool DrawList::offScreen(const Affine& m, double x0, double y0, double x1, doubl
     return maxX <= 0 || maxY <= 0 || minX >= viewWidth || minY >= viewHeight;
 }
 
+bool DrawList::pixelExact(const Texture& t, Affine& m, double x0, double y0, double x1, double y1) const {
+    if (!splitPictures || !pixelExactPictures() || m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0 || x1 <= x0 ||
+        y1 <= y0)
+        return false;
+    if (std::abs(m.a * (x1 - x0) - t.texelWidth) > 0.5 || std::abs(m.d * (y1 - y0) - t.texelHeight) > 0.5)
+        return false;
+    const double left = std::round(m.a * x0 + m.tx), top = std::round(m.d * y0 + m.ty);
+    m.a = t.texelWidth / (x1 - x0);
+    m.d = t.texelHeight / (y1 - y0);
+    m.tx = left - m.a * x0;
+    m.ty = top - m.d * y0;
+    return true;
+}
+
 void DrawList::quad(SDL_Texture* texture, const Affine& m, double x0, double y0, double x1, double y1,
-                    SDL_Color c, bool opaque) {
+                    SDL_Color c, bool opaque, SDL_ScaleMode scale) {
     // Nothing to see: fully transparent, or wholly outside the window.
     if (c.a == 0 || offScreen(m, x0, y0, x1, y1)) return;
     const bool solid = opaque && c.a == 255;
@@ -100,7 +117,7 @@ void DrawList::quad(SDL_Texture* texture, const Affine& m, double x0, double y0,
                          v1 = double(j + 1) / n;
             const double ax = x0 + (x1 - x0) * u0, bx = x0 + (x1 - x0) * u1;
             const double ay = y0 + (y1 - y0) * v0, by = y0 + (y1 - y0) * v1;
-            const int base = begin(texture, 4, 6, blend);
+            const int base = begin(texture, 4, 6, blend, scale);
             vertex(m, ax, ay, c, float(u0), float(v0));
             vertex(m, bx, ay, c, float(u1), float(v0));
             vertex(m, bx, by, c, float(u1), float(v1));
@@ -111,7 +128,8 @@ void DrawList::quad(SDL_Texture* texture, const Affine& m, double x0, double y0,
 }
 
 void DrawList::tiles(SDL_Texture* texture, int width, int height, const std::vector<TileRun>& runs,
-                     const Affine& m, double x0, double y0, double x1, double y1, SDL_Color c) {
+                     const Affine& m, double x0, double y0, double x1, double y1, SDL_Color c,
+                     SDL_ScaleMode scale) {
     if (c.a == 0 || offScreen(m, x0, y0, x1, y1)) return;
     const double sx = (x1 - x0) / width, sy = (y1 - y0) / height;
     // Opaque runs first, together, then the rest: runs of one picture never overlap, so order is free.
@@ -124,7 +142,7 @@ void DrawList::tiles(SDL_Texture* texture, int width, int height, const std::vec
             if (offScreen(m, ax, ay, bx, by)) continue;
             const float u0 = float(r.x0) / width, u1 = float(r.x1) / width, v0 = float(r.y0) / height,
                         v1 = float(r.y1) / height;
-            const int base = begin(texture, 4, 6, blend);
+            const int base = begin(texture, 4, 6, blend, scale);
             vertex(m, ax, ay, c, u0, v0);
             vertex(m, bx, ay, c, u1, v0);
             vertex(m, bx, by, c, u1, v1);
@@ -136,12 +154,13 @@ void DrawList::tiles(SDL_Texture* texture, int width, int height, const std::vec
 }
 
 void DrawList::outline(SDL_Texture* texture, int width, int height, const std::vector<SDL_FPoint>& points,
-                       const Affine& m, double x0, double y0, double x1, double y1, SDL_Color c) {
+                       const Affine& m, double x0, double y0, double x1, double y1, SDL_Color c,
+                       SDL_ScaleMode scale) {
     if (c.a == 0 || points.size() < 3 || offScreen(m, x0, y0, x1, y1)) return;
     const double sx = (x1 - x0) / width, sy = (y1 - y0) / height;
     const int n = static_cast<int>(points.size());
     // Every pixel outside the polygon would have taken only transparent texels, and so changed nothing.
-    const int base = begin(texture, n, 3 * (n - 2), SDL_BLENDMODE_BLEND);
+    const int base = begin(texture, n, 3 * (n - 2), SDL_BLENDMODE_BLEND, scale);
     for (const SDL_FPoint& p : points)
         vertex(m, x0 + p.x * sx, y0 + p.y * sy, c, p.x / float(width), p.y / float(height));
     for (int k = 1; k + 1 < n; ++k)
@@ -149,7 +168,36 @@ void DrawList::outline(SDL_Texture* texture, int width, int height, const std::v
             indices.push_back(base + i);
 }
 
+void DrawList::useScaleModes(SDL_Renderer* renderer) const {
+    // A texture drawn both ways in one frame is filtered throughout: at texel centres the filter reads the
+    // same pixels as nearest sampling, so only the cost differs.
+    std::vector<std::pair<SDL_Texture*, SDL_ScaleMode>> wanted;
+    for (const Batch& b : batches) {
+        if (!b.texture) continue;
+        auto known =
+            std::find_if(wanted.begin(), wanted.end(), [&b](const auto& w) { return w.first == b.texture; });
+        if (known == wanted.end())
+            wanted.emplace_back(b.texture, b.scale);
+        else if (known->second != b.scale)
+            known->second = SDL_ScaleModeLinear;
+    }
+    bool changed = false;
+    for (const auto& [texture, scale] : wanted) {
+        SDL_ScaleMode now = SDL_ScaleModeLinear;
+        if (SDL_GetTextureScaleMode(texture, &now) != 0 || now == scale) continue;
+        // The renderer sets a texture's filter at once, not in the order of its queued drawing: what was
+        // queued goes first.
+        if (!changed) SDL_RenderFlush(renderer);
+        changed = true;
+        SDL_SetTextureScaleMode(texture, scale);
+    }
+    // Setting the filter binds the texture behind the renderer's back; a plain point outside the window
+    // makes it bind its textures afresh.
+    if (changed) SDL_RenderDrawPointF(renderer, -8, -8);
+}
+
 void DrawList::submit(SDL_Renderer* renderer) const {
+    useScaleModes(renderer);
     int start = coverIndex;
     if (splitPictures && coverIsFill) {
         // The cover's two triangles (a fill is never cut into cells) become the clear.

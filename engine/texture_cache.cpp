@@ -36,6 +36,19 @@ std::unordered_map<std::string, TextEntry> texts;
 std::uint64_t generation = 1;
 std::uint64_t frameNow = 0;
 std::size_t notForeseen = 0; // pictures decoded on a frame without having been asked for ahead
+std::atomic<bool> exactPictures{true};
+// The size each big stretched picture was drawn at lately and on how many draws in a row; `asked` once it
+// was handed to a worker to remake at that size (see wantDrawnSize).
+struct DrawnSize {
+    int width = 0, height = 0, times = 0;
+    bool asked = false;
+};
+std::unordered_map<std::string, DrawnSize> drawnSizes;
+// Draws in a row at one size before a picture is remade at it: one tweened in from another size, or drawn
+// at two sizes, keeps its own.
+constexpr int kSteadyDraws = 30;
+// What the preloader's key of a picture made at its drawn size starts with.
+constexpr char kResized = '\x01';
 
 // Rendered text not drawn for this many frames is let go.
 constexpr std::uint64_t textKeepFrames = 300;
@@ -180,8 +193,26 @@ std::shared_ptr<const std::vector<SDL_FPoint>> outlineOf(SDL_Surface* s) {
     return std::make_shared<const std::vector<SDL_FPoint>>(std::move(poly));
 }
 
+// The picture resampled to w x h, each texel mixed from the four nearest as a GPU's linear filter mixes them:
+// what the window drew from the original each frame, made once. Null when it cannot be made.
+SDL_Surface* scaledPicture(SDL_Surface* s, int w, int h) {
+    // The resampler takes four bytes a texel, the same format on both sides, and no colour key.
+    SDL_Surface* source = s;
+    if (s->format->BytesPerPixel != 4 || SDL_HasColorKey(s))
+        source = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!source) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, source->format->format);
+    if (out && SDL_SoftStretchLinear(source, nullptr, out, nullptr) != 0) {
+        SDL_FreeSurface(out);
+        out = nullptr;
+    }
+    if (source != s) SDL_FreeSurface(source);
+    return out;
+}
+
 struct Decoded {
     SDL_Surface* surface = nullptr; // null: missing or damaged
+    int width = 0, height = 0;      // the picture's own size, which a scaled surface no longer has
     bool opaque = false;
     std::shared_ptr<const std::vector<TileRun>> runs;
     std::shared_ptr<const std::vector<SDL_FPoint>> outline;
@@ -191,7 +222,8 @@ struct Decoded {
 // the worker, so that making the texture is a plain copy.
 std::atomic<Uint32> alphaTextureFormat{SDL_PIXELFORMAT_UNKNOWN};
 
-Decoded decode(const std::string& file) {
+// The picture of a file, at its own size or, given one, at w x h.
+Decoded decode(const std::string& file, int w = 0, int h = 0) {
     Decoded d;
     d.surface = IMG_Load(file.c_str());
     const Uint32 format = alphaTextureFormat;
@@ -202,9 +234,17 @@ Decoded decode(const std::string& file) {
             d.surface = converted;
         }
     }
-    d.opaque = d.surface && everyPixelOpaque(d.surface);
-    if (d.surface && !d.opaque) d.runs = tileRuns(d.surface);
-    if (d.surface && !d.opaque && !d.runs) d.outline = outlineOf(d.surface);
+    if (!d.surface) return d;
+    d.width = d.surface->w;
+    d.height = d.surface->h;
+    d.opaque = everyPixelOpaque(d.surface);
+    if (!d.opaque) d.runs = tileRuns(d.surface);
+    if (!d.opaque && !d.runs) d.outline = outlineOf(d.surface);
+    if (w > 0 && h > 0 && (w != d.width || h != d.height)) {
+        SDL_Surface* scaled = scaledPicture(d.surface, w, h);
+        SDL_FreeSurface(d.surface);
+        d.surface = scaled;
+    }
     return d;
 }
 
@@ -223,12 +263,12 @@ class Preloader {
         dropAll();
     }
 
-    void add(const std::string& path, const std::string& file) {
+    void add(const std::string& path, const std::string& file, int w = 0, int h = 0) {
         std::lock_guard lock(mutex_);
         if (ready_.count(path) || busy_.count(path)) return;
         for (const auto& q : queue_)
-            if (q.first == path) return;
-        queue_.emplace_back(path, file);
+            if (q.path == path) return;
+        queue_.push_back({path, file, w, h});
         while (workers_.size() < kWorkers && workerThreadsAvailable())
             workers_.emplace_back([this] { loop(); });
         changed_.notify_all();
@@ -245,11 +285,11 @@ class Preloader {
             return d;
         }
         for (auto it = queue_.begin(); it != queue_.end(); ++it)
-            if (it->first == path) {
-                const std::string file = it->second;
+            if (it->path == path) {
+                const Job job = *it;
                 queue_.erase(it);
                 lock.unlock();
-                return decode(file);
+                return decode(job.file, job.width, job.height);
             }
         return std::nullopt;
     }
@@ -259,10 +299,10 @@ class Preloader {
     std::optional<std::pair<std::string, Decoded>> takeReady() {
         std::unique_lock lock(mutex_);
         if (ready_.empty() && workers_.empty() && !queue_.empty()) {
-            auto [path, file] = queue_.front();
+            const Job job = queue_.front();
             queue_.pop_front();
             lock.unlock();
-            return std::pair<std::string, Decoded>(path, decode(file));
+            return std::pair<std::string, Decoded>(job.path, decode(job.file, job.width, job.height));
         }
         if (ready_.empty()) return std::nullopt;
         auto it = ready_.begin();
@@ -296,21 +336,25 @@ class Preloader {
                 SDL_TLSCleanup(); // what SDL keeps for this thread goes with it
                 return;
             }
-            auto [path, file] = queue_.front();
+            const Job job = queue_.front();
             queue_.pop_front();
-            busy_.insert(path);
+            busy_.insert(job.path);
             lock.unlock();
-            const Decoded d = decode(file);
+            const Decoded d = decode(job.file, job.width, job.height);
             lock.lock();
-            ready_[path] = d;
-            busy_.erase(path);
+            ready_[job.path] = d;
+            busy_.erase(job.path);
             changed_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::pair<std::string, std::string>> queue_; // path, file
+    struct Job {
+        std::string path, file;
+        int width = 0, height = 0; // the size to make it at, or 0 for its own
+    };
+    std::deque<Job> queue_;
     static constexpr std::size_t kWorkers = 3;
     std::unordered_map<std::string, Decoded> ready_;
     std::unordered_set<std::string> busy_;
@@ -323,13 +367,16 @@ Preloader& preloader() {
     return p;
 }
 
-Texture fromSurface(SDL_Surface* surface, bool opaque) {
+// The texture of a surface that stands for a picture of width x height texels (its own size unless given).
+Texture fromSurface(SDL_Surface* surface, bool opaque, int width = 0, int height = 0) {
     Texture t;
     if (!surface) return t;
     t.texture = SDL_CreateTextureFromSurface(renderer, surface);
     if (t.texture) {
-        t.width = surface->w;
-        t.height = surface->h;
+        t.texelWidth = surface->w;
+        t.texelHeight = surface->h;
+        t.width = width > 0 ? width : surface->w;
+        t.height = height > 0 ? height : surface->h;
         t.opaque = opaque;
         SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     }
@@ -339,7 +386,7 @@ Texture fromSurface(SDL_Surface* surface, bool opaque) {
 
 // A decoded picture as a texture, with the parts a window draws instead of its whole quad.
 Texture fromDecoded(const Decoded& d) {
-    Texture t = fromSurface(d.surface, d.opaque);
+    Texture t = fromSurface(d.surface, d.opaque, d.width, d.height);
     t.runs = d.runs;
     t.outline = d.outline;
     return t;
@@ -368,6 +415,19 @@ void makeReadyTextures(double budgetMs) {
         auto ready = preloader().takeReady();
         if (!ready) return;
         auto& [path, d] = *ready;
+        if (d.surface && !path.empty() && path[0] == kResized) {
+            // The picture at the size it is drawn at takes the place of the one it was made from.
+            auto known = images.find(path.substr(1));
+            if (known != images.end() && known->second.texture) {
+                Texture t = fromDecoded(d);
+                if (t.texture) {
+                    SDL_DestroyTexture(known->second.texture);
+                    known->second = t;
+                    ++generation;
+                }
+                continue;
+            }
+        }
         // A damaged file is left for the game to name, which reports it.
         if (!d.surface || images.count(path)) {
             if (d.surface) SDL_FreeSurface(d.surface);
@@ -424,6 +484,24 @@ std::uint64_t textureGeneration() {
     return generation;
 }
 
+void wantDrawnSize(const std::string& path, int width, int height) {
+    if (!exactPictures || !renderer || width <= 0 || height <= 0) return;
+    DrawnSize& d = drawnSizes[path];
+    if (d.asked) return;
+    if (d.width != width || d.height != height) d = {width, height, 0, false};
+    if (++d.times < kSteadyDraws) return;
+    d.asked = true;
+    preloader().add(kResized + path, assetPath(path), width, height);
+}
+
+void setPixelExactPictures(bool on) {
+    exactPictures = on;
+}
+
+bool pixelExactPictures() {
+    return exactPictures;
+}
+
 void textureFrameDone(std::uint64_t frame) {
     frameNow = frame;
     if (hasRuntime() && runtime().headless()) {
@@ -455,6 +533,7 @@ void releaseTextures() {
         if (e.texture.texture) SDL_DestroyTexture(e.texture.texture);
     images.clear();
     texts.clear();
+    drawnSizes.clear();
     ++generation;
     preloader().dropAll();
 }

@@ -25,8 +25,17 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kContentW = 1190, kContentH = 640;
 
+// The process's CPU time, every thread's (the renderer's own threads among them), in ms.
+double cpuMs() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
 struct Figures {
     std::vector<double> ms;
+    double cpuPerFrame = 0;
     void print(const char* what) const {
         std::vector<double> s = ms;
         std::sort(s.begin(), s.end());
@@ -36,8 +45,9 @@ struct Figures {
         auto q = [&](double p) {
             return s.empty() ? 0 : s[std::min(s.size() - 1, std::size_t(p * s.size()))];
         };
-        std::printf("%s mean=%.3f p50=%.3f p99=%.3f worst=%.3f frames=%zu\n", what,
-                    s.empty() ? 0 : sum / s.size(), q(0.5), q(0.99), s.empty() ? 0 : s.back(), s.size());
+        std::printf("%s mean=%.3f p50=%.3f p99=%.3f worst=%.3f frames=%zu cpu=%.3f\n", what,
+                    s.empty() ? 0 : sum / s.size(), q(0.5), q(0.99), s.empty() ? 0 : s.back(), s.size(),
+                    cpuPerFrame);
     }
 };
 
@@ -114,6 +124,7 @@ template <class F> Figures paced(double ms, F frame) {
     Figures f;
     const auto end = Clock::now() + std::chrono::microseconds(long(ms * 1000));
     auto next = Clock::now();
+    const double cpuStart = cpuMs();
     while (Clock::now() < end) {
         const auto a = Clock::now();
         frame();
@@ -124,6 +135,7 @@ template <class F> Figures paced(double ms, F frame) {
         else
             next = Clock::now();
     }
+    if (!f.ms.empty()) f.cpuPerFrame = (cpuMs() - cpuStart) / double(f.ms.size());
     return f;
 }
 

@@ -301,7 +301,7 @@ bool playVideoFile(const fs::path& file, std::function<void()> onEnd) {
         current = std::move(playback);
         current->startTimed(info->durationMs);
     } else {
-        audio(); // the mixer the sound goes through, opened if nothing has played yet
+        audio().awaitDevice(); // the mixer the sound goes through, opened if nothing has played yet
         std::optional<AudioFormat> format = mixerFormat();
         auto decoder = VideoDecoder::open(file, format);
         if (!decoder) {

@@ -18,7 +18,9 @@ struct TileRun {
 
 struct Texture {
     SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
+    int width = 0, height = 0; // the picture's own size, in its texels (runs and outlines count in these)
+    // The texture's size: the picture's own, or the size it is drawn at in a window (wantDrawnSize).
+    int texelWidth = 0, texelHeight = 0;
     bool opaque = false; // no pixel lets what lies below show through
     // Set for a picture with wholly transparent or wholly opaque tiles: the runs to draw instead of the whole
     // quad, so the renderer neither blends the opaque parts nor fills the empty ones.
@@ -40,6 +42,14 @@ std::uint64_t textureGeneration();
 void textureFrameDone(std::uint64_t frame);
 void releaseTextures();
 void setTextureRenderer(SDL_Renderer* renderer);
+// A big picture a window draws upright at another size than its texture's: a worker makes it at that size,
+// once, and it replaces the texture a few frames later, so that it draws one texel a pixel with nearest
+// sampling instead of filtering four texels for each pixel every frame. Asked once a picture.
+void wantDrawnSize(const std::string& path, int width, int height);
+// Whether pictures are remade at their drawn size and drawn texel for pixel where they can be (on by
+// default); the bench turns it off to draw the frame the plain way beside it.
+void setPixelExactPictures(bool on);
+bool pixelExactPictures();
 // The pictures of these folders decoded ahead on a worker (engine::preloadImages).
 void preloadFolders(const std::vector<std::string>& folders);
 void preloadFiles(const std::vector<std::string>& paths);

@@ -211,6 +211,50 @@ TEST_F(AudioTest, InARunTheFirstPressSoundsBeforeTheWorkerBegins) {
     EXPECT_EQ(engine::takeEvents().sounds, (std::vector<int>{31, 30}));
 }
 
+// A window run opens its device beside the first frames. What is played meanwhile holds its channel and
+// plays once the device is open: on the sound card, or on the silent device where no card opens.
+TEST_F(AudioTest, InAWindowRunWhatPlaysWhileTheDeviceOpensStartsOnceItIsOpen) {
+    // The driver is chosen when the process first opens audio: an earlier test's device would be reused.
+    if (SDL_WasInit(SDL_INIT_AUDIO)) GTEST_SKIP() << "audio is already open in this process";
+    for (const char* driver : {"dummy", "no-such-driver"}) {
+        SCOPED_TRACE(driver);
+        ::setenv("SDL_AUDIODRIVER", driver, 1);
+        engine::Options o;
+        o.headless = false;
+        engine::setOptions(o);
+        engine::resetEvents();
+        {
+            engine::Audio audio;
+            const engine::SoundId effect = audio.load(tone, 40), loop = audio.load(tone, 41);
+            const int channel = audio.play(effect);
+            EXPECT_EQ(audio.play(loop, 5, -1), 5);
+            audio.setVolume(5, 0.5);
+            EXPECT_TRUE(audio.isPlaying(channel));
+            EXPECT_TRUE(audio.isPlaying(5));
+            // Frames go on while it opens; the one after it opened starts what waited.
+            const auto start = std::chrono::steady_clock::now();
+            auto now = [&] {
+                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            };
+            while (now() < 1000 && !audio.audible()) {
+                audio.update(now());
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            audio.awaitDevice();
+            audio.update(now());
+            EXPECT_EQ(audio.audible(), std::string(driver) == "dummy");
+            EXPECT_TRUE(audio.isPlaying(channel)) << "the 5 s effect plays, late rather than lost";
+            EXPECT_TRUE(audio.isLoaded(effect));
+            EXPECT_EQ(audio.loopingVolumes(), (std::map<int, double>{{5, 0.5}}));
+            EXPECT_EQ(engine::takeEvents().sounds, (std::vector<int>{40, 41}));
+            audio.stop(channel);
+            EXPECT_FALSE(audio.isPlaying(channel));
+        }
+        ::unsetenv("SDL_AUDIODRIVER");
+    }
+}
+
 TEST_F(AudioTest, FadesReachTheirLevelWhileTheSoundGoesOn) {
     engine::Audio audio;
     engine::SoundId music = audio.load(tone);

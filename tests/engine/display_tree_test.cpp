@@ -2,6 +2,8 @@
 // object still is, and images, frames and text drawn at their measured size.
 #include <fstream>
 #include <functional>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,55 @@ TEST_F(DisplayTree, AlphaScaleAndRotationInheritDownTheTree) {
     outer->alpha = 1, inner->alpha = 0.5;
     const Color half = pixel(300, 210);
     EXPECT_NEAR(half.r, 128, 3) << "half of white over black";
+}
+
+// Children leaving in any order (bubbles popping), mixed with moves to the front or back and to another
+// group, leave the rest in their order, each still able to leave, move and be found.
+TEST_F(DisplayTree, ChildrenLeaveInAnyOrderAndTheRestKeepTheirOrder) {
+    auto g = engine::newGroup();
+    auto other = engine::newGroup();
+    std::vector<engine::ObjectPtr> model;
+    for (int i = 0; i < 40; ++i)
+        model.push_back(engine::newRect(g.get(), i, 0, 2, 2));
+    auto expectOrder = [&] {
+        ASSERT_EQ(g->numChildren(), model.size());
+        for (std::size_t i = 0; i < model.size(); ++i)
+            EXPECT_EQ(g->child(i), model[i]) << "child " << i;
+    };
+    std::mt19937 random(3);
+    for (int step = 0; !model.empty(); ++step) {
+        const std::size_t at = random() % model.size();
+        engine::ObjectPtr o = model[at];
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        switch (step % 5) {
+        case 0:
+        case 1:
+            o->removeSelf();
+            EXPECT_TRUE(o->isRemoved());
+            break;
+        case 2:
+            other->insert(o);
+            EXPECT_EQ(o->parent(), other.get());
+            break;
+        case 3:
+            o->toFront();
+            model.push_back(o);
+            break;
+        case 4:
+            o->toBack();
+            model.insert(model.begin(), o);
+            if (model.size() > 1) model[1]->removeSelf(), model.erase(model.begin() + 1);
+            break;
+        }
+        if (step % 3 == 0) expectOrder();
+    }
+    expectOrder();
+    // The moved ones came over in order and leave from there as well.
+    const auto moved = other->numChildren();
+    EXPECT_GT(moved, 0u);
+    other->child(moved / 2)->removeSelf();
+    EXPECT_EQ(other->numChildren(), moved - 1);
+    EXPECT_EQ(engine::contractErrors(), 0);
 }
 
 TEST_F(DisplayTree, ARemovedObjectStaysValidButLeavesTheTreeWithItsChildren) {

@@ -5,9 +5,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,11 +134,12 @@ TEST_F(PictureOutline, HoldsEveryTexelThatShowsAndOnlySparesWhatIsWorthIt) {
 // Mesa keeps caches for the process that it never frees. Unloaded when the window closes, they would read as
 // leaked at exit (in modules no longer there); kept loaded, they stay reachable through the driver.
 void keepGlDriversLoaded() {
-    for (const char* library : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX.so.0", "libGLX_mesa.so.0", "libGL.so.1",
-                                "libGLdispatch.so.0"})
+    for (const char* library : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX.so.0", "libGLX_mesa.so.0",
+                                "libGL.so.1", "libGLdispatch.so.0"})
         ::dlopen(library, RTLD_NOW | RTLD_NODELETE);
     std::error_code error;
-    for (const fs::path lib : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib/dri"})
+    for (const fs::path lib :
+         {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib/dri"})
         for (const char* driver : {"swrast_dri.so", "kms_swrast_dri.so"})
             if (fs::exists(lib / driver, error)) ::dlopen((lib / driver).c_str(), RTLD_NOW | RTLD_NODELETE);
 }
@@ -245,3 +248,122 @@ TEST(PictureParts, DrawTheSamePixelsAsTheWholePictureInAWindow) {
 }
 
 } // namespace
+
+namespace {
+
+// The window's pixels after the list is drawn over black.
+std::vector<Uint32> drawnPixels(SDL_Renderer* renderer, const engine::detail::DrawList& list, int w, int h) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    list.submit(renderer);
+    std::vector<Uint32> pixels(std::size_t(w) * h);
+    EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4), 0);
+    return pixels;
+}
+
+int largestDifference(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+    int worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            worst = std::max(worst, std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)));
+    return worst;
+}
+
+} // namespace
+
+// A big picture drawn stretched is remade at its drawn size after it stayed there a while, and is then drawn
+// texel for pixel with nearest sampling: the same pixels as filtering at texel centres, however the
+// textures' filters change from one frame to the next and within one.
+TEST(PictureParts, PicturesDrawnTexelForPixelMatchTheFilteredOnesInAWindow) {
+    std::string pattern = (fs::temp_directory_path() / "velmi-exact-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path assets = pattern;
+    writePictures(assets);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    keepGlDriversLoaded();
+    engine::Options o;
+    o.headless = false;
+    o.width = 640;
+    o.height = 360;
+    o.assets = assets.string();
+    {
+        std::unique_ptr<engine::Runtime> rt;
+        try {
+            rt = std::make_unique<engine::Runtime>(o);
+        } catch (const std::exception& e) {
+            fs::remove_all(assets);
+            GTEST_SKIP() << "no window here: " << e.what();
+        }
+        SDL_Renderer* renderer = engine::detail::sdlRenderer();
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        if (info.flags & SDL_RENDERER_SOFTWARE) {
+            rt.reset();
+            fs::remove_all(assets);
+            GTEST_SKIP() << "the window has only SDL's software renderer";
+        }
+        // The vignette stretched to 600 x 330 on every draw is remade at that size, a few frames after.
+        const engine::detail::Texture* vig = engine::detail::imageTexture("image/vignette.bmp");
+        ASSERT_TRUE(vig && vig->runs);
+        for (int frame = 1; frame <= 400 && vig->texelWidth != 600; ++frame) {
+            engine::detail::wantDrawnSize("image/vignette.bmp", 600, 330);
+            engine::detail::textureFrameDone(std::uint64_t(frame));
+            SDL_Delay(2);
+            vig = engine::detail::imageTexture("image/vignette.bmp");
+        }
+        ASSERT_EQ(vig->texelWidth, 600);
+        EXPECT_EQ(vig->texelHeight, 330);
+        EXPECT_EQ(vig->width, 640) << "runs and outlines still count the picture's own texels";
+        const engine::detail::Texture* diamond = engine::detail::imageTexture("image/diamond.bmp");
+        const engine::detail::Texture* square = engine::detail::imageTexture("image/square.bmp");
+        ASSERT_TRUE(diamond && diamond->outline && square);
+
+        struct Placed {
+            const engine::detail::Texture* t;
+            engine::Affine m;
+            bool exact;
+        };
+        const std::vector<Placed> placed = {
+            {vig, {600.0 / 640, 0, 0, 330.0 / 320, 20.3, 10.6}, true},
+            {diamond, {1, 0, 0, 1, 100.5, 40.25}, true},
+            {diamond, {1.4, 0, 0, 1.4, 300, 60}, false}, // the same texture filtered in the same frame
+            {square, {1, 0, 0, 1, 450.7, 200.2}, true},
+            {square, {1.0004, 0, 0, 0.9996, 520, 250}, true}, // within half a pixel of its size
+        };
+        // Drawn with each placement as pixelExact moves it, with nearest sampling where it may, or with
+        // filtering throughout.
+        auto listed = [&](bool nearest) {
+            engine::detail::DrawList list;
+            list.viewWidth = o.width, list.viewHeight = o.height;
+            list.splitPictures = true;
+            for (const Placed& p : placed) {
+                engine::Affine m = p.m;
+                EXPECT_EQ(list.pixelExact(*p.t, m, 0, 0, p.t->width, p.t->height), p.exact);
+                const SDL_ScaleMode scale = nearest && p.exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+                const SDL_Color c{255, 255, 255, 255};
+                if (p.t->outline)
+                    list.outline(p.t->texture, p.t->width, p.t->height, *p.t->outline, m, 0, 0, p.t->width,
+                                 p.t->height, c, scale);
+                else if (p.t->runs)
+                    list.tiles(p.t->texture, p.t->width, p.t->height, *p.t->runs, m, 0, 0, p.t->width,
+                               p.t->height, c, scale);
+                else
+                    list.quad(p.t->texture, m, 0, 0, p.t->width, p.t->height, c, false, scale);
+            }
+            return list;
+        };
+        const engine::detail::DrawList nearest = listed(true), filtered = listed(false);
+        const std::vector<Uint32> first = drawnPixels(renderer, nearest, o.width, o.height);
+        const std::vector<Uint32> plain = drawnPixels(renderer, filtered, o.width, o.height);
+        const std::vector<Uint32> again = drawnPixels(renderer, nearest, o.width, o.height);
+        EXPECT_LE(largestDifference(first, plain), 1);
+        EXPECT_LE(largestDifference(again, plain), 1);
+        int lit = 0;
+        for (Uint32 p : first)
+            lit += (p & 0xffffff) != 0;
+        EXPECT_GT(lit, 20000) << "the pictures were drawn";
+        EXPECT_EQ(engine::contractErrors(), 0);
+    }
+    fs::remove_all(assets);
+}
