@@ -26,6 +26,12 @@ constexpr double kYTasti = 500;        // the rest height of the button row
 constexpr double kSottoSchermo = 1000; // where the buttons and the water wait before they rise
 constexpr double kLarghezzaContenuto = 1190;
 constexpr double kRaggioCredits = 130;
+// The screen's life while nobody touches it, in a group of its own: the credits unfolding over it leave it
+// be.
+constexpr const char* kGruppoVita = "animGroupVita";
+constexpr double kNuotata = 9000,
+                 kTraNuotate = 5000;  // a fish's crossing, and the water left empty between two
+constexpr double kTraLuccichii = 900; // between one glint of the logo and the next
 const engine::Color kColoreCredits{193, 62, 139};
 
 using Tocco = engine::TouchEvent;
@@ -53,6 +59,8 @@ class Home : public Schermata {
     void fineCambio();
     void dondola(bool primaMeta);
     void tweenAcqua();
+    void nuota(int volta);
+    void scintilla(int volta);
     void apriCredits();
     void fineOpenCredits();
     void creaTM();
@@ -63,6 +71,9 @@ class Home : public Schermata {
 
     std::shared_ptr<engine::Group> schermo_;
     std::shared_ptr<engine::Group> acqua_;
+    std::shared_ptr<engine::Group> pesci_;     // the fish that swim by, behind the water and the logo
+    std::shared_ptr<engine::Group> luccichii_; // the logo's glints, over it
+    std::shared_ptr<engine::Image> logo_;
     std::array<std::shared_ptr<engine::Image>, 4> tasti_;
     std::array<double, 4> xTasti_{};
     std::array<int, 4> oscillazione_{};
@@ -109,6 +120,7 @@ void Home::creaSfondo() {
     auto fondo = engine::newRect(&s, G.middleX, G.middleY, larghezzaSfondo(), 640);
     fondo->setFill(G.coloreSfondo);
     s.insert(creaTexture("pallini", "obliquo", 100, 0.5));
+    pesci_ = engine::newGroup(&s);
 
     // Copies one content width apart: as the group slides left by one width the next takes the place of the
     // one before, so the loop has no seam; one before and one after reach the edges of a wider screen.
@@ -121,7 +133,9 @@ void Home::creaSfondo() {
     acqua_->y = kSottoSchermo;
 
     creaAlone(&s);
-    s.insert(creaImg("image/home/home_logo.png", G.middleX, 190));
+    logo_ = creaImg("image/home/home_logo.png", G.middleX, 190);
+    s.insert(logo_);
+    luccichii_ = engine::newGroup(&s);
 }
 
 void Home::creaTasti() {
@@ -215,6 +229,8 @@ void Home::alzaTutto(double ritardo) {
 void Home::fineCambio() {
     dondola(true);
     tweenAcqua();
+    nuota(0);
+    scintilla(0);
 }
 
 // One half of a bobbing cycle. The settings button's tween drives the cycle: the end of the first half starts
@@ -240,6 +256,56 @@ void Home::tweenAcqua() {
     acqua_->x = 0;
     ctrans::to(acqua_, {{"x", -kLarghezzaContenuto}},
                {.time = 8000, .group = "animGroup", .onComplete = [this] { tweenAcqua(); }});
+}
+
+// Now and then a fish swims across the water, one way and then the other, at one of a few depths: a fixed
+// round, so that the same touches always meet the same fish.
+void Home::nuota(int volta) {
+    if (!pesci_) return;
+    constexpr double profondita[] = {350, 300, 385}, taglie[] = {1, 0.7, 0.85};
+    const bool versoSinistra = volta % 2 == 0;
+    const double y = profondita[volta % 3], taglia = taglie[volta % 3];
+    auto pesce = engine::newImage(pesci_.get(), "image/home/home_pesce.png");
+    const double fuori = pesce->width() * taglia;
+    pesce->x = versoSinistra ? G.rightX + fuori : G.leftX - fuori;
+    pesce->y = y;
+    pesce->xScale = versoSinistra ? -taglia : taglia; // drawn facing right
+    pesce->yScale = taglia;
+    std::weak_ptr<engine::Image> debole = pesce;
+    const double ritardo = volta == 0 ? kTraNuotate / 2 : kTraNuotate;
+    ctrans::to(pesce, {{"y", y - 30}},
+               {.time = kNuotata, .delay = ritardo, .transition = "inOutQuad", .group = kGruppoVita});
+    ctrans::to(
+        pesce, {{"x", versoSinistra ? G.leftX - fuori : G.rightX + fuori}},
+        {.time = kNuotata, .delay = ritardo, .group = kGruppoVita, .onComplete = [this, debole, volta] {
+             if (auto p = debole.lock()) p->removeSelf();
+             nuota(volta + 1);
+         }});
+}
+
+// The logo glints: a sparkle opens and closes on it, here and then there.
+void Home::scintilla(int volta) {
+    if (!luccichii_ || !logo_) return;
+    constexpr std::pair<double, double> punti[] = {{-0.33, -0.2}, {0.3, -0.28}, {0.06, 0.14}, {-0.14, -0.34},
+                                                   {0.37, 0.06},  {-0.4, 0.1},  {0.17, -0.08}};
+    const auto [dx, dy] = punti[volta % std::size(punti)];
+    auto luce = engine::newImage(luccichii_.get(), "image/home/home_scintilla.png");
+    luce->x = logo_->x + dx * logo_->width();
+    luce->y = logo_->y + dy * logo_->height();
+    luce->xScale = luce->yScale = 0.1;
+    const double ritardo = volta == 0 ? 0 : kTraLuccichii;
+    ctrans::to(luce, {{"xScale", 1}, {"yScale", 1}, {"rotation", 45}},
+               {.time = 300, .delay = ritardo, .transition = "outQuad", .group = kGruppoVita});
+    std::weak_ptr<engine::Image> debole = luce;
+    ctrans::to(luce, {{"xScale", 0.1}, {"yScale", 0.1}, {"alpha", 0}, {"rotation", 90}},
+               {.time = 350,
+                .delay = ritardo + 300,
+                .transition = "inQuad",
+                .group = kGruppoVita,
+                .onComplete = [this, debole, volta] {
+                    if (auto l = debole.lock()) l->removeSelf();
+                    scintilla(volta + 1);
+                }});
 }
 
 void Home::apriCredits() {
@@ -349,6 +415,7 @@ void Home::apriInserimentoTesto(int slot) {
 
 void Home::destroyAll() {
     ctrans::cancelGroup("animGroup");
+    ctrans::cancelGroup(kGruppoVita);
     ctrans::cancelGroup("animGroupMove");
     auto& rt = engine::runtime();
     for (const auto id : timer_)
@@ -360,6 +427,9 @@ void Home::destroyAll() {
     if (schermo_) schermo_->removeSelf();
     schermo_.reset();
     acqua_.reset();
+    pesci_.reset();
+    luccichii_.reset();
+    logo_.reset();
     credits_.reset();
     cerchio_.reset();
     etichetta_.reset();

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
 #include "engine/display.h"
 #include "tests/menus/menus.h"
 
@@ -279,6 +284,51 @@ TEST(Home, WaterBandLoopsWithoutASeam) {
         EXPECT_LE(sinistra, g0.leftX + 0.5);
         EXPECT_GE(destra, g0.rightX - 0.5);
     }
+}
+
+// Left alone, the title lives: a fish crosses the water now and then, one way and then the other, and the
+// logo glints here and there; a minute of it leaves nothing behind (no fish or glint piles up) and breaks no
+// rule.
+TEST(Home, TheIdleTitleHasAFishSwimmingByAndAGlintingLogo) {
+    GameHarness g(opzioni());
+    aspettaHome(g);
+    const auto logo = g.findImage("image/home/home_logo.png");
+    ASSERT_TRUE(logo);
+    std::vector<double> versi; // the way each crossing went, from its first move
+    std::optional<double> ultimoX;
+    int ultimoPesce = 0;
+    int luccichiiSulLogo = 0;
+    std::size_t oggettiMassimi = 0, oggettiPrima = g.objects().size();
+    for (int passo = 0; passo < 60 * 10; ++passo) {
+        g.advance(100);
+        const auto pesci = g.findImages("image/home/home_pesce.png");
+        ASSERT_LE(pesci.size(), 1u);
+        if (!pesci.empty()) {
+            const double x = pesci[0]["x"];
+            const int id = pesci[0]["id"];
+            if (id != ultimoPesce) ultimoX.reset(); // the next fish, waiting at its start
+            if (ultimoX && x != *ultimoX) {
+                const double verso = x < *ultimoX ? -1 : 1;
+                if (versi.empty() || versi.back() != verso) versi.push_back(verso);
+                // It faces the way it swims.
+                EXPECT_EQ(pesci[0]["xScale"].get<double>() < 0, verso < 0);
+            }
+            ultimoX = x;
+            ultimoPesce = id;
+        }
+        for (const auto& l : g.findImages("image/home/home_scintilla.png")) {
+            const double dx = l["x"].get<double>() - (*logo)["x"].get<double>();
+            const double dy = l["y"].get<double>() - (*logo)["y"].get<double>();
+            EXPECT_LE(std::abs(dx), (*logo)["width"].get<double>() / 2);
+            EXPECT_LE(std::abs(dy), (*logo)["height"].get<double>() / 2);
+            ++luccichiiSulLogo;
+        }
+        oggettiMassimi = std::max(oggettiMassimi, g.objects().size());
+    }
+    EXPECT_GE(versi.size(), 3u) << "a fish swims by a few times a minute, each time the other way";
+    EXPECT_GT(luccichiiSulLogo, 0);
+    EXPECT_LE(oggettiMassimi, oggettiPrima + 3);
+    EXPECT_EQ(g.contractErrors(), 0);
 }
 
 } // namespace
