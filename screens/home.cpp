@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "core/archivio.h"
@@ -29,8 +30,8 @@ constexpr double kRaggioCredits = 130;
 // The screen's life while nobody touches it, in a group of its own: the credits unfolding over it leave it
 // be.
 constexpr const char* kGruppoVita = "animGroupVita";
-constexpr double kNuotata = 9000,
-                 kTraNuotate = 5000;  // a fish's crossing, and the water left empty between two
+// A fish's crossing, and the water left empty between two crossings.
+constexpr double kNuotata = 9000, kTraNuotate = 5000;
 constexpr double kTraLuccichii = 900; // between one glint of the logo and the next
 const engine::Color kColoreCredits{193, 62, 139};
 
@@ -64,6 +65,7 @@ class Home : public Schermata {
     void apriCredits();
     void fineOpenCredits();
     void creaTM();
+    void creaCast();
     void chiudiCredits();
     void premuto(Tasto t);
     void apriInserimentoTesto(int slot);
@@ -319,18 +321,18 @@ void Home::apriCredits() {
     ctrans::to(velo_, {{"alpha", 1}}, {.time = 500, .transition = "inOutExpo", .group = "animGroup"});
 }
 
+// The credits fill the screen: the scale tiles edge to edge, the whole cast along the foot, and over them
+// the card of names between the two logos, all of it inside the visible part of the screen.
 void Home::fineOpenCredits() {
     creaTM();
+    creaCast();
     auto& c = *credits_;
-    // The credits between the two logos, all of it inside the visible part of the screen.
     const double larghezzaLogo = 176;
-    const double scala = std::min(1.0, (G.displayWidth - 2 * (larghezzaLogo + 40)) / 760);
-    auto testo = creaImg("image/home/" + G.lingua + "/home_creditstesto.png", G.middleX, G.middleY + 40);
+    const double scala = std::min(1.0, (G.displayWidth - 2 * (larghezzaLogo + 30)) / 760);
+    auto testo = creaImg("image/home/" + G.lingua + "/home_creditstesto.png", G.middleX, G.middleY);
     testo->xScale = testo->yScale = scala;
-    auto studio =
-        creaImg("image/home/home_logo_studio.png", G.leftX + 20 + larghezzaLogo / 2, G.middleY + 40);
-    auto licenza =
-        creaImg("image/home/home_logo_licenza.png", G.rightX - 20 - larghezzaLogo / 2, G.middleY + 40);
+    auto studio = creaImg("image/home/home_logo_studio.png", G.leftX + 20 + larghezzaLogo / 2, G.middleY);
+    auto licenza = creaImg("image/home/home_logo_licenza.png", G.rightX - 20 - larghezzaLogo / 2, G.middleY);
     studio->xScale = studio->yScale = licenza->xScale = licenza->yScale = 0.8;
     auto indietro = creaImg("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70);
     for (const auto& o : std::initializer_list<engine::ObjectPtr>{testo, studio, licenza, indietro}) {
@@ -350,11 +352,35 @@ void Home::fineOpenCredits() {
     });
 }
 
-// A grid of 13 x 13 tiles from the top-left corner, every odd row shifted half a tile to the right.
+// The six girls and Granny Marea along the foot of the screen, spread over its width, each facing the
+// middle and swimming gently on her own beat.
+void Home::creaCast() {
+    constexpr int kCast = 7;
+    const double scala = std::min(0.6, (G.displayWidth + 60) / (kCast * 260));
+    for (int i = 0; i < kCast; ++i) {
+        const std::string file = i < 6 ? "image/myhome/myhome_amica000" + std::to_string(i + 1) + ".png"
+                                       : std::string("image/myhome/myhome_marea.png");
+        // Marea in the middle, three girls on either side.
+        const int posto = i < 3 ? i : i < 6 ? i + 1 : 3;
+        auto chi = engine::newImage(credits_.get(), file);
+        chi->x = G.leftX + (posto + 0.5) * G.displayWidth / kCast;
+        chi->xScale = posto > 3 ? -scala : scala; // drawn facing right
+        chi->yScale = scala;
+        chi->y = G.bottomY - chi->height() * scala / 2 + 8; // the shoulders at the foot
+        ctrans::to(
+            chi, {{"y", chi->y - 8}},
+            {.time = 1300, .delay = 170.0 * i, .transition = "backnforth", .loops = 0, .group = "animGroup"});
+        contenutoCredits_.push_back(chi);
+    }
+}
+
+// A grid of tiles from the top-left corner, every odd row shifted half a tile to the right, as many columns
+// as the screen is wide.
 void Home::creaTM() {
     auto tiles = engine::newGroup(credits_.get());
+    const int colonne = static_cast<int>(std::ceil(G.displayWidth / 100)) + 2;
     for (int riga = 0; riga < 13; ++riga)
-        for (int colonna = 0; colonna < 13; ++colonna) {
+        for (int colonna = 0; colonna < colonne; ++colonna) {
             // Placed by their top-left corners, one tile left of the visible edge, so the shifted rows
             // leave no gap at the left and the 13 rows cover the whole height.
             const double x = G.leftX - 100 + colonna * 100 + (riga % 2 == 1 ? 50 : 0);

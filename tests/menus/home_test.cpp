@@ -331,5 +331,53 @@ TEST(Home, TheIdleTitleHasAFishSwimmingByAndAGlintingLogo) {
     EXPECT_EQ(g.contractErrors(), 0);
 }
 
+// The credits fill every shape edge to edge: the tiles reach both sides (no band of the title's colour on a
+// wide phone), the whole cast stands along the foot over the screen's width, facing the middle and swimming,
+// and the card of names with its two logos lies whole on screen. Closing them takes the cast away too.
+TEST(Home, TheCreditsFillTheScreenWithTheCastAroundTheCard) {
+    for (const auto& [larghezza, altezza] : {std::pair{2400, 1080}, std::pair{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(larghezza) + "x" + std::to_string(altezza));
+        HarnessOptions o = opzioni();
+        o.width = larghezza, o.height = altezza;
+        GameHarness g(o);
+        aspettaHome(g);
+        ASSERT_TRUE(g.tapImage("image/home/en/home_credits.png"));
+        g.advance(700);
+        const auto m = g.runtime().metrics();
+        double sinistra = 1e9, destra = -1e9;
+        for (const auto& t : g.findImages("image/texture/texture_tm.png")) {
+            sinistra = std::min(sinistra, t["x"].get<double>() - t["width"].get<double>() / 2);
+            destra = std::max(destra, t["x"].get<double>() + t["width"].get<double>() / 2);
+        }
+        EXPECT_LE(sinistra, m.leftX);
+        EXPECT_GE(destra, m.rightX);
+        std::vector<nlohmann::json> cast;
+        for (int n = 1; n <= 6; ++n)
+            for (const auto& c : g.findImages("image/myhome/myhome_amica000" + std::to_string(n) + ".png"))
+                cast.push_back(c);
+        for (const auto& c : g.findImages("image/myhome/myhome_marea.png"))
+            cast.push_back(c);
+        ASSERT_EQ(cast.size(), 7u);
+        for (const auto& c : cast) {
+            const double x = c["x"], w = c["width"];
+            EXPECT_GE(x, m.leftX) << c["image"];
+            EXPECT_LE(x, m.rightX) << c["image"];
+            EXPECT_LT(c["width"].get<double>(), m.rightX - m.leftX);
+            // Facing the middle: drawn facing right, mirrored on the right half.
+            EXPECT_EQ(c["xScale"].get<double>() < 0, x > m.middleX + w / 2) << c["image"];
+        }
+        const auto carta = g.findImage("image/home/en/home_creditstesto.png");
+        ASSERT_TRUE(carta);
+        EXPECT_GE((*carta)["x"].get<double>() - (*carta)["width"].get<double>() / 2, m.leftX);
+        EXPECT_LE((*carta)["x"].get<double>() + (*carta)["width"].get<double>() / 2, m.rightX);
+
+        ASSERT_TRUE(g.tapImage("image/navigazione/navigazione_indietro.png"));
+        g.advance(600);
+        EXPECT_FALSE(g.findImage("image/myhome/myhome_marea.png"));
+        EXPECT_FALSE(g.findImage("image/home/en/home_creditstesto.png"));
+        EXPECT_EQ(g.contractErrors(), 0);
+    }
+}
+
 } // namespace
 } // namespace velmi::test
