@@ -2047,6 +2047,7 @@ const std::map<std::string, Recipe>& recipes() {
         {"pausetitle", pauseTitle},
         {"edgeglow", edgeGlow},
         {"helpdiagram", helpDiagram},
+        {"helpfinger", helpFinger},
     };
     return all;
 }
