@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "core/globali.h"
+#include "core/nomi_schermate.h"
 #include "core/numeri.h"
 #include "core/regole.h"
 #include "core/servizi.h"
 #include "core/suono.h"
 #include "engine/random.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/battito.h"
 #include "toolkit/lumo_util.h"
 
@@ -37,8 +39,6 @@ class Myhome : public Schermata {
     std::vector<std::shared_ptr<engine::Image>> compagne_; // the girl, and Granny Marea where there is room
 };
 
-// Its own group: a pop-up that cancels the screen's animations leaves the girl and Granny Marea afloat.
-constexpr const char* kGruppoAmica = "animGroupAmica";
 constexpr double kGalleggio = 6;  // how far she bobs up and down
 constexpr double kOndeggio = 2.5; // degrees either way of her sway
 constexpr double kDeriva = 5;     // how far she drifts either way as she sways
@@ -74,7 +74,7 @@ void Myhome::creaPage() {
 
     const std::string L = G.lingua;
     auto logo = aggiungi("image/myhome/" + L + "/myhome_logo.png", G.middleX, 150);
-    tastizza(logo, "impostazioni", 40, 40);
+    tastizza(logo, schermate::kImpostazioni);
     // A deep magenta: the plate is light pink, and the name must read at 4.5:1 on it.
     auto nome = testoSingolaRiga(G.nome, G.font, G.middleX, 175, {146, 30, 102}, "center", 64);
     // Ten wide letters would run over the plate's edges: such a name shrinks to fit.
@@ -88,7 +88,7 @@ void Myhome::creaPage() {
     aggiungiTotale(*aggiungi("image/myhome/" + L + "/myhome_puntimagia.png", G.middleX + 150, yTotali),
                    G.puntiMagia, G.middleX + 150 + 250, yTotali);
 
-    tastizza(aggiungi("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70), "home", 40, 40);
+    tastizza(aggiungi("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70), schermate::kHome);
     creaAmica();
 
     auto storia = aggiungi("image/navigazione/" + L + "/navigazione_storia.png", G.middleX - 200, 430);
@@ -98,30 +98,30 @@ void Myhome::creaPage() {
         const auto t = debole.lock();
         if (!t || G.inpausa || cambioInCorso()) return true;
         if (e.phase == Tocco::Began) {
-            playAudio(3);
-            animaPressione(t, "animGroup");
+            playAudio(Suono::Click);
+            animaPressione(t, kGruppoAnim);
         } else if (e.phase == Tocco::Ended) {
             analyticsFC("BRINELLE/GAME/STORY");
-            cambioSchermata("mondi");
+            cambioSchermata(schermate::kMondi);
         }
         return true;
     });
     tastizza(aggiungi("image/navigazione/" + L + "/navigazione_giocaveloce.png", G.middleX + 200, 430),
-             "gioco", 40, 40);
+             schermate::kGioco);
 
     const double yPiccoli = 570;
     tastizza(aggiungi("image/navigazione/navigazione_small_impostazioni.png", G.middleX - 150, yPiccoli),
-             "impostazioni", 40, 40);
-    tastizza(aggiungi("image/navigazione/navigazione_small_achievement.png", G.middleX, yPiccoli), "badge",
-             40, 40);
-    tastizza(aggiungi("image/navigazione/navigazione_small_shop.png", G.middleX + 150, yPiccoli), "shop", 40,
-             40);
+             schermate::kImpostazioni);
+    tastizza(aggiungi("image/navigazione/navigazione_small_achievement.png", G.middleX, yPiccoli),
+             schermate::kBadge);
+    tastizza(aggiungi("image/navigazione/navigazione_small_shop.png", G.middleX + 150, yPiccoli),
+             schermate::kShop);
 }
 
 // The girl of the furthest world the player has opened keeps them company, swimming gently in place (she
 // bobs, sways and drifts) and blinking now and then, as she does in a dialogue. Where the screen leaves room
-// beside the buttons (a phone wider than 16:9) she stands tall there, as large as that room allows, and Granny
-// Marea keeps the other side; on a narrower screen she floats smaller above the story button, alone.
+// beside the buttons (a phone wider than 16:9) she stands tall there, as large as that room allows, and
+// Granny Marea keeps the other side; on a narrower screen she floats smaller above the story button, alone.
 void Myhome::creaAmica() {
     int mondo = 1;
     for (int w = 1; w <= 6; ++w)
@@ -190,7 +190,7 @@ void Myhome::ondeggia(const std::shared_ptr<engine::Image>& chi, bool destra) {
 void Myhome::destroyAll() {
     ctrans::cancelGroup(kGruppoAmica);
     compagne_.clear();
-    ctrans::cancelGroup("animGroup");
+    ctrans::cancelGroup(kGruppoAnim);
     removeTextureEnter();
     if (schermo_) schermo_->removeSelf();
     schermo_.reset();

@@ -10,6 +10,7 @@
 #include "core/servizi.h"
 #include "screens/shop/laboratorio.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi::shop {
@@ -44,7 +45,7 @@ void Laboratorio::creaSlot() {
         s.prezzo->insert(creaNumero(std::to_string(G.prezziSlot[i]), "bianchi_micro", 0, 15));
         mostraSlot(i);
         controllo(
-            s.cornice, [this] { return slotAttivi_ && !popAperto_; }, 3,
+            s.cornice, [this] { return slotAttivi_ && !popAperto_; }, Suono::Click,
             [this, i] {
                 const int valore = G.oggettiShop[i];
                 if (valore == 0)
@@ -73,9 +74,9 @@ void Laboratorio::festeggiaAcquisto(int slot) {
     const auto& g = slot_[slot].gruppo;
     if (!g || !pagina1_) return;
     ctrans::to(g, {{"xScale", 1.2}, {"yScale", 1.2}},
-               {.time = 120, .transition = "outQuad", .group = "animGroup"});
+               {.time = 120, .transition = "outQuad", .group = kGruppoAnim});
     ctrans::to(g, {{"xScale", 1}, {"yScale", 1}},
-               {.time = 220, .delay = 120, .transition = "inOutQuad", .group = "animGroup"});
+               {.time = 220, .delay = 120, .transition = "inOutQuad", .group = kGruppoAnim});
     constexpr int kScintille = 10;
     for (int i = 0; i < kScintille; ++i) {
         const double a = 2 * std::numbers::pi * (i + 0.5) / kScintille;
@@ -95,7 +96,7 @@ void Laboratorio::festeggiaAcquisto(int slot) {
              {"yScale", 0.9},
              {"alpha", 0},
              {"rotation", 120}},
-            {.time = 600, .transition = "outQuad", .group = "animGroup", .onComplete = via, .onCancel = via});
+            {.time = 600, .transition = "outQuad", .group = kGruppoAnim, .onComplete = via, .onCancel = via});
     }
 }
 
