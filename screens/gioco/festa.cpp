@@ -280,7 +280,7 @@ void scuoti(const std::shared_ptr<engine::Group>& schermo, int n, int swing = 0)
     ctrans::to(schermo, {{"x", x}},
                {.time = kDurata[swing],
                 .transition = "outQuad",
-                .group = kGruppo,
+                .group = kGruppoFesta,
                 .onComplete =
                     [debole, n, swing] {
                         if (swing + 1 < kSwing) scuoti(debole.lock(), n, swing + 1);
