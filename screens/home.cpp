@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "core/archivio.h"
@@ -30,6 +31,9 @@ constexpr double kYTasti = 500;        // the rest height of the button row
 constexpr double kSottoSchermo = 1000; // where the buttons and the water wait before they rise
 constexpr double kLarghezzaContenuto = 1190;
 constexpr double kRaggioCredits = 130;
+// A fish's crossing, and the water left empty between two crossings.
+constexpr double kNuotata = 9000, kTraNuotate = 5000;
+constexpr double kTraLuccichii = 900; // between one glint of the logo and the next
 const engine::Color kColoreCredits{193, 62, 139};
 
 using Tocco = engine::TouchEvent;
@@ -61,15 +65,21 @@ class Home : public Schermata {
     void fineCambio();
     void dondola(bool primaMeta);
     void tweenAcqua();
+    void nuota(int volta);
+    void scintilla(int volta);
     void apriCredits();
     void fineOpenCredits();
     void creaTM();
+    void creaCast();
     void chiudiCredits();
     void premuto(Tasto t);
     void apriInserimentoTesto(int slot);
 
     std::shared_ptr<engine::Group> schermo_;
     std::shared_ptr<engine::Group> acqua_;
+    std::shared_ptr<engine::Group> pesci_;     // the fish that swim by, behind the water and the logo
+    std::shared_ptr<engine::Group> luccichii_; // the logo's glints, over it
+    std::shared_ptr<engine::Image> logo_;
     std::array<std::shared_ptr<engine::Image>, 4> tasti_;
     std::array<double, 4> xTasti_{};
     std::array<int, 4> oscillazione_{};
@@ -111,6 +121,7 @@ void Home::creaSfondo() {
     fondo->setFill(G.coloreSfondo);
     registraSfondo(fondo, Copertura::Stirata);
     s.insert(creaTexture("pallini", "obliquo", 100, 0.5));
+    pesci_ = engine::newGroup(&s);
 
     // Copies one content width apart: as the group slides left by one width the next takes the place of the
     // one before, so the loop has no seam; one before and one after reach the edges of a wider screen.
@@ -123,7 +134,9 @@ void Home::creaSfondo() {
     acqua_->y = kSottoSchermo;
 
     creaAlone(&s);
-    s.insert(creaImg("image/home/home_logo.png", G.middleX, 190));
+    logo_ = creaImg("image/home/home_logo.png", G.middleX, 190);
+    s.insert(logo_);
+    luccichii_ = engine::newGroup(&s);
 }
 
 void Home::creaTasti() {
@@ -217,6 +230,8 @@ void Home::alzaTutto(double ritardo) {
 void Home::fineCambio() {
     dondola(true);
     tweenAcqua();
+    nuota(0);
+    scintilla(0);
 }
 
 // One half of a bobbing cycle. The settings button's tween drives the cycle: the end of the first half starts
@@ -244,6 +259,56 @@ void Home::tweenAcqua() {
                {.time = 8000, .group = kGruppoAnim, .onComplete = [this] { tweenAcqua(); }});
 }
 
+// Now and then a fish swims across the water, one way and then the other, at one of a few depths: a fixed
+// round, so that the same touches always meet the same fish.
+void Home::nuota(int volta) {
+    if (!pesci_) return;
+    constexpr double profondita[] = {350, 300, 385}, taglie[] = {1, 0.7, 0.85};
+    const bool versoSinistra = volta % 2 == 0;
+    const double y = profondita[volta % 3], taglia = taglie[volta % 3];
+    auto pesce = engine::newImage(pesci_.get(), "image/home/home_pesce.png");
+    const double fuori = pesce->width() * taglia;
+    pesce->x = versoSinistra ? G.rightX + fuori : G.leftX - fuori;
+    pesce->y = y;
+    pesce->xScale = versoSinistra ? -taglia : taglia; // drawn facing right
+    pesce->yScale = taglia;
+    std::weak_ptr<engine::Image> debole = pesce;
+    const double ritardo = volta == 0 ? kTraNuotate / 2 : kTraNuotate;
+    ctrans::to(pesce, {{"y", y - 30}},
+               {.time = kNuotata, .delay = ritardo, .transition = "inOutQuad", .group = kGruppoVita});
+    ctrans::to(
+        pesce, {{"x", versoSinistra ? G.leftX - fuori : G.rightX + fuori}},
+        {.time = kNuotata, .delay = ritardo, .group = kGruppoVita, .onComplete = [this, debole, volta] {
+             if (auto p = debole.lock()) p->removeSelf();
+             nuota(volta + 1);
+         }});
+}
+
+// The logo glints: a sparkle opens and closes on it, here and then there.
+void Home::scintilla(int volta) {
+    if (!luccichii_ || !logo_) return;
+    constexpr std::pair<double, double> punti[] = {{-0.33, -0.2}, {0.3, -0.28}, {0.06, 0.14}, {-0.14, -0.34},
+                                                   {0.37, 0.06},  {-0.4, 0.1},  {0.17, -0.08}};
+    const auto [dx, dy] = punti[volta % std::size(punti)];
+    auto luce = engine::newImage(luccichii_.get(), "image/home/home_scintilla.png");
+    luce->x = logo_->x + dx * logo_->width();
+    luce->y = logo_->y + dy * logo_->height();
+    luce->xScale = luce->yScale = 0.1;
+    const double ritardo = volta == 0 ? 0 : kTraLuccichii;
+    ctrans::to(luce, {{"xScale", 1}, {"yScale", 1}, {"rotation", 45}},
+               {.time = 300, .delay = ritardo, .transition = "outQuad", .group = kGruppoVita});
+    std::weak_ptr<engine::Image> debole = luce;
+    ctrans::to(luce, {{"xScale", 0.1}, {"yScale", 0.1}, {"alpha", 0}, {"rotation", 90}},
+               {.time = 350,
+                .delay = ritardo + 300,
+                .transition = "inQuad",
+                .group = kGruppoVita,
+                .onComplete = [this, debole, volta] {
+                    if (auto l = debole.lock()) l->removeSelf();
+                    scintilla(volta + 1);
+                }});
+}
+
 void Home::apriCredits() {
     creditsInAscolto_ = false;
     playAudio(Suono::Crediti);
@@ -255,18 +320,18 @@ void Home::apriCredits() {
     ctrans::to(velo_, {{"alpha", 1}}, {.time = 500, .transition = "inOutExpo", .group = kGruppoAnim});
 }
 
+// The credits fill the screen: the scale tiles edge to edge, the whole cast along the foot, and over them
+// the card of names between the two logos, all of it inside the visible part of the screen.
 void Home::fineOpenCredits() {
     creaTM();
+    creaCast();
     auto& c = *credits_;
-    // The credits between the two logos, all of it inside the visible part of the screen.
     const double larghezzaLogo = 176;
-    const double scala = std::min(1.0, (G.displayWidth - 2 * (larghezzaLogo + 40)) / 760);
-    auto testo = creaImg("image/home/" + G.lingua + "/home_creditstesto.png", G.middleX, G.middleY + 40);
+    const double scala = std::min(1.0, (G.displayWidth - 2 * (larghezzaLogo + 30)) / 760);
+    auto testo = creaImg("image/home/" + G.lingua + "/home_creditstesto.png", G.middleX, G.middleY);
     testo->xScale = testo->yScale = scala;
-    auto studio =
-        creaImg("image/home/home_logo_studio.png", G.leftX + 20 + larghezzaLogo / 2, G.middleY + 40);
-    auto licenza =
-        creaImg("image/home/home_logo_licenza.png", G.rightX - 20 - larghezzaLogo / 2, G.middleY + 40);
+    auto studio = creaImg("image/home/home_logo_studio.png", G.leftX + 20 + larghezzaLogo / 2, G.middleY);
+    auto licenza = creaImg("image/home/home_logo_licenza.png", G.rightX - 20 - larghezzaLogo / 2, G.middleY);
     studio->xScale = studio->yScale = licenza->xScale = licenza->yScale = 0.8;
     auto indietro = creaImg("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70);
     for (const auto& o : std::initializer_list<engine::ObjectPtr>{testo, studio, licenza, indietro}) {
@@ -286,11 +351,35 @@ void Home::fineOpenCredits() {
     });
 }
 
-// A grid of 13 x 13 tiles from the top-left corner, every odd row shifted half a tile to the right.
+// The six girls and Granny Marea along the foot of the screen, spread over its width, each facing the
+// middle and swimming gently on her own beat.
+void Home::creaCast() {
+    constexpr int kCast = 7;
+    const double scala = std::min(0.6, (G.displayWidth + 60) / (kCast * 260));
+    for (int i = 0; i < kCast; ++i) {
+        const std::string file = i < 6 ? "image/myhome/myhome_amica000" + std::to_string(i + 1) + ".png"
+                                       : std::string("image/myhome/myhome_marea.png");
+        // Marea in the middle, three girls on either side.
+        const int posto = i < 3 ? i : i < 6 ? i + 1 : 3;
+        auto chi = engine::newImage(credits_.get(), file);
+        chi->x = G.leftX + (posto + 0.5) * G.displayWidth / kCast;
+        chi->xScale = posto > 3 ? -scala : scala; // drawn facing right
+        chi->yScale = scala;
+        chi->y = G.bottomY - chi->height() * scala / 2 + 8; // the shoulders at the foot
+        ctrans::to(
+            chi, {{"y", chi->y - 8}},
+            {.time = 1300, .delay = 170.0 * i, .transition = "backnforth", .loops = 0, .group = kGruppoAnim});
+        contenutoCredits_.push_back(chi);
+    }
+}
+
+// A grid of tiles from the top-left corner, every odd row shifted half a tile to the right, as many columns
+// as the screen is wide.
 void Home::creaTM() {
     auto tiles = engine::newGroup(credits_.get());
+    const int colonne = static_cast<int>(std::ceil(G.displayWidth / 100)) + 2;
     for (int riga = 0; riga < 13; ++riga)
-        for (int colonna = 0; colonna < 13; ++colonna) {
+        for (int colonna = 0; colonna < colonne; ++colonna) {
             // Placed by their top-left corners, one tile left of the visible edge, so the shifted rows
             // leave no gap at the left and the 13 rows cover the whole height.
             const double x = G.leftX - 100 + colonna * 100 + (riga % 2 == 1 ? 50 : 0);
@@ -351,6 +440,7 @@ void Home::apriInserimentoTesto(int slot) {
 
 void Home::destroyAll() {
     ctrans::cancelGroup(kGruppoAnim);
+    ctrans::cancelGroup(kGruppoVita);
     ctrans::cancelGroup(kGruppoMove);
     ambito_.chiudi();
     removeTextureEnter();
@@ -359,6 +449,9 @@ void Home::destroyAll() {
     if (schermo_) schermo_->removeSelf();
     schermo_.reset();
     acqua_.reset();
+    pesci_.reset();
+    luccichii_.reset();
+    logo_.reset();
     credits_.reset();
     cerchio_.reset();
     etichetta_.reset();

@@ -27,6 +27,8 @@ const std::string kCartella = "image/impostazioni/";
 // The names' magenta and blue, deep enough to read at 4.5:1 on the light plates; the switch labels stand on
 // the pink backdrop itself and take a deep plum.
 const engine::Color kRosa{146, 30, 102}, kBlu{2, 96, 160}, kPrugna{92, 28, 86};
+// The room at the side of the panels that the mermaid needs to stand in.
+constexpr double kSpazioSirena = 200;
 
 struct Slot {
     std::shared_ptr<engine::Group> gruppo;
@@ -121,36 +123,65 @@ void Impostazioni::creaPage() {
     attivaTasti();
 }
 
+// Two framed panels side by side, one block in the middle: the sound switches and the three profiles, each
+// under its ribbon. The block takes the width the screen gives, up to its drawn size (a 4:3 tablet shrinks
+// it); on a wide phone the mermaid keeps the room left at the side.
 void Impostazioni::creaColonne() {
-    const double w = G.displayWidth;
-    const double sinistra = G.leftX + w / 3, destra = G.leftX + 2 * w / 3;
-    // Both columns shrink together on a narrow screen, the headings a little more so they never meet.
-    const double scala = std::min(1.0, w / 1190);
-    const double scalaTitoli = std::min(scala, (w / 3 - 16) / 420);
+    constexpr double kSonoro = 440, kElenco = 540, kAlto = 470, kStacco = 30; // as the pictures are drawn
+    const double scala = std::min(1.0, (G.displayWidth - 40) / (kSonoro + kElenco + kStacco));
+    const double inizio = G.middleX - (kSonoro + kElenco + kStacco) * scala / 2;
+    const double xSonoro = inizio + kSonoro * scala / 2;
+    const double xProfili = inizio + (kSonoro + kStacco + kElenco / 2) * scala;
+    const double y = 385;
     const std::string L = G.lingua;
-    for (const auto& [file, x] : {std::pair{"impostazioni_audio.png", sinistra},
-                                  std::pair{"impostazioni_cambiaprofilo.png", destra}}) {
-        auto titolo = creaImg(kCartella + L + "/" + file, x, 120);
-        titolo->xScale = titolo->yScale = scalaTitoli;
+    struct Riquadro {
+        const char *cornice, *titolo;
+        double x, larghezza;
+    };
+    for (const Riquadro& r :
+         {Riquadro{"impostazioni_riquadro0001.png", "impostazioni_audio.png", xSonoro, kSonoro},
+          Riquadro{"impostazioni_riquadro0002.png", "impostazioni_cambiaprofilo.png", xProfili, kElenco}}) {
+        auto cornice = creaImg(kCartella + r.cornice, r.x, y);
+        cornice->xScale = cornice->yScale = scala;
+        schermo_->insert(cornice);
+        // The ribbon sits on the frame's top edge, never wider than the frame.
+        auto titolo = creaImg(kCartella + L + "/" + r.titolo, r.x, y - (kAlto / 2 - 10) * scala);
+        titolo->xScale = titolo->yScale = scala * std::min(1.0, (r.larghezza - 30) / titolo->width());
         schermo_->insert(titolo);
     }
-    creaInterruttore(true, sinistra, 270, scala);
-    creaInterruttore(false, sinistra, 400, scala);
+    creaInterruttore(true, xSonoro, y - 40 * scala, scala);
+    creaInterruttore(false, xSonoro, y + 100 * scala, scala);
     for (int k = 1; k <= kProfili; ++k)
-        creaSlot(k, destra, 250 + (k - 1) * 130, scala);
+        creaSlot(k, xProfili, y + (-100 + (k - 1) * 130) * scala, scala);
+
+    const double destra = inizio + (kSonoro + kElenco + kStacco) * scala;
+    const double spazio = G.rightX - destra;
+    if (spazio >= kSpazioSirena) {
+        auto sirena = creaImg(kCartella + "impostazioni_sirena.png", destra + spazio / 2, 0);
+        sirena->xScale = -std::min(1.0, (spazio - 20) / sirena->width()); // facing the panels
+        sirena->yScale = -sirena->xScale;
+        sirena->y = G.bottomY - sirena->height() * sirena->yScale / 2 + 6; // her shoulders at the foot
+        schermo_->insert(sirena);
+    }
 }
 
+// One switch's row in its panel: the sound's icon, its label, the switch.
 void Impostazioni::creaInterruttore(bool musica, double x, double y, double scala) {
-    // The label ends a little left of the column's middle, the switch starts just after it.
-    const double fineEtichetta = x - 25 * scala;
-    auto etichetta = testoSingolaRiga(testi[musica ? "testo0003" : "testo0004"], G.font, fineEtichetta, y,
-                                      kPrugna, "right", 40);
-    etichetta->xScale = etichetta->yScale = scala;
-    etichetta->x = fineEtichetta - etichetta->width() * scala / 2;
+    auto icona =
+        creaImg(kCartella + (musica ? "impostazioni_icona_musica.png" : "impostazioni_icona_effetti.png"),
+                x - 150 * scala, y);
+    icona->xScale = icona->yScale = scala;
+    schermo_->insert(icona);
+    // The label starts just after the icon and never runs into the switch.
+    const double inizioEtichetta = x - 100 * scala, spazio = 150 * scala;
+    auto etichetta = testoSingolaRiga(testi[musica ? "testo0003" : "testo0004"], G.font, inizioEtichetta, y,
+                                      kPrugna, "left", 40);
+    etichetta->xScale = etichetta->yScale = std::min(scala, spazio / etichetta->width());
+    etichetta->x = inizioEtichetta + etichetta->width() * etichetta->xScale / 2;
     schermo_->insert(etichetta);
     auto tasto = engine::newImageFrames(
         schermo_.get(), {kCartella + "impostazioni_onoff0001.png", kCartella + "impostazioni_onoff0002.png"});
-    tasto->x = x + 70 * scala;
+    tasto->x = x + 125 * scala;
     tasto->y = y;
     tasto->xScale = tasto->yScale = scala;
     tasto->setFrame((musica ? G.audioMusica : G.audioEffetti) ? 2 : 1);

@@ -1,6 +1,7 @@
 #include "screens/livelli.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "core/forma.h"
@@ -22,6 +23,9 @@ const std::string kCartella = "image/livelli/";
 constexpr int kTipoBonus = 9;
 constexpr int kTipoBoss = 10;
 constexpr double kPasso = 100; // between two levels along the strip
+// The girl who marks the next level: her portrait at this scale, this far above the icon's middle (clear of
+// its halo), bobbing this far up and down.
+constexpr double kScalaSegnaposto = 0.45, kSopraIcona = 90, kGalleggio = 6;
 
 class Livelli : public Schermata {
   public:
@@ -33,6 +37,8 @@ class Livelli : public Schermata {
     void creaIcoLivello(int i);
     void avviaLivello(int i, const engine::ObjectPtr& icona);
     void pulsa(const engine::ObjectPtr& cuore);
+    void creaSegnaposto();
+    void galleggia(const std::shared_ptr<engine::Image>& chi, bool su);
 
     std::shared_ptr<engine::Group> schermo_, striscia_;
     std::shared_ptr<engine::Rect> sfondo_;
@@ -92,6 +98,7 @@ void Livelli::creaPage() {
     prossimo_ = prossimoLivello(mondo_);
     for (int i = 1; i <= kLivelli; ++i)
         creaIcoLivello(i);
+    creaSegnaposto();
     // Level 1 can stand 150 from the left edge and level 20 150 from the right edge.
     scorrimento_.avvia(striscia_,
                        {.limiteInferiore = -(kLivelli - 1) * kPasso + G.displayWidth - 300, .alFermo = {}});
@@ -146,6 +153,29 @@ void Livelli::creaIcoLivello(int i) {
             avviaLivello(i, t);
         return false;
     });
+}
+
+// The world's girl waits above the next level to play, bobbing: the player's place on the road. In a world
+// she has freed she waits in her Tidora form; in the Abyss, Perla's Tidora leads the six.
+void Livelli::creaSegnaposto() {
+    if (prossimo_ == 0) return;
+    const int ritratto = mondo_ == kMondi ? 7 : tidoraDi(mondo_) ? mondo_ + 6 : mondo_;
+    char nome[48];
+    std::snprintf(nome, sizeof nome, "image/gioco/gioco_bambolina%04d.png", ritratto);
+    auto girl = engine::newImage(striscia_.get(), nome);
+    girl->xScale = girl->yScale = kScalaSegnaposto;
+    girl->x = G.leftX + 150 + (prossimo_ - 1) * kPasso;
+    girl->y = (prossimo_ % 2 == 1 ? G.middleY - 50 : G.middleY + 150) - kSopraIcona;
+    galleggia(girl, true);
+}
+
+void Livelli::galleggia(const std::shared_ptr<engine::Image>& chi, bool su) {
+    std::weak_ptr<engine::Image> debole = chi;
+    ctrans::to(
+        chi, {{"y", chi->y + (su ? -kGalleggio : kGalleggio)}},
+        {.time = 700, .transition = "inOutQuad", .group = kGruppoAnim, .onComplete = [this, debole, su] {
+             if (auto c = debole.lock()) galleggia(c, !su);
+         }});
 }
 
 // Swells by a tenth and back every second for as long as the map is shown. Its group is not the strip's

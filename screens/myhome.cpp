@@ -1,6 +1,8 @@
 #include "screens/myhome.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "core/globali.h"
 #include "core/nomi_schermate.h"
@@ -30,13 +32,20 @@ class Myhome : public Schermata {
     std::shared_ptr<engine::Image> aggiungi(const std::string& percorso, double x, double y);
     void aggiungiTotale(engine::Image& etichetta, int valore, double xDestro, double y);
     void creaAmica();
-    void galleggia(bool giu);
+    bool accanto(engine::Image& chi, int lato);
+    void galleggia(const std::shared_ptr<engine::Image>& chi, bool giu);
+    void ondeggia(const std::shared_ptr<engine::Image>& chi, bool destra);
 
     std::shared_ptr<engine::Group> schermo_;
-    std::shared_ptr<engine::Image> amica_;
+    std::vector<std::shared_ptr<engine::Image>> compagne_; // the girl, and Granny Marea where there is room
 };
 
-constexpr double kGalleggio = 6; // how far she bobs up and down
+constexpr double kGalleggio = 6;  // how far she bobs up and down
+constexpr double kOndeggio = 2.5; // degrees either way of her sway
+constexpr double kDeriva = 5;     // how far she drifts either way as she sways
+// Her picture is drawn for the room beside the buttons on a wide phone; on a narrower one she stands there
+// smaller, down to 0.7, and below that she floats at a half above the story button.
+constexpr double kScalaAmicaMassima = 1.2, kScalaAmicaAccanto = 0.7, kScalaAmicaSopra = 0.5;
 
 std::shared_ptr<engine::Image> Myhome::aggiungi(const std::string& percorso, double x, double y) {
     auto img = creaImg(percorso, x, y);
@@ -110,31 +119,78 @@ void Myhome::creaPage() {
              schermate::kShop);
 }
 
-// The girl of the furthest world the player has opened keeps them company, bobbing gently as if afloat and
-// blinking now and then, as she does in a dialogue.
+// The girl of the furthest world the player has opened keeps them company, swimming gently in place (she
+// bobs, sways and drifts) and blinking now and then, as she does in a dialogue. Where the screen leaves room
+// beside the buttons (a phone wider than 16:9) she stands tall there, as large as that room allows, and
+// Granny Marea keeps the other side; on a narrower screen she floats smaller above the story button, alone.
 void Myhome::creaAmica() {
     int mondo = 1;
     for (int w = 1; w <= 6; ++w)
         if (G.mondiAttivi[w]) mondo = w;
     const std::string base = "image/myhome/myhome_amica000" + std::to_string(mondo);
-    amica_ = engine::newImageFrames(schermo_.get(), {base + ".png", base + "_chiusi.png"});
-    amica_->x = G.leftX + 78, amica_->y = 228;
-    galleggia(true);
-    battito(amica_, kGruppoAmica);
+    auto amica = engine::newImageFrames(schermo_.get(), {base + ".png", base + "_chiusi.png"});
+    if (!accanto(*amica, -1)) {
+        amica->xScale = amica->yScale = kScalaAmicaSopra;
+        amica->x = G.leftX + 78, amica->y = 228;
+    }
+    battito(amica, kGruppoAmica);
+    compagne_.push_back(amica);
+
+    auto marea = engine::newImage(schermo_.get(), "image/myhome/myhome_marea.png");
+    if (accanto(*marea, 1))
+        compagne_.push_back(marea);
+    else
+        marea->removeSelf();
+    for (std::size_t i = 0; i < compagne_.size(); ++i) {
+        // Out of step with each other, as two swimmers are.
+        galleggia(compagne_[i], i == 0);
+        ondeggia(compagne_[i], i == 0);
+    }
 }
 
-void Myhome::galleggia(bool giu) {
-    if (!amica_) return;
-    const double y = amica_->y + (giu ? kGalleggio : -kGalleggio);
-    ctrans::to(amica_, {{"y", y}},
-               {.time = 1400, .transition = "inOutQuad", .group = kGruppoAmica, .onComplete = [this, giu] {
-                    galleggia(!giu);
+// Stands the picture beside the buttons on the left (-1) or the right (1) side, as large as the room there
+// allows, facing the middle; false where that room is too narrow for her.
+bool Myhome::accanto(engine::Image& chi, int lato) {
+    // From the screen's edge to the buttons', less what her drift and sway take.
+    const double bordo = lato < 0 ? G.leftX : G.rightX;
+    const double esterno = bordo - lato * (10 + kDeriva);
+    const double interno = G.middleX + lato * (390 + kDeriva + 15);
+    const double scala = std::min(std::abs(esterno - interno) / chi.width(), kScalaAmicaMassima);
+    if (scala < kScalaAmicaAccanto) return false;
+    chi.xScale = -lato * scala; // drawn facing right
+    chi.yScale = scala;
+    // Her portrait ends at the shoulders: that edge stays under the screen's foot, bobbing or not.
+    chi.x = (esterno + interno) / 2;
+    chi.y = G.bottomY - chi.height() * scala / 2 + kGalleggio + 4;
+    return true;
+}
+
+void Myhome::galleggia(const std::shared_ptr<engine::Image>& chi, bool giu) {
+    std::weak_ptr<engine::Image> debole = chi;
+    const double y = chi->y + (giu ? kGalleggio : -kGalleggio);
+    ctrans::to(
+        chi, {{"y", y}},
+        {.time = 1400, .transition = "inOutQuad", .group = kGruppoAmica, .onComplete = [this, debole, giu] {
+             if (auto c = debole.lock()) galleggia(c, !giu);
+         }});
+}
+
+// A slower sway and drift beside the bobbing, out of step with it, so the swimming never looks like a loop.
+void Myhome::ondeggia(const std::shared_ptr<engine::Image>& chi, bool destra) {
+    std::weak_ptr<engine::Image> debole = chi;
+    const double verso = destra ? 1 : -1;
+    ctrans::to(chi, {{"rotation", verso * kOndeggio}, {"x", chi->x + verso * kDeriva}},
+               {.time = 2300,
+                .transition = "inOutQuad",
+                .group = kGruppoAmica,
+                .onComplete = [this, debole, destra] {
+                    if (auto c = debole.lock()) ondeggia(c, !destra);
                 }});
 }
 
 void Myhome::destroyAll() {
     ctrans::cancelGroup(kGruppoAmica);
-    amica_.reset();
+    compagne_.clear();
     ctrans::cancelGroup(kGruppoAnim);
     removeTextureEnter();
     if (schermo_) schermo_->removeSelf();

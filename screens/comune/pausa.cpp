@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "core/globali.h"
 #include "core/nomi_schermate.h"
 #include "core/numeri.h"
 #include "core/schermate.h"
 #include "core/suono.h"
+#include "engine/runtime.h"
 #include "toolkit/base/ctrans.h"
 #include "toolkit/base/gruppi.h"
 #include "toolkit/base/testi.h"
@@ -115,6 +117,7 @@ void creaInterruttore(engine::Group& gruppo, double x, double y, bool& impostazi
 struct PopUpPausa::Pannelli {
     std::shared_ptr<engine::Group> pausa, conferma, help;
     std::shared_ptr<engine::DisplayObject> titolo, corpo, figura, schema, numeroPagina;
+    std::shared_ptr<engine::Image> dito; // the finger drawing the first page's chain
     Conferma tipoConferma = kNessuna;
     int pagina = 1;
 };
@@ -265,6 +268,42 @@ void PopUpPausa::creaHelp() {
 
 namespace {
 
+// The level's first page teaches the chain: over its diagram a finger draws it, piece after piece, rests on
+// the last and starts again. Where the finger's tip touches each piece, in the diagram's own pixels, and
+// where the tip lies in the finger's picture (below its middle by this much).
+constexpr int kPaginaCatena = 1;
+constexpr engine::Vec2 kTappeDito[] = {{63, 95}, {131, 65}, {199, 95}};
+constexpr double kPuntaDito = 12;
+
+void disegnaCatena(const std::shared_ptr<engine::Image>& dito, std::vector<engine::Vec2> tappe,
+                   std::size_t k) {
+    std::weak_ptr<engine::Image> debole = dito;
+    const bool ricomincia = k + 1 == tappe.size();
+    const engine::Vec2 dove = tappe[ricomincia ? 0 : k + 1];
+    ctrans::to(dito, {{"x", dove.x}, {"y", dove.y}},
+               {.time = ricomincia ? 1.0 : 420.0,
+                .delay = ricomincia ? 900.0 : 150.0,
+                .transition = "inOutQuad",
+                .group = kGruppoHelp,
+                .onComplete = [debole, tappe, k, ricomincia] {
+                    if (auto d = debole.lock()) disegnaCatena(d, tappe, ricomincia ? 0 : k + 1);
+                }});
+}
+
+std::shared_ptr<engine::Image> creaDito(engine::Group& h, const engine::DisplayObject& schema) {
+    auto dito = engine::newImage(&h, "image/gioco/gioco_help_dito.png");
+    const double scala = schema.xScale;
+    std::vector<engine::Vec2> tappe;
+    for (const engine::Vec2& t : kTappeDito)
+        tappe.push_back({schema.x + (t.x - schema.width() / 2) * scala,
+                         schema.y + (t.y - schema.height() / 2) * scala + kPuntaDito * scala});
+    dito->xScale = dito->yScale = scala;
+    dito->x = tappe[0].x;
+    dito->y = tappe[0].y;
+    disegnaCatena(dito, tappe, 0);
+    return dito;
+}
+
 // The page's diagram in the room between the body and the page number, shrunk when a long body leaves less.
 std::shared_ptr<engine::Image> schemaPagina(engine::Group& h, int chiave,
                                             const engine::DisplayObject& corpo) {
@@ -286,6 +325,9 @@ std::shared_ptr<engine::Image> schemaPagina(engine::Group& h, int chiave,
 void PopUpPausa::mostraPagina(int n) {
     auto& p = *p_;
     auto& h = *p.help;
+    ctrans::cancelGroup(kGruppoHelp);
+    if (p.dito) p.dito->removeSelf();
+    p.dito.reset();
     for (auto* o : {&p.titolo, &p.corpo, &p.figura, &p.schema, &p.numeroPagina}) {
         if (*o) (*o)->removeSelf();
         o->reset();
@@ -312,6 +354,7 @@ void PopUpPausa::mostraPagina(int n) {
     }
 
     p.schema = schemaPagina(h, chiave, *corpo);
+    if (chiave == kPaginaCatena) p.dito = creaDito(h, *p.schema);
 
     auto numero = creaNumero(std::to_string(n), "help1", -1, 20);
     numero->x = G.middleX - 14;

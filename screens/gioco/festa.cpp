@@ -189,7 +189,8 @@ void lode(StatoLivello& s, int k) {
     if (!dove || s.catena.empty()) return;
     via(f.lode); // a new praise takes the place of the last one
     const std::string testo = testi.numerato("testo_festa_", k + 1);
-    auto g = scritta(dove, testo, 0, 0, 50 + 8 * k, colore(255, 236, 140), colore(150, 40, 110));
+    // Each praise a size larger than the one before: the longest chains get the biggest words.
+    auto g = scritta(dove, testo, 0, 0, 54 + 14 * k, colore(255, 236, 140), colore(150, 40, 110));
     // Over the counter, whole inside the container and under the top edge.
     const double largo = std::min(g->width(), s.b - s.a - 20), meta = largo / 2;
     if (g->width() > largo) g->xScale = g->yScale = largo / g->width();
@@ -266,6 +267,31 @@ void pulsa(StatoLivello& s, double x, double y, int n) {
                finale({.time = 600, .transition = "outQuad", .group = kGruppoFesta}, raggi));
 }
 
+// A long chain shakes the screen for a moment: a few quick swings of the whole picture, smaller each time,
+// back to rest. The longer the chain, the harder the shake (up to a limit that keeps the HUD readable).
+void scuoti(const std::shared_ptr<engine::Group>& schermo, int n, int swing = 0) {
+    constexpr int kSwing = 4;
+    constexpr double kDurata[kSwing] = {40, 70, 60, 50};
+    if (!schermo) return;
+    const double forza = std::min(10.0, 4 + (n - kCatenaLunga) * 0.5);
+    const double verso = swing % 2 == 0 ? 1 : -1;
+    const double x = swing + 1 == kSwing ? 0 : verso * forza * (kSwing - 1 - swing) / (kSwing - 1);
+    std::weak_ptr<engine::Group> debole = schermo;
+    ctrans::to(schermo, {{"x", x}},
+               {.time = kDurata[swing],
+                .transition = "outQuad",
+                .group = kGruppoFesta,
+                .onComplete =
+                    [debole, n, swing] {
+                        if (swing + 1 < kSwing) scuoti(debole.lock(), n, swing + 1);
+                    },
+                // Cut short, the screen still comes back to rest where the pieces are.
+                .onCancel =
+                    [debole] {
+                        if (auto g = debole.lock()) g->x = 0;
+                    }});
+}
+
 // Sparkles flying out from (x, y) at fixed angles (the game's random numbers are the field's alone).
 void scintille(engine::Group* dove, double x, double y, int quante, double raggio) {
     for (int i = 0; i < quante; ++i) {
@@ -332,7 +358,10 @@ void catenaRilasciata(StatoLivello& s, const std::vector<PezzoPtr>& catena, int 
     const int n = static_cast<int>(catena.size());
     volaPunti(s, x, y, punti, 50 + std::min(n, 20));
     avviaConta(s, prima);
-    if (n >= kCatenaLunga) pulsa(s, x, y, n);
+    if (n >= kCatenaLunga) {
+        pulsa(s, x, y, n);
+        scuoti(s.schermo, n);
+    }
 }
 
 void esplosionePunti(StatoLivello& s, double x, double y, int punti, int prima) {

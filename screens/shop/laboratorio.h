@@ -86,6 +86,7 @@ class Laboratorio : public Schermata {
     void chiudiIntro();
     void creaSlot();
     void mostraSlot(int slot);
+    void festeggiaAcquisto(int slot);
     void creaCatalogo();
     void creaPopUp();
     PopUp creaStrato(int tastoAnnulla, bool conOk);

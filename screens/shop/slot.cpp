@@ -1,5 +1,7 @@
 // The six slots of page 1, and what buying a slot, buying an object and selling one do to them and to the
 // stored profile.
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "core/archivio.h"
@@ -7,6 +9,8 @@
 #include "core/regole.h"
 #include "core/servizi.h"
 #include "screens/shop/laboratorio.h"
+#include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi::shop {
@@ -65,6 +69,37 @@ void Laboratorio::mostraSlot(int slot) {
     slot_[slot].prezzo->isVisible = valore < 0;
 }
 
+// What was bought answers at once: its slot pops and a ring of sparkles bursts out of it.
+void Laboratorio::festeggiaAcquisto(int slot) {
+    const auto& g = slot_[slot].gruppo;
+    if (!g || !pagina1_) return;
+    ctrans::to(g, {{"xScale", 1.2}, {"yScale", 1.2}},
+               {.time = 120, .transition = "outQuad", .group = kGruppoAnim});
+    ctrans::to(g, {{"xScale", 1}, {"yScale", 1}},
+               {.time = 220, .delay = 120, .transition = "inOutQuad", .group = kGruppoAnim});
+    constexpr int kScintille = 10;
+    for (int i = 0; i < kScintille; ++i) {
+        const double a = 2 * std::numbers::pi * (i + 0.5) / kScintille;
+        auto p = engine::newImage(pagina1_.get(), "image/shop/shop_scintilla.png");
+        p->x = g->x;
+        p->y = g->y;
+        p->xScale = p->yScale = 0.3;
+        std::weak_ptr<engine::Image> debole = p;
+        const auto via = [debole] {
+            if (auto o = debole.lock()) o->removeSelf();
+        };
+        ctrans::to(
+            p,
+            {{"x", g->x + std::cos(a) * 95},
+             {"y", g->y + std::sin(a) * 95},
+             {"xScale", 0.9},
+             {"yScale", 0.9},
+             {"alpha", 0},
+             {"rotation", 120}},
+            {.time = 600, .transition = "outQuad", .group = kGruppoAnim, .onComplete = via, .onCancel = via});
+    }
+}
+
 void Laboratorio::compraOgg(int slot, int oggetto) {
     // Only an empty slot takes an object, and only one the points pay for in full.
     if (!slotValido(slot) || oggetto < 1 || oggetto > kOggetti || G.oggettiShop[slot] != 0) return;
@@ -77,6 +112,7 @@ void Laboratorio::compraOgg(int slot, int oggetto) {
     controlla16Shop(oggetto);
     aggiornaBadge(7, prezzo);
     salvaDatiSuDisco(G.bloccoAttuale);
+    festeggiaAcquisto(slot);
 }
 
 void Laboratorio::compraSlot(int slot) {
@@ -89,6 +125,7 @@ void Laboratorio::compraSlot(int slot) {
     aggiornaBadge(7, prezzo);
     aggiornaBadge(11, 1);
     salvaDatiSuDisco(G.bloccoAttuale);
+    festeggiaAcquisto(slot);
 }
 
 void Laboratorio::vendiOgg(int slot) {

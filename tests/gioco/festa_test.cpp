@@ -143,6 +143,30 @@ TEST_P(Festa, PraiseAtSixTenAndFifteenRisingEachOnceADragAndALongChainPulses) {
     EXPECT_EQ(lv.h.contractErrors(), 0);
 }
 
+// A long chain shakes the screen for a moment and the screen comes back to rest exactly; a short one leaves
+// it still. Praise grows with the chain: the third word is drawn larger than the first.
+TEST_P(Festa, ALongChainShakesTheScreenBrieflyAndAShortOneDoesNot) {
+    struct Caso {
+        int pezzi;
+        bool scuote;
+    };
+    for (const Caso c : {Caso{5, false}, Caso{festa::kCatenaLunga, true}, Caso{15, true}}) {
+        SCOPED_TRACE(std::to_string(c.pezzi) + " pieces");
+        const auto punti = fila(c.pezzi, c.pezzi == 15 ? 3 : 4);
+        lv.trascina(punti, true);
+        double lontano = 0;
+        for (int f = 0; f < 30; ++f) {
+            lv.h.advance(1000.0 / 60);
+            lontano = std::max(lontano, std::abs(lv.s().schermo->x));
+        }
+        EXPECT_EQ(lontano > 2, c.scuote) << "furthest swing " << lontano;
+        EXPECT_LE(lontano, 10.5);
+        EXPECT_EQ(lv.s().schermo->x, 0) << "back at rest";
+        lv.h.advance(3500); // the effects of this chain go
+    }
+    EXPECT_EQ(lv.h.contractErrors(), 0);
+}
+
 TEST_P(Festa, AnExplosionsPointsFlyFromTheBlast) {
     auto& s = lv.s();
     const double x = (s.a + s.b) / 2, y = 400;

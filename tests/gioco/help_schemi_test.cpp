@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "core/globali.h"
 #include "screens/gioco/pausa.h"
@@ -64,6 +66,38 @@ TEST_P(SchemiHelp, EveryPageOfTheLevelHasItsDiagramBetweenTextAndPageNumber) {
                 cartella / ("help_" + formatoFoto(GetParam()) + "_pagina" + std::to_string(n) + ".png")));
         }
     }
+    EXPECT_EQ(lv.h.contractErrors(), 0);
+}
+
+// The first page's chain is drawn before the player's eyes: a finger goes from the first piece of the
+// diagram over the second to the third, rests, and starts again; it stays inside the diagram and goes with
+// its page.
+TEST(SchemiHelpDito, AFingerDrawsTheChainOfTheFirstPage) {
+    Livello lv(1, 4);
+    lv.h.advance(2000);
+    gioco::apriPaginaHelp(lv.s(), 1);
+    const auto figura = lv.h.findImage(schema(1));
+    ASSERT_TRUE(figura);
+    const double sinistra = (*figura)["x"].get<double>() - (*figura)["width"].get<double>() / 2;
+    const double destra = (*figura)["x"].get<double>() + (*figura)["width"].get<double>() / 2;
+    std::vector<double> xs;
+    for (int f = 0; f < 150; ++f) {
+        lv.h.advance(1000.0 / 60);
+        const auto dito = lv.h.findImage("image/gioco/gioco_help_dito.png");
+        ASSERT_TRUE(dito);
+        const double x = (*dito)["x"];
+        EXPECT_GE(x, sinistra);
+        EXPECT_LE(x, destra);
+        xs.push_back(x);
+    }
+    const auto [meno, piu] = std::minmax_element(xs.begin(), xs.end());
+    EXPECT_GT(*piu - *meno, 100) << "it travels over the three pieces";
+    // Back at the first piece after its rest: a later frame stands where the first did.
+    EXPECT_TRUE(
+        std::any_of(xs.begin() + 60, xs.end(), [&](double x) { return std::abs(x - xs.front()) < 1; }));
+    gioco::apriPaginaHelp(lv.s(), 2);
+    lv.h.advance(500);
+    EXPECT_FALSE(lv.h.findImage("image/gioco/gioco_help_dito.png"));
     EXPECT_EQ(lv.h.contractErrors(), 0);
 }
 

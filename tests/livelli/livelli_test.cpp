@@ -118,6 +118,19 @@ TEST_F(Mappa, TheNextLevelToPlayPulsesOnTheWorldsRoad) {
         apri(c.mondo);
         EXPECT_TRUE(h.findImage(kL + "livelli_sentiero000" + std::to_string(c.mondo) + ".png"));
         EXPECT_EQ(h.findImage(kL + "livelli_prossimo.png").has_value(), c.prossimo != 0);
+        // The world's girl (Perla's Tidora in the Abyss) waits above it, bobbing.
+        const std::string ragazza =
+            "image/gioco/gioco_bambolina000" + std::to_string(c.mondo == 7 ? 7 : c.mondo) + ".png";
+        const auto segnaposto = h.findImage(ragazza);
+        ASSERT_EQ(segnaposto.has_value(), c.prossimo != 0);
+        if (segnaposto) {
+            const auto ic = icona(c.prossimo);
+            EXPECT_NEAR((*segnaposto)["x"].get<double>(), ic.x, 1);
+            EXPECT_LT((*segnaposto)["y"].get<double>() + (*segnaposto)["height"].get<double>() / 2,
+                      ic.y - 30);
+            EXPECT_GT((*segnaposto)["y"].get<double>() - (*segnaposto)["height"].get<double>() / 2, 130)
+                << "under the title plate";
+        }
         // The scale of each level's picture, a quarter of a pulse apart, over two pulses.
         auto scale = [&] {
             std::vector<double> out(21, 0);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
 #include "engine/display.h"
 #include "tests/menus/menus.h"
 
@@ -278,6 +283,99 @@ TEST(Home, WaterBandLoopsWithoutASeam) {
         }
         EXPECT_LE(sinistra, g0.leftX + 0.5);
         EXPECT_GE(destra, g0.rightX - 0.5);
+    }
+}
+
+// Left alone, the title lives: a fish crosses the water now and then, one way and then the other, and the
+// logo glints here and there; a minute of it leaves nothing behind (no fish or glint piles up) and breaks no
+// rule.
+TEST(Home, TheIdleTitleHasAFishSwimmingByAndAGlintingLogo) {
+    GameHarness g(opzioni());
+    aspettaHome(g);
+    const auto logo = g.findImage("image/home/home_logo.png");
+    ASSERT_TRUE(logo);
+    std::vector<double> versi; // the way each crossing went, from its first move
+    std::optional<double> ultimoX;
+    int ultimoPesce = 0;
+    int luccichiiSulLogo = 0;
+    std::size_t oggettiMassimi = 0, oggettiPrima = g.objects().size();
+    for (int passo = 0; passo < 60 * 10; ++passo) {
+        g.advance(100);
+        const auto pesci = g.findImages("image/home/home_pesce.png");
+        ASSERT_LE(pesci.size(), 1u);
+        if (!pesci.empty()) {
+            const double x = pesci[0]["x"];
+            const int id = pesci[0]["id"];
+            if (id != ultimoPesce) ultimoX.reset(); // the next fish, waiting at its start
+            if (ultimoX && x != *ultimoX) {
+                const double verso = x < *ultimoX ? -1 : 1;
+                if (versi.empty() || versi.back() != verso) versi.push_back(verso);
+                // It faces the way it swims.
+                EXPECT_EQ(pesci[0]["xScale"].get<double>() < 0, verso < 0);
+            }
+            ultimoX = x;
+            ultimoPesce = id;
+        }
+        for (const auto& l : g.findImages("image/home/home_scintilla.png")) {
+            const double dx = l["x"].get<double>() - (*logo)["x"].get<double>();
+            const double dy = l["y"].get<double>() - (*logo)["y"].get<double>();
+            EXPECT_LE(std::abs(dx), (*logo)["width"].get<double>() / 2);
+            EXPECT_LE(std::abs(dy), (*logo)["height"].get<double>() / 2);
+            ++luccichiiSulLogo;
+        }
+        oggettiMassimi = std::max(oggettiMassimi, g.objects().size());
+    }
+    EXPECT_GE(versi.size(), 3u) << "a fish swims by a few times a minute, each time the other way";
+    EXPECT_GT(luccichiiSulLogo, 0);
+    EXPECT_LE(oggettiMassimi, oggettiPrima + 3);
+    EXPECT_EQ(g.contractErrors(), 0);
+}
+
+// The credits fill every shape edge to edge: the tiles reach both sides (no band of the title's colour on a
+// wide phone), the whole cast stands along the foot over the screen's width, facing the middle and swimming,
+// and the card of names with its two logos lies whole on screen. Closing them takes the cast away too.
+TEST(Home, TheCreditsFillTheScreenWithTheCastAroundTheCard) {
+    for (const auto& [larghezza, altezza] : {std::pair{2400, 1080}, std::pair{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(larghezza) + "x" + std::to_string(altezza));
+        HarnessOptions o = opzioni();
+        o.width = larghezza, o.height = altezza;
+        GameHarness g(o);
+        aspettaHome(g);
+        ASSERT_TRUE(g.tapImage("image/home/en/home_credits.png"));
+        g.advance(700);
+        const auto m = g.runtime().metrics();
+        double sinistra = 1e9, destra = -1e9;
+        for (const auto& t : g.findImages("image/texture/texture_tm.png")) {
+            sinistra = std::min(sinistra, t["x"].get<double>() - t["width"].get<double>() / 2);
+            destra = std::max(destra, t["x"].get<double>() + t["width"].get<double>() / 2);
+        }
+        EXPECT_LE(sinistra, m.leftX);
+        EXPECT_GE(destra, m.rightX);
+        std::vector<nlohmann::json> cast;
+        for (int n = 1; n <= 6; ++n)
+            for (const auto& c : g.findImages("image/myhome/myhome_amica000" + std::to_string(n) + ".png"))
+                cast.push_back(c);
+        for (const auto& c : g.findImages("image/myhome/myhome_marea.png"))
+            cast.push_back(c);
+        ASSERT_EQ(cast.size(), 7u);
+        for (const auto& c : cast) {
+            const double x = c["x"], w = c["width"];
+            EXPECT_GE(x, m.leftX) << c["image"];
+            EXPECT_LE(x, m.rightX) << c["image"];
+            EXPECT_LT(c["width"].get<double>(), m.rightX - m.leftX);
+            // Facing the middle: drawn facing right, mirrored on the right half.
+            EXPECT_EQ(c["xScale"].get<double>() < 0, x > m.middleX + w / 2) << c["image"];
+        }
+        const auto carta = g.findImage("image/home/en/home_creditstesto.png");
+        ASSERT_TRUE(carta);
+        EXPECT_GE((*carta)["x"].get<double>() - (*carta)["width"].get<double>() / 2, m.leftX);
+        EXPECT_LE((*carta)["x"].get<double>() + (*carta)["width"].get<double>() / 2, m.rightX);
+
+        ASSERT_TRUE(g.tapImage("image/navigazione/navigazione_indietro.png"));
+        g.advance(600);
+        EXPECT_FALSE(g.findImage("image/myhome/myhome_marea.png"));
+        EXPECT_FALSE(g.findImage("image/home/en/home_creditstesto.png"));
+        EXPECT_EQ(g.contractErrors(), 0);
     }
 }
 

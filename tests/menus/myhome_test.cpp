@@ -72,6 +72,59 @@ TEST_F(Myhome, TheGirlOfTheFurthestOpenWorldFloatsBesideThePlate) {
     EXPECT_LT(std::abs((*prima)["y"].get<double>() - (*dopo)["y"].get<double>()), 13.0);
 }
 
+// On a wide phone the girl stands as tall as the room beside the buttons allows, Granny Marea on the other
+// side; at 16:9 and 4:3 the girl floats alone, small above the story button. On every shape they are whole on
+// screen, clear of the buttons, and swimming.
+TEST(MyhomeAmica, TheCompanionsStandAsTallAsTheRoomBesideTheButtons) {
+    struct Caso {
+        int larghezza, altezza;
+        double altezzaMinima, altezzaMassima; // the girl's height on screen, in content pixels
+        bool marea;
+    };
+    const Caso casi[] = {
+        {1024, 768, 150, 200, false}, {1280, 720, 170, 200, false}, {2400, 1080, 380, 450, true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::to_string(c.larghezza) + "x" + std::to_string(c.altezza));
+        HarnessOptions o = opzioni();
+        o.width = c.larghezza, o.height = c.altezza;
+        GameHarness g(o);
+        registraSchermata("mondi", [] { return std::make_unique<MappaDiProva>(); });
+        creaPrimoProfiloDaHome(g, "Ada");
+        vaiA(g, kPlay, "myhome");
+        const auto amica = g.findImage("image/myhome/myhome_amica0001.png");
+        ASSERT_TRUE(amica);
+        EXPECT_GE((*amica)["height"].get<double>(), c.altezzaMinima);
+        EXPECT_LE((*amica)["height"].get<double>(), c.altezzaMassima);
+        const auto marea = g.findImage("image/myhome/myhome_marea.png");
+        ASSERT_EQ(marea.has_value(), c.marea);
+        std::vector<nlohmann::json> compagne = {*amica};
+        if (marea) compagne.push_back(*marea);
+        for (const auto& chi : compagne) {
+            const double x = chi["x"], y = chi["y"], w = chi["width"], h = chi["height"];
+            EXPECT_GE(x - w / 2, G.leftX) << chi["image"];
+            EXPECT_LE(x + w / 2, G.rightX) << chi["image"];
+            EXPECT_GE(y - h / 2, G.topY) << chi["image"];
+            EXPECT_LE(y + h / 2, G.bottomY + 20) << chi["image"]; // her shoulders meet the foot
+            for (const std::string tasto :
+                 {"image/navigazione/navigazione_indietro.png", "image/navigazione/en/navigazione_storia.png",
+                  "image/navigazione/en/navigazione_giocaveloce.png"}) {
+                const auto t = g.findImage(tasto);
+                ASSERT_TRUE(t) << tasto;
+                const double tx = (*t)["x"], ty = (*t)["y"], tw = (*t)["width"], th = (*t)["height"];
+                const bool separati = x + w / 2 <= tx - tw / 2 || tx + tw / 2 <= x - w / 2 ||
+                                      y + h / 2 <= ty - th / 2 || ty + th / 2 <= y - h / 2;
+                EXPECT_TRUE(separati) << chi["image"] << " covers " << tasto;
+            }
+        }
+        g.advance(1200);
+        auto dopo = g.findImage("image/myhome/myhome_amica0001.png");
+        if (!dopo) dopo = g.findImage("image/myhome/myhome_amica0001_chiusi.png"); // in a blink
+        ASSERT_TRUE(dopo);
+        EXPECT_NE((*dopo)["rotation"].get<double>(), 0);
+        EXPECT_EQ(g.contractErrors(), 0);
+    }
+}
+
 // She blinks as a speaking girl does in a dialogue: her eyes shut for 150 ms, 3.55 s apart, without a frame
 // where she is missing.
 TEST_F(Myhome, TheFloatingGirlBlinksNowAndThen) {

@@ -117,6 +117,13 @@ TEST_F(Laboratorio, BuyingASlot) {
     EXPECT_EQ(file.puntiMagia, 0);
     EXPECT_EQ(contatore(file, kSpesi), spesiPrima + 500);
     EXPECT_EQ(contatore(file, kSlotComprati), slotPrima + 1);
+    // The slot bought bursts with a ring of sparkles round it, gone within a moment.
+    const auto scintille = g().findImages("image/shop/shop_scintilla.png");
+    EXPECT_EQ(scintille.size(), 10u);
+    for (const auto& p : scintille)
+        EXPECT_NEAR(p["x"].get<double>(), slot(3)["x"].get<double>(), 100);
+    g().advance(700);
+    EXPECT_TRUE(g().findImages("image/shop/shop_scintilla.png").empty());
 
     g().advance(100);
     toccaSlot(4);

@@ -23,4 +23,10 @@ inline constexpr const char* kGruppoChiusura = "animGroupChiusura";
 // The profile screen's girl afloat, whom a pop-up that cancels the screen's animations leaves alone.
 inline constexpr const char* kGruppoAmica = "animGroupAmica";
 
+// The title screen's life while nobody touches it (the fish, the logo's glints): the credits unfolding over
+// it leave it be.
+inline constexpr const char* kGruppoVita = "animGroupVita";
+// The help's moving pictures, stopped with their page.
+inline constexpr const char* kGruppoHelp = "animGroupHelp";
+
 } // namespace velmi

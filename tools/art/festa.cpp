@@ -101,13 +101,14 @@ void portata(cairo_t* cr, double x, double y, double r, bool croce) {
     cairo_set_dash(cr, nullptr, 0, 0);
 }
 
-// A chain drawn through the pieces, with the finger on its last one.
-void catena(cairo_t* cr, const std::vector<Disco>& d, double scala) {
+// A chain drawn through the pieces, with the finger on its last one (unless the game moves a finger of its
+// own over it).
+void catena(cairo_t* cr, const std::vector<Disco>& d, double scala, bool conDito = true) {
     for (size_t i = 1; i < d.size(); ++i)
         legame(cr, d[i - 1].x, d[i - 1].y, d[i].x, d[i].y);
     for (const Disco& p : d)
         pezzo(cr, p, scala);
-    if (!d.empty()) dito(cr, d.back().x + 8, d.back().y + 6);
+    if (conDito && !d.empty()) dito(cr, d.back().x + 8, d.back().y + 6);
 }
 
 void cestino(cairo_t* cr, double x, double y) {
@@ -145,6 +146,12 @@ void edgeGlow(Ctx& c) {
     cairo_restore(c.cr);
 }
 
+// The finger of the help's first diagram, on its own so the game can move it over the chain: its tip (the
+// touch rings' middle) 28 px below the picture's top, in the middle.
+void helpFinger(Ctx& c) {
+    dito(c.cr, c.w / 2, 28);
+}
+
 void helpDiagram(Ctx& c) {
     const int page = static_cast<int>(c.num("page", 1));
     cairo_t* cr = c.cr;
@@ -159,8 +166,8 @@ void helpDiagram(Ctx& c) {
         return d;
     };
     switch (page) {
-    case 1: // a chain across three pieces clears them
-        catena(cr, fila(3, 0, 4), s);
+    case 1: // a chain across three pieces clears them; the game's own finger draws it
+        catena(cr, fila(3, 0, 4), s, false);
         freccia(cr, xf, cy);
         for (int i = 0; i < 3; ++i)
             scoppio(cr, xb + 20 + i * 50, cy + (i % 2 ? -14 : 12), 26);

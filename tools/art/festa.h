@@ -10,5 +10,6 @@ void edgeGlow(Ctx& c);
 // The diagram of help page `page` (1..13 the level's, 14..16 the minigame's): what the page explains, drawn
 // with the pieces themselves, with no words so it reads in every language.
 void helpDiagram(Ctx& c);
+void helpFinger(Ctx& c);
 
 } // namespace art

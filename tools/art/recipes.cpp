@@ -1857,6 +1857,13 @@ void fishes(Ctx& c) {
         drawBubble(c.cr, c.w * (0.82 + (i % 2) * 0.05), c.h * (0.4 - i * 0.07), 4 + i, 0.9);
 }
 
+// One fish swimming to the right, a few bubbles trailing behind it: the title screen's passer-by.
+void swimmer(Ctx& c) {
+    drawFish(c.cr, c.w * 0.6, c.h * 0.52, c.w * 0.7, rgb(255, 160, 60));
+    for (int i = 0; i < 3; ++i)
+        drawBubble(c.cr, c.w * (0.17 - i * 0.06), c.h * (0.42 - i * 0.13), 3.5 + i * 1.5, 0.85);
+}
+
 void priceTag(Ctx& c) {
     auto tag = [&](cairo_t* k) { roundedRect(k, 4, 4, c.w - 8, c.h - 10, (c.h - 10) / 2); };
     candy(c.cr, tag, colour("violet"), {2.5, 0.25, 0.4, true});
@@ -2002,6 +2009,7 @@ const std::map<std::string, Recipe>& recipes() {
         {"plate", plate},
         {"credits", credits},
         {"person", person},
+        {"swimmer", swimmer},
         {"portrait", portrait},
         {"bubble", bubble},
         {"dirt", dirt},
@@ -2048,6 +2056,7 @@ const std::map<std::string, Recipe>& recipes() {
         {"pausetitle", pauseTitle},
         {"edgeglow", edgeGlow},
         {"helpdiagram", helpDiagram},
+        {"helpfinger", helpFinger},
     };
     return all;
 }
