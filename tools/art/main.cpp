@@ -136,12 +136,14 @@ Drawn drawOne(const art::Entry& e, const art::Labels& labels, const Options& opt
         fs::create_directories(file.parent_path());
         fs::path partial = file;
         partial += ".part";
+        const bool png = !endsWith(e.path, ".jpg") && !endsWith(e.path, ".svg");
         bool ok = endsWith(e.path, ".jpg") ? art::writeJpeg(surface, partial.string(), 88)
                   : endsWith(e.path, ".svg")
                       ? writeSvg(e, recipe->second, labels, partial)
                       : cairo_surface_write_to_png(surface, partial.c_str()) == CAIRO_STATUS_SUCCESS;
         std::error_code ec;
-        if (ok && !jpeg && !opt.pngquant.empty() &&
+        // Only a PNG takes a palette.
+        if (ok && png && !opt.pngquant.empty() &&
             art::reducePalette(opt.pngquant, partial.string()) == art::Palette::Failed) {
             result.error = "pngquant failed on it";
             fs::remove(partial, ec);
