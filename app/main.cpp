@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
             std::string line;
             while (std::getline(std::cin, line)) {
                 const auto result = velmi::app::runCommand(rt, line);
-                std::cout << result.answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+                std::cout << result.answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                          << std::endl;
                 if (result.quit) break;
             }
             return 0;

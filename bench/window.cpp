@@ -8,8 +8,8 @@
 //                          GL driver, the libraries) and anonymous (the heap, the drawing buffers)
 //   bench_window frames    the peak resident memory after 3.5 s of the title screen, the idle title screen, a
 //                          whole screen switch (500 bubbles, 1000 tweens), the frame that builds the results
-//                          screen, and ten seconds of a level; besides the frames' wall times, the CPU time of
-//                          all the process's threads a frame (cpu=)
+//                          screen, and ten seconds of a level; besides the frames' wall times, the CPU time
+//                          of all the process's threads a frame (cpu=)
 #include <sys/resource.h>
 
 #include <algorithm>

@@ -132,11 +132,12 @@ TEST_F(PictureOutline, HoldsEveryTexelThatShowsAndOnlySparesWhatIsWorthIt) {
 // Mesa keeps caches for the process that it never frees. Unloaded when the window closes, they would read as
 // leaked at exit (in modules no longer there); kept loaded, they stay reachable through the driver.
 void keepGlDriversLoaded() {
-    for (const char* library : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX.so.0", "libGLX_mesa.so.0", "libGL.so.1",
-                                "libGLdispatch.so.0"})
+    for (const char* library : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLX.so.0", "libGLX_mesa.so.0",
+                                "libGL.so.1", "libGLdispatch.so.0"})
         ::dlopen(library, RTLD_NOW | RTLD_NODELETE);
     std::error_code error;
-    for (const fs::path lib : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib/dri"})
+    for (const fs::path lib :
+         {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri", "/usr/lib/dri"})
         for (const char* driver : {"swrast_dri.so", "kms_swrast_dri.so"})
             if (fs::exists(lib / driver, error)) ::dlopen((lib / driver).c_str(), RTLD_NOW | RTLD_NODELETE);
 }
