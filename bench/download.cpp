@@ -130,7 +130,8 @@ void BM_DownloadWhileFramesRun(benchmark::State& state) {
 // frame between the worker finishing and the network phase telling the game.
 void BM_DownloadWorkerAlone(benchmark::State& state) {
     engine::Http http;
-    const fs::path file = fs::temp_directory_path() / ("velmi-bench-w-" + std::to_string(::getpid()) + ".tar");
+    const fs::path file =
+        fs::temp_directory_path() / ("velmi-bench-w-" + std::to_string(::getpid()) + ".tar");
     double seconds = 0;
     std::uint64_t bytes = 0;
     for (auto _ : state) {

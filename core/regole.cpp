@@ -112,8 +112,8 @@ void controllaAbilitazioni() {
 void salvaDatiFineGioco(int w, int l, int punti, int stelle) {
     if (!valido(w, kMondi, "world") || !valido(l, kLivelli, "level")) return;
     // A result is kept with more stars and a higher score. A level without stars takes its first stars at any
-    // score: a bonus game of 0 points still earns its star, and without it the level map would lock the levels
-    // after it.
+    // score: a bonus game of 0 points still earns its star, and without it the level map would lock the
+    // levels after it.
     const bool primeStelle = G.livelliStelle[w][l] == 0;
     if (stelle > 0 && stelle > G.livelliStelle[w][l] && (punti > G.livelliPunti[w][l] || primeStelle)) {
         G.livelliStelle[w][l] = stelle;

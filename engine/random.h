@@ -29,8 +29,5 @@ class Random {
 
 // The shared generator, seeded from --seed when the option was given, else from the clock.
 Random& random();
-// Starts the shared generator over from the options' seed; every new run calls it so that the same seed and
-// the same input give the same game.
-void reseedRandom();
 
 } // namespace engine

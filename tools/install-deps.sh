@@ -4,7 +4,7 @@
 #   play  (./run)   what building the game, generating its assets and playing it need
 #   test  (./test)  the same, and the test and benchmark tools: GoogleTest, Google Benchmark, the peer
 #                   engine's library, nginx (which the pack tests start as a plain process of their own),
-#                   Xvfb for the window tests, and the package checkers
+#                   Xvfb for the window tests, the package checkers and clang-format (the house style)
 # `--list` prints the packages of that set instead of installing them.
 set -euo pipefail
 
@@ -18,7 +18,7 @@ play=(
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev libcpp-httplib-dev libsfml-dev
   nginx xvfb xauth xdotool
-  dpkg-dev desktop-file-utils appstream lintian help2man
+  dpkg-dev desktop-file-utils appstream lintian help2man clang-format
 )
 
 set_name=play list=false

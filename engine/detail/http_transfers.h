@@ -1,9 +1,9 @@
 #pragma once
 // What engine/http.h's client hands its transfers to, and what they tell it back: the platform's side of
 // HTTP. On the desktop the transfers run on libcurl in a module of their own (libvelmi_http.so), loaded with
-// the first request: libcurl and the two dozen libraries it brings took some 5 MB and 4 ms of every start-up,
-// for a network the game uses only on the world map (and for analytics where they are sent). In the browser
-// they are the page's fetch() calls.
+// the first request: libcurl and the two dozen libraries it brings cost every start-up memory and time (the
+// bench's start-up and memory rows show how much), for a network the game uses only on the world map (and
+// for analytics where they are sent). In the browser they are the page's fetch() calls.
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>

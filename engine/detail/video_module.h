@@ -1,8 +1,8 @@
 #pragma once
 // The video decoder lives in a module of its own (libvelmi_video.so, on FFmpeg), loaded when the first video
-// is looked at: FFmpeg and the hundred libraries it brings took some 15 MB and 15 ms of every start-up, for
-// videos that play only between levels. engine/detail/video_decoder.h is what the engine calls; this is the
-// module's side of it.
+// is looked at: FFmpeg and the hundred libraries it brings cost every start-up memory and time (the bench's
+// start-up and memory rows show how much), for videos that play only between levels.
+// engine/detail/video_decoder.h is what the engine calls; this is the module's side of it.
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -56,7 +56,7 @@ bool writeMp3(const fs::path& path, double seconds, int rate = 44100, int channe
     const std::string command =
         "ffmpeg -nostdin -v error -y -f lavfi -i 'sine=frequency=330:sample_rate=" + std::to_string(rate) +
         ":duration=" + std::to_string(seconds) + "' -ac " + std::to_string(channels) +
-        " -c:a libmp3lame -b:a 128k " + velmi::testing::shellQuoted(path.string()) + " 2>/dev/null";
+        " -c:a libmp3lame -b:a 128k " + velmi::test::shellQuoted(path.string()) + " 2>/dev/null";
     return std::system(command.c_str()) == 0 && fs::exists(path);
 }
 
@@ -347,7 +347,7 @@ TEST_F(AudioTest, AStreamedLoopComesRoundWithoutAGap) {
     if (!engine::detail::MusicStream::available()) GTEST_SKIP() << "no stream decoder here";
     const fs::path file = dir / "loop.mp3";
     ASSERT_TRUE(writeMp3(file, 0.5));
-    const velmi::testing::Decoded whole = velmi::testing::decodeAudio(file.string(), 2);
+    const velmi::test::Decoded whole = velmi::test::decodeAudio(file.string(), 2);
     ASSERT_TRUE(whole.ok);
     ASSERT_NEAR(double(whole.frames()), 22050, 2) << "the padding is not left out";
     const std::size_t pass = whole.samples.size();

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-namespace velmi_test {
+namespace velmi::test {
 
 inline std::filesystem::path clipDir() {
     return std::filesystem::temp_directory_path() / ("velmi-video-" + std::to_string(::getpid()));
@@ -37,4 +37,4 @@ inline void writeBytes(const std::filesystem::path& p, const std::string& bytes)
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-} // namespace velmi_test
+} // namespace velmi::test

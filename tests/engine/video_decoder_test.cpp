@@ -14,10 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using velmi_test::makeClip;
-using velmi_test::writeBytes;
+using velmi::test::makeClip;
+using velmi::test::writeBytes;
 fs::path testDir() {
-    return velmi_test::clipDir();
+    return velmi::test::clipDir();
 }
 
 class VideoDecoderTest : public ::testing::Test {

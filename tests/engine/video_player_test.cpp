@@ -22,9 +22,9 @@ engine::Options headless() {
 
 class VideoPlayer : public ::testing::Test {
   protected:
-    static void TearDownTestSuite() { fs::remove_all(velmi_test::clipDir()); }
+    static void TearDownTestSuite() { fs::remove_all(velmi::test::clipDir()); }
     void SetUp() override {
-        clip = velmi_test::makeClip("story.mp4", "320x240", true, 2);
+        clip = velmi::test::makeClip("story.mp4", "320x240", true, 2);
         ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the test clip";
         engine::resetEvents();
     }
@@ -83,10 +83,10 @@ TEST_F(VideoPlayer, BackKeyEndsItWithoutReachingTheGame) {
 }
 
 TEST_F(VideoPlayer, UnplayableFileEndsOnTheNextFrameAndRecordsNothing) {
-    const fs::path dir = velmi_test::clipDir();
-    velmi_test::writeBytes(dir / "empty.mp4", "");
-    velmi_test::writeBytes(dir / "page.mp4", "<html><body>Not Found</body></html>");
-    velmi_test::writeBytes(dir / "sound.mp4", std::string(4096, '\x55'));
+    const fs::path dir = velmi::test::clipDir();
+    velmi::test::writeBytes(dir / "empty.mp4", "");
+    velmi::test::writeBytes(dir / "page.mp4", "<html><body>Not Found</body></html>");
+    velmi::test::writeBytes(dir / "sound.mp4", std::string(4096, '\x55'));
     for (const char* name : {"missing.mp4", "empty.mp4", "page.mp4", "sound.mp4"}) {
         SCOPED_TRACE(name);
         ends = 0;

@@ -43,9 +43,9 @@ double meanLuma(const fs::path& png, int x0, int y0, int x1, int y1) {
 
 class VideoWindow : public ::testing::Test {
   protected:
-    static void TearDownTestSuite() { fs::remove_all(velmi_test::clipDir()); }
+    static void TearDownTestSuite() { fs::remove_all(velmi::test::clipDir()); }
     void SetUp() override {
-        clip = velmi_test::makeClip("window.mp4", "320x240", true, 2);
+        clip = velmi::test::makeClip("window.mp4", "320x240", true, 2);
         ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the test clip";
     }
 
@@ -67,7 +67,7 @@ TEST_F(VideoWindow, FitsThePictureOnBlackAndEndsAfterItsLength) {
     const auto start = Clock::now();
     ASSERT_TRUE(engine::playVideoFile(clip, [&] { ended = true; }));
     runFrames([] { return false; }, std::chrono::milliseconds(600));
-    const fs::path shot = velmi_test::clipDir() / "shot.png";
+    const fs::path shot = velmi::test::clipDir() / "shot.png";
     ASSERT_TRUE(rt.screenshot(shot.string()));
     // A 4:3 picture in a 16:9 window: 960 wide and centred, black bars of 160 at both sides.
     EXPECT_LT(meanLuma(shot, 0, 0, 150, 720), 20);

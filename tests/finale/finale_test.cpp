@@ -203,7 +203,7 @@ TEST_F(Risultati, FiftyLevelsAtThreeStarsCountTheirBadgeAgain) {
 }
 
 TEST_F(Risultati, LevelTwentyStartsTheWorldsVideoWonOrLost) {
-    const auto clip = velmi_test::makeClip("results.mp4", "160x120", false, 1);
+    const auto clip = velmi::test::makeClip("results.mp4", "160x120", false, 1);
     ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the test clip";
     std::filesystem::copy_file(clip, h.documents() / "video4.mp4");
     for (const int punteggio : {0, 1500}) {

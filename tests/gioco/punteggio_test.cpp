@@ -83,7 +83,7 @@ TEST(Punteggio, ThousandPointsTransformThePortraitOnce) {
 // The short video of the 1000 points, a real clip of two seconds, downloaded for world `mondo`.
 void scaricaVideoPiccolo(const Livello& lv, int mondo, int secondi = 2) {
     const auto clip =
-        velmi_test::makeClip("piccolo" + std::to_string(secondi) + ".mp4", "160x120", true, secondi);
+        velmi::test::makeClip("piccolo" + std::to_string(secondi) + ".mp4", "160x120", true, secondi);
     ASSERT_FALSE(clip.empty()) << "ffmpeg made no clip";
     std::filesystem::copy_file(clip, lv.h.documents() / ("video" + std::to_string(mondo) + "_small.mp4"),
                                std::filesystem::copy_options::overwrite_existing);

@@ -255,7 +255,7 @@ TEST_F(CtransTest, ATweenWhoseObjectWentWhileSuspendedEndsWithoutAnError) {
     EXPECT_EQ(tasto->xScale, 1);
 }
 
-TEST_F(CtransTest, EasingsByNameAndAnUnknownNameRunsLinear) {
+TEST_F(CtransTest, EasingsByNameAndAMisspeltNameRunsLinearAsAContractError) {
     struct Caso {
         const char* nome;
         int frames; // of 36, the run's length
@@ -273,6 +273,12 @@ TEST_F(CtransTest, EasingsByNameAndAnUnknownNameRunsLinear) {
         EXPECT_NEAR(r->x, 100 * c.progresso, 1e-6) << c.nome << " after " << c.frames << " frames";
         ctrans::cancelAll();
     }
+    // "wobble" names no curve: told once, however often it is asked for; no name at all is no error.
+    EXPECT_EQ(engine::contractErrors(), 1);
+    ctrans::to(rettangolo(), {{"x", 100}}, {.time = 600, .transition = "wobble"});
+    EXPECT_EQ(engine::contractErrors(), 1);
+    ctrans::cancelAll();
+    erroriAttesi = 1;
 }
 
 TEST_F(CtransTest, DeltaMovesByOffsetsFromTheValuesAtTheFirstRun) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace velmi::testing {
+namespace velmi::test {
 
 struct Decoded {
     int channels = 0;
@@ -59,4 +59,4 @@ inline double rmsDb(const Decoded& d, size_t from = 0, size_t to = SIZE_MAX) {
     return n ? 10 * std::log10(sum / n + 1e-20) : -200;
 }
 
-} // namespace velmi::testing
+} // namespace velmi::test

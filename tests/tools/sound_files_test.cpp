@@ -13,8 +13,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using velmi::testing::decodeAudio;
-using velmi::testing::Decoded;
+using velmi::test::decodeAudio;
+using velmi::test::Decoded;
 
 const fs::path kAudio = fs::path(VELMI_TEST_ASSETS_DIR) / "audio";
 
@@ -60,11 +60,11 @@ TEST(SoundFiles, EveryEffectDecodesStartsAtOnceAndStaysBelowFullScale) {
         double seconds = d.frames() / 44100.0;
         EXPECT_GE(seconds, effect.minSeconds);
         EXPECT_LE(seconds, effect.maxSeconds);
-        float peak = velmi::testing::peakOf(d);
+        float peak = velmi::test::peakOf(d);
         EXPECT_LT(peak, kFullScale);
         EXPECT_GT(peak, 0.25f) << "too quiet to hear over the music";
         // A sound marks a touch or a hit: it must be audible within its first 15 ms, not after a gap.
-        EXPECT_GT(velmi::testing::peakOf(d, 0, 661), 0.02f);
+        EXPECT_GT(velmi::test::peakOf(d, 0, 661), 0.02f);
     }
 }
 
@@ -85,13 +85,13 @@ TEST(SoundFiles, MusicLoopsAreLoudNeverClipAndHaveNoGapAtTheSeam) {
         // A loop heard for a whole level (two minutes) should not come round more than about once.
         EXPECT_GE(seconds, 90.0);
         EXPECT_LE(seconds, 150.0);
-        EXPECT_LT(velmi::testing::peakOf(d), kFullScale);
-        double overall = velmi::testing::rmsDb(d);
+        EXPECT_LT(velmi::test::peakOf(d), kFullScale);
+        double overall = velmi::test::rmsDb(d);
         EXPECT_GT(overall, -30.0) << "music too quiet to carry a screen";
         // Encoder padding would show as a silent stretch at either end of the loop.
         const size_t edge = 882; // 20 ms
-        EXPECT_GT(velmi::testing::rmsDb(d, 0, edge), overall - 24);
-        EXPECT_GT(velmi::testing::rmsDb(d, d.frames() - edge, d.frames()), overall - 24);
+        EXPECT_GT(velmi::test::rmsDb(d, 0, edge), overall - 24);
+        EXPECT_GT(velmi::test::rmsDb(d, d.frames() - edge, d.frames()), overall - 24);
     }
 }
 
@@ -99,8 +99,8 @@ TEST(SoundFiles, MusicLoopsAreLoudNeverClipAndHaveNoGapAtTheSeam) {
 std::vector<double> windowLoudness(const Decoded& d, size_t window) {
     std::vector<double> out;
     for (size_t from = 0; from + window <= d.frames(); from += window / 2)
-        out.push_back(velmi::testing::rmsDb(d, from, from + window));
-    if (out.empty()) out.push_back(velmi::testing::rmsDb(d));
+        out.push_back(velmi::test::rmsDb(d, from, from + window));
+    if (out.empty()) out.push_back(velmi::test::rmsDb(d));
     return out;
 }
 

@@ -20,7 +20,7 @@ struct Key {
 };
 
 // Energy of each pitch class, summed over notes C2..C7 with a Goertzel filter on every other window.
-std::array<double, 12> pitchClassEnergy(const velmi::testing::Decoded& d) {
+std::array<double, 12> pitchClassEnergy(const velmi::test::Decoded& d) {
     std::array<double, 12> energy{};
     const size_t window = 8192;
     for (size_t start = 0; start + window <= d.frames(); start += 2 * window) {
@@ -80,8 +80,7 @@ TEST(MusicKey, MenuAndGameAreMajorTheBossIsMinor) {
     } cases[] = {{"Menu.mp3", false}, {"Game.mp3", false}, {"Boss.mp3", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        auto d =
-            velmi::testing::decodeAudio((fs::path(VELMI_TEST_ASSETS_DIR) / "audio" / c.file).string(), 1);
+        auto d = velmi::test::decodeAudio((fs::path(VELMI_TEST_ASSETS_DIR) / "audio" / c.file).string(), 1);
         ASSERT_TRUE(d.ok);
         Key key = keyOf(pitchClassEnergy(d));
         EXPECT_EQ(key.minor, c.minor) << "heard tonic " << key.tonic;

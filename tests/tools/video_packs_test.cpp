@@ -62,7 +62,7 @@ std::map<std::string, std::string> probe(const fs::path& file) {
     std::string command =
         "ffprobe -v error -show_entries stream=codec_type,codec_name,width,height:format=duration "
         "-of default=nw=1 " +
-        velmi::testing::shellQuoted(file.string()) + " 2>/dev/null";
+        velmi::test::shellQuoted(file.string()) + " 2>/dev/null";
     std::map<std::string, std::string> facts;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return facts;
@@ -138,10 +138,10 @@ TEST_F(VideoPacks, TheVideosAreH264WithAacSoundAtTheirTwoSizes) {
             EXPECT_GE(seconds, 3.0);
             EXPECT_LE(seconds, 15.0);
             // The sound track is there to be heard, and does not clip.
-            auto sound = velmi::testing::decodeAudio(file.string(), 2);
+            auto sound = velmi::test::decodeAudio(file.string(), 2);
             ASSERT_TRUE(sound.ok);
-            EXPECT_GT(velmi::testing::peakOf(sound), 0.2f);
-            EXPECT_LT(velmi::testing::peakOf(sound), 0.999f);
+            EXPECT_GT(velmi::test::peakOf(sound), 0.2f);
+            EXPECT_LT(velmi::test::peakOf(sound), 0.999f);
         }
     }
 }

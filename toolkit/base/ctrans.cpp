@@ -29,8 +29,11 @@ Transition::Transition(std::string_view name) {
         function_ = &easing::backnforth;
     else if (Easing curve = engine::easingFromName(name))
         function_ = curve;
-    else
-        function_ = &easing::linear; // a misspelt curve still moves, evenly
+    else {
+        // A misspelt curve is the caller's fault: it is told, and the tween still moves, evenly.
+        if (!name.empty()) engine::reportContractError("no easing is named \"" + std::string(name) + "\"");
+        function_ = &easing::linear;
+    }
 }
 
 // The one tween list and everything the facility keeps beside it, bound to the runtime it runs in.

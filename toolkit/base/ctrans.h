@@ -91,7 +91,8 @@ double backnforth(double t, double d, double b, double c);
 } // namespace easing
 
 // An easing given by name ("linear", "backnforth", "inQuad", "outQuad", "inOutQuad", "outExpo", "inOutExpo")
-// or as a function. A name that names no curve, or no function, runs linear.
+// or as a function. No name or no function runs linear; so does a name that names no curve, which is also a
+// contract error.
 class Transition {
   public:
     Transition() = default;

@@ -1214,9 +1214,9 @@ void girlEye(cairo_t* cr, const FaceLook& f, const Person& p, double x, double y
         return;
     }
     const bool glad = p.mood == "cheer", surprised = p.mood == "surprised";
-    // The lids: the upper one by nature, the lower one lifted by a glad smile. The eye is cut where they close
-    // over it, so the face itself shows there. Surprise and worry open the eyes wide: a lid drawn level across
-    // a worried eye would read as a frown.
+    // The lids: the upper one by nature, the lower one lifted by a glad smile. The eye is cut where they
+    // close over it, so the face itself shows there. Surprise and worry open the eyes wide: a lid drawn level
+    // across a worried eye would read as a frown.
     const double lid = surprised || p.mood == "worried" ? 0 : f.lid, low = glad ? 0.3 : 0;
     const double top = -ry + 2 * ry * lid, bottom = ry - 2 * ry * low, bulge = ry * 0.45;
     cairo_save(cr);
