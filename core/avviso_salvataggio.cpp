@@ -11,6 +11,7 @@ namespace {
 
 bool cartellaDetta = false;
 bool fallimentoDetto = false;
+bool profiloDetto = false;
 std::function<void(const std::string&)> mostraAvviso;
 
 // On the next frame, so a save that fails during start-up or inside a screen switch is shown over the screen
@@ -43,14 +44,20 @@ void segnalaSalvataggioFallito(const std::string& chiave) {
 void ascoltaMemoriaBrowser() {
     engine::setStoreFaultListener([](engine::StoreFault guasto) {
         if (guasto == engine::StoreFault::Unavailable)
-            segnalaCartellaNonScrivibile("testo_salvataggio_0004");
+            segnalaCartellaNonScrivibile("testo_salvataggio_0005");
         else
-            segnalaSalvataggioFallito("testo_salvataggio_0005");
+            segnalaSalvataggioFallito("testo_salvataggio_0006");
     });
 }
 
+void segnalaProfiloNonSalvabile() {
+    if (cartellaDetta || profiloDetto) return;
+    profiloDetto = true;
+    mostra("testo_salvataggio_0004");
+}
+
 void azzeraAvvisiSalvataggio() {
-    cartellaDetta = fallimentoDetto = false;
+    cartellaDetta = fallimentoDetto = profiloDetto = false;
 }
 
 } // namespace velmi

@@ -1,7 +1,8 @@
 #pragma once
 // The small notice that tells the player progress is not being kept: once a run when the documents folder
-// (or the browser's storage) cannot be written, and once a run when a save fails (a full disk or storage). It
-// sits at the bottom of the screen for a few seconds, takes no touch and stops nothing.
+// (or the browser's storage) cannot be written, once a run when a save fails (a full disk or storage), and
+// once a run when a profile's file can be neither read nor replaced. It sits at the bottom of the screen for a
+// few seconds, takes no touch and stops nothing.
 #include <functional>
 #include <string>
 
@@ -16,7 +17,10 @@ void segnalaCartellaNonScrivibile(const std::string& chiave = "testo_salvataggio
 // A save did not reach its file (or the browser's storage): said once a run, unless the folder notice
 // already said it.
 void segnalaSalvataggioFallito(const std::string& chiave = "testo_salvataggio_0002");
-// What the browser finds wrong with its storage, told as the two notices above.
+// The active profile's file can be neither read nor replaced (something no save reads holds its place and
+// cannot be moved aside): said at once, once a run, unless the folder notice already said it.
+void segnalaProfiloNonSalvabile();
+// What the browser finds wrong with its storage, told as the first two notices.
 void ascoltaMemoriaBrowser();
 // A new run: both may be said again.
 void azzeraAvvisiSalvataggio();
