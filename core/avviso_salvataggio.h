@@ -1,8 +1,8 @@
 #pragma once
 // The small notice that tells the player progress is not being kept: once a run when the documents folder
 // (or the browser's storage) cannot be written, once a run when a save fails (a full disk or storage), and
-// once a run when a profile's file can be neither read nor replaced. It sits at the bottom of the screen for a few seconds, takes no touch and stops
-// nothing.
+// once a run when a profile's file can be neither read nor replaced. It sits at the bottom of the screen for a
+// few seconds, takes no touch and stops nothing.
 #include <functional>
 #include <string>
 
@@ -20,7 +20,7 @@ void segnalaSalvataggioFallito(const std::string& chiave = "testo_salvataggio_00
 // The active profile's file can be neither read nor replaced (something no save reads holds its place and
 // cannot be moved aside): said at once, once a run, unless the folder notice already said it.
 void segnalaProfiloNonSalvabile();
-// What the browser finds wrong with its storage, told as the folder and save notices.
+// What the browser finds wrong with its storage, told as the first two notices.
 void ascoltaMemoriaBrowser();
 // A new run: both may be said again.
 void azzeraAvvisiSalvataggio();
