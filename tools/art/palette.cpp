@@ -35,9 +35,9 @@ int run(std::vector<std::string> argv) {
 Palette reducePalette(const std::string& pngquant, const std::string& file) {
     const std::string reduced = file + ".palette";
     // Quality 90 to 100 of pngquant's scale, dithered: measured on every picture of the game, the worst
-    // keeps a PSNR of 43 dB (the dithering's noise of a level or two in the soft gradients), none shows a
-    // difference at the size it is drawn. Speed 6 of 1-11 is within 1% of the smallest files at half the
-    // time of the default.
+    // keeps a PSNR of 43 dB (the dithering's noise of a level or two in the soft gradients), and the
+    // screens drawn with them 50 dB. Speed 6 of 1-11 is within 1% of the smallest files in some 40% less
+    // time than the default.
     int status = run({pngquant, "--quality=90-100", "--speed", "6", "--strip", "--skip-if-larger", "--force",
                       "--output", reduced, "--", file});
     if (status == kLargerThanInput || status == kBelowQualityFloor) {
