@@ -159,7 +159,6 @@ void toggleFullScreen(SDL_Window* window) {
     const WindowPlace p = followed.place;
     SDL_SetWindowSize(window, p.width, p.height);
     SDL_SetWindowPosition(window, p.x, p.y);
-    followed.place = p; // what SDL reports of the switch itself comes after and must not replace it
 }
 
 void rememberWindow(SDL_Window* window) {

@@ -8,19 +8,23 @@
 namespace velmi::test::mondi {
 namespace {
 
-// The build installed once for the whole test program; its data folder.
-const fs::path& datiInstallati() {
-    static const fs::path dati = [] {
-        const fs::path prefisso =
-            fs::temp_directory_path() / ("velmi-installato-" + std::to_string(::getpid()));
+// The build installed once for the whole test program, removed when it ends.
+struct Installazione {
+    fs::path prefisso = fs::temp_directory_path() / ("velmi-installato-" + std::to_string(::getpid()));
+    fs::path dati;
+    Installazione() {
         fs::remove_all(prefisso);
         const std::string comando = "cmake --install '" + std::string(VELMI_BINARY_DIR) + "' --prefix '" +
                                     prefisso.string() + "' >/dev/null";
-        if (std::system(comando.c_str()) != 0) return fs::path();
-        std::atexit([] { fs::remove_all(datiInstallati().parent_path().parent_path()); });
-        return prefisso / "share" / "velmi";
-    }();
-    return dati;
+        if (std::system(comando.c_str()) == 0) dati = prefisso / "share" / "velmi";
+    }
+    ~Installazione() { fs::remove_all(prefisso); }
+};
+
+// Its data folder; empty when the install failed.
+const fs::path& datiInstallati() {
+    static const Installazione installazione;
+    return installazione.dati;
 }
 
 HarnessOptions giocoInstallato() {
