@@ -369,15 +369,7 @@ void leggiDati(int n) {
 }
 
 void resetArray() {
-    const Globali nuovo;
-    G.livelliStelle = nuovo.livelliStelle;
-    G.livelliPunti = nuovo.livelliPunti;
-    G.oggettiShop = nuovo.oggettiShop;
-    G.puntiMagia = nuovo.puntiMagia;
-    G.puntiStella = nuovo.puntiStella;
-    G.mondiAttivi = nuovo.mondiAttivi;
-    G.tidora = nuovo.tidora;
-    G.livelliFiniti = nuovo.livelliFiniti;
+    static_cast<Avanzamento&>(G) = {};
 }
 
 void prendiSlot(int n) {

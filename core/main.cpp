@@ -8,6 +8,7 @@
 #include "core/globali.h"
 #include "core/lingua.h"
 #include "core/metriche.h"
+#include "core/nomi_schermate.h"
 #include "core/regole.h"
 #include "core/schermate.h"
 #include "core/servizi.h"
@@ -37,40 +38,6 @@ void segnaPrimaApertura() {
     writeFile("open.txt", "true");
 }
 
-void impostaGlobaliDefault() {
-    const Globali nuovo;
-    G.inpausa = nuovo.inpausa;
-    G.mondoAttivo = nuovo.mondoAttivo;
-    G.livelloAttivo = nuovo.livelloAttivo;
-    G.dialogo = nuovo.dialogo;
-    G.punteggio = nuovo.punteggio;
-    G.partitaVeloce = nuovo.partitaVeloce;
-    G.inizializzato = nuovo.inizializzato;
-    G.online = nuovo.online;
-    G.coloreTesto = nuovo.coloreTesto;
-    G.coloreSfondo = nuovo.coloreSfondo;
-    G.coloreSfondoVelmi = nuovo.coloreSfondoVelmi;
-}
-
-void impostaProfiliDefault() {
-    const Globali nuovo;
-    G.audioEffetti = G.audioMusica = true;
-    G.blocco = nuovo.blocco;
-    G.bloccoAttuale = nuovo.bloccoAttuale;
-    G.nome = nuovo.nome;
-    G.puntiMagia = nuovo.puntiMagia;
-    G.oggettiShop = nuovo.oggettiShop;
-    G.prezziSlot = nuovo.prezziSlot;
-    G.prezziOggetti = nuovo.prezziOggetti;
-    G.badge = nuovo.badge;
-    G.badgeDati = nuovo.badgeDati;
-    G.mondiAttivi = nuovo.mondiAttivi;
-    G.livelliStelle = nuovo.livelliStelle;
-    G.livelliPunti = nuovo.livelliPunti;
-    G.puntiStella = nuovo.puntiStella;
-    G.livelliTipo = nuovo.livelliTipo;
-}
-
 bool gestisciTasto(engine::Key tasto, engine::KeyPhase) {
     switch (tasto) {
     case engine::Key::Back:
@@ -90,7 +57,7 @@ void gestisciSistema(engine::SystemEvent evento) {
     if (evento != engine::SystemEvent::Suspend) return;
     // A suspended game may be ended without another word: what is pending goes now.
     riprovaSalvataggi();
-    if (schermataAttuale() == "gioco" && sospensioneGioco) sospensioneGioco();
+    if (schermataAttuale() == schermate::kGioco && sospensioneGioco) sospensioneGioco();
 }
 
 } // namespace
@@ -105,7 +72,8 @@ void impostaPopUpChiusura(std::function<void()> apri) {
 
 // The order matters: each step relies on those before it, and the title screen on all of them.
 void avviaApp() {
-    // A fresh run: nothing of an earlier run in this process survives.
+    // A fresh run: nothing of an earlier run in this process survives, and every global starts at its
+    // default.
     G = Globali{};
     azzeraSchermate();
     azzeraStrati();
@@ -133,13 +101,12 @@ void avviaApp() {
     // The device: its model, the visible part of the content area, its language.
     G.model = engine::deviceModel();
     // The title screen's own pictures decode on the workers while the rest of the start-up goes on.
-    const std::string primaSchermata = "home";
+    const std::string primaSchermata = schermate::kHome;
     engine::preloadImages({"image/" + primaSchermata});
     impostaMetriche();
     G.lingua = engine::preferredLanguage();
 
     avviaAnalytics();
-    G.online = false;
     creaStratoPopUp();
     G.lingua = normalizzaLingua(G.lingua);
     // What a killed run left half-written goes before anything is read or written.
@@ -148,11 +115,9 @@ void avviaApp() {
     segnaPrimaApertura();
 
     testi.carica(G.lingua);
-    G.font = "EB Garamond";
-    // The defaults, then whatever the documents folder holds over them. Adding 0 to each badge counter
-    // earns the badges the loaded counters have reached (and saves, so a fresh install gets its files).
-    impostaGlobaliDefault();
-    impostaProfiliDefault();
+    // Over the defaults of the fresh state above, whatever the documents folder holds. Adding 0 to each badge
+    // counter earns the badges the loaded counters have reached (and saves, so a fresh install gets its
+    // files).
     readAudioDati();
     leggiBlocchi();
     for (int i = 1; i <= kBadge; ++i)

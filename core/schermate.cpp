@@ -9,12 +9,14 @@
 #include "core/avvio_schermate.h"
 #include "core/globali.h"
 #include "core/metriche.h"
+#include "core/nomi_schermate.h"
 #include "core/strati.h"
 #include "core/suono.h"
 #include "engine/display.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 
 namespace velmi {
 
@@ -45,8 +47,8 @@ struct Navigazione {
 Navigazione nav;
 
 int musicaPer(const std::string& nome) {
-    if (nome == "gioco") return G.livelloAttivo == 20 ? 3 : 2;
-    if (nome == "minigame") return 2;
+    if (nome == schermate::kGioco) return G.livelloAttivo == 20 ? 3 : 2;
+    if (nome == schermate::kMinigame) return 2;
     return 1;
 }
 
@@ -62,12 +64,12 @@ void liberaBolle(engine::Group& strato) {
         const double scala = caso.integer(4, 10) / 10.0;
         const double ritardo = caso.integer(0, 1000);
         ctrans::to(bolla, {{"xScale", scala}, {"yScale", scala}},
-                   {.time = 200, .delay = ritardo, .transition = "inOutExpo", .group = "animGroupBolle"});
+                   {.time = 200, .delay = ritardo, .transition = "inOutExpo", .group = kGruppoBolle});
         ctrans::to(bolla, {{"xScale", 0.001}, {"yScale", 0.001}},
                    {.time = 200,
                     .delay = ritardo + 2000,
                     .transition = "inOutExpo",
-                    .group = "animGroupBolle",
+                    .group = kGruppoBolle,
                     .onComplete = [](const engine::ObjectPtr& b, ctrans::Record&) { b->removeSelf(); }});
     }
 }
@@ -138,7 +140,7 @@ void cambioSchermata(const std::string& nome) {
     nav.destinazione = nome;
     // The new screen's pictures are decoded while the curtain closes, not on the frame that builds it.
     engine::preloadImages({"image/" + nome, "image/" + nome + "/" + G.lingua});
-    playAudio(17);
+    playAudio(Suono::Bolle);
     liberaBolle(stratoBolle());
 
     auto velo = sipario().shared_from_this();

@@ -89,9 +89,6 @@ json statoGlobali() {
         {"audioEffetti", G.audioEffetti},
         {"audioMusica", G.audioMusica},
         {"doveMusica", G.doveMusica},
-        {"tastoAttivo", G.tastoAttivo},
-        {"velocitaRilascio", G.velocitaRilascio},
-        {"xOld", G.xOld},
     };
 }
 

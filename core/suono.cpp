@@ -10,37 +10,37 @@ namespace velmi {
 
 namespace {
 
-const std::map<int, const char*> kEffetti = {
-    {2, "audio/Buy.mp3"},
-    {3, "audio/click.mp3"},
-    {4, "audio/DialogAvanti.mp3"},
-    {6, "audio/exploNEW.mp3"},
-    {7, "audio/exploNEW2.mp3"},
-    {8, "audio/exploNEW2.mp3"},
-    {10, "audio/Game_Explo2.mp3"},
-    {11, "audio/Game_Explo3.mp3"},
-    {12, "audio/Game_PassaLivello.mp3"},
-    {13, "audio/Game_sciolta1.mp3"},
-    {14, "audio/Game_sciolta2.mp3"},
-    {15, "audio/Game_sciolta3.mp3"},
-    {16, "audio/Game_Select.mp3"},
-    {17, "audio/Home_Bolle.mp3"},
-    {18, "audio/Home_Credits.mp3"},
-    {20, "audio/Home_UscitaWater.mp3"},
-    {22, "audio/PLAYMenu.mp3"},
-    {23, "audio/Sell.mp3"},
-    {24, "audio/Shop_ApparizOggetti.mp3"},
-    {30, "audio/defaultPLINshort.mp3"},
-    {31, "audio/defaultPLINmedium.mp3"},
-    {32, "audio/defaultPLINlong.mp3"},
+const std::map<Suono, const char*> kEffetti = {
+    {Suono::Acquisto, "audio/Buy.mp3"},
+    {Suono::Click, "audio/click.mp3"},
+    {Suono::DialogoAvanti, "audio/DialogAvanti.mp3"},
+    {Suono::Bomba1, "audio/exploNEW.mp3"},
+    {Suono::Bomba2, "audio/exploNEW2.mp3"},
+    {Suono::Bomba3, "audio/exploNEW2.mp3"},
+    {Suono::OggettoUsato, "audio/Game_Explo2.mp3"},
+    {Suono::RocceDistrutte, "audio/Game_Explo3.mp3"},
+    {Suono::PassaLivello, "audio/Game_PassaLivello.mp3"},
+    {Suono::Sciolta1, "audio/Game_sciolta1.mp3"},
+    {Suono::Sciolta2, "audio/Game_sciolta2.mp3"},
+    {Suono::Sciolta3, "audio/Game_sciolta3.mp3"},
+    {Suono::Selezione, "audio/Game_Select.mp3"},
+    {Suono::Bolle, "audio/Home_Bolle.mp3"},
+    {Suono::Crediti, "audio/Home_Credits.mp3"},
+    {Suono::UscitaAcqua, "audio/Home_UscitaWater.mp3"},
+    {Suono::CambioPagina, "audio/PLAYMenu.mp3"},
+    {Suono::Vendita, "audio/Sell.mp3"},
+    {Suono::ApparizioneOggetti, "audio/Shop_ApparizOggetti.mp3"},
+    {Suono::PlinCorto, "audio/defaultPLINshort.mp3"},
+    {Suono::PlinMedio, "audio/defaultPLINmedium.mp3"},
+    {Suono::PlinLungo, "audio/defaultPLINlong.mp3"},
     // The level's praise at 6, 10 and 15, the 1000-point banner, the results' stars one by one.
-    {41, "audio/Festa_lode1.mp3"},
-    {42, "audio/Festa_lode2.mp3"},
-    {43, "audio/Festa_lode3.mp3"},
-    {44, "audio/Festa_mille.mp3"},
-    {45, "audio/Festa_stella1.mp3"},
-    {46, "audio/Festa_stella2.mp3"},
-    {47, "audio/Festa_stella3.mp3"},
+    {Suono::Lode1, "audio/Festa_lode1.mp3"},
+    {Suono::Lode2, "audio/Festa_lode2.mp3"},
+    {Suono::Lode3, "audio/Festa_lode3.mp3"},
+    {Suono::Mille, "audio/Festa_mille.mp3"},
+    {Suono::Stella1, "audio/Festa_stella1.mp3"},
+    {Suono::Stella2, "audio/Festa_stella2.mp3"},
+    {Suono::Stella3, "audio/Festa_stella3.mp3"},
 };
 constexpr const char* kTracce[4] = {nullptr, "audio/Menu.mp3", "audio/Game.mp3", "audio/Boss.mp3"};
 
@@ -48,9 +48,9 @@ constexpr const char* kFileEffetti = "datiAudioFX.txt";
 constexpr const char* kFileMusica = "datiAudioM.txt";
 constexpr double kDissolvenzaMs = 300;
 
-// The decoded sounds of this run, by effect number and by track.
+// The decoded sounds of this run, by effect and by track.
 struct Suoni {
-    std::map<int, engine::SoundId> effetti;
+    std::map<Suono, engine::SoundId> effetti;
     engine::SoundId tracce[4] = {};
 };
 Suoni suoni;
@@ -73,13 +73,13 @@ void avviaTracce() {
 } // namespace
 
 std::string fileEffetto(int n) {
-    const auto trovato = kEffetti.find(n);
+    const auto trovato = kEffetti.find(static_cast<Suono>(n));
     return trovato == kEffetti.end() ? "" : trovato->second;
 }
 
-void playAudio(int n) {
+void playAudio(Suono effetto) {
     if (!G.audioEffetti) return;
-    const auto trovato = suoni.effetti.find(n);
+    const auto trovato = suoni.effetti.find(effetto);
     if (trovato == suoni.effetti.end()) return;
     engine::audio().play(trovato->second);
 }
@@ -111,8 +111,8 @@ void saveAudioDati() {
 void avviaAudio() {
     auto& audio = engine::audio();
     suoni = {};
-    for (const auto& [n, file] : kEffetti)
-        suoni.effetti[n] = audio.load(file, n);
+    for (const auto& [effetto, file] : kEffetti)
+        suoni.effetti[effetto] = audio.load(file, numero(effetto));
     for (int t = 1; t <= 3; ++t)
         suoni.tracce[t] = audio.loadMusic(kTracce[t]);
     G.doveMusica = 1;

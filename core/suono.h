@@ -1,7 +1,9 @@
 #pragma once
-// Sound effects by number and the three music loops (1 menu, 2 game, 3 boss) on channels 9, 10 and 11, of
+// Sound effects by name and the three music loops (1 menu, 2 game, 3 boss) on channels 9, 10 and 11, of
 // which one is audible at a time. The loops play for the whole run; only their volumes change.
 #include <string>
+
+#include "core/suoni.h"
 
 namespace velmi {
 
@@ -9,8 +11,8 @@ namespace velmi {
 std::string fileEffetto(int n);
 inline constexpr int kCanaleMusica[4] = {0, 9, 10, 11}; // by track 1..3
 
-// Plays effect n once, on any free channel, when effects are on.
-void playAudio(int n);
+// Plays the effect once, on any free channel, when effects are on.
+void playAudio(Suono effetto);
 
 // Fades the current track out and track k in (when music is on), 300 ms each.
 void cambiaMusica(int k);

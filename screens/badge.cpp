@@ -8,9 +8,12 @@
 
 #include "core/globali.h"
 #include "core/metriche.h"
+#include "core/nomi_schermate.h"
 #include "core/suono.h"
 #include "engine/runtime.h"
+#include "toolkit/ambito.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
 #include "toolkit/striscia.h"
@@ -53,6 +56,7 @@ class Galleria : public Schermata {
     int scelto_ = 0;                // the badge whose pop-up is coming
     int aperto_ = 0;                // the badge whose pop-up shows, 0 for none
     engine::TimerId attesa_ = 0;
+    Ambito ambito_;
 };
 
 void Galleria::creaPage() {
@@ -70,15 +74,14 @@ void Galleria::creaPage() {
     for (int k = 1; k <= kBadge; ++k)
         creaIcoLivello(k);
     // Two rows of fifteen: badge 1 can stand 150 from the left edge and badge 30 150 from the right edge.
-    scorrimento_.avvia(striscia_, {.limiteInferiore = -(kBadge / 2 - 1) * 2 * kPasso + G.displayWidth - 400,
-                                   .tasto = &G.tastoAttivo,
-                                   .alFermo = {}});
+    scorrimento_.avvia(
+        striscia_, {.limiteInferiore = -(kBadge / 2 - 1) * 2 * kPasso + G.displayWidth - 400, .alFermo = {}});
     sfondo_->setTouchListener([this](const Tocco& e) { return toccoSfondo(e); });
 
     schermo_->insert(creaImg(kCartella + G.lingua + "/badge_titolo.png", G.middleX, 70));
     auto indietro = creaImg("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70);
     schermo_->insert(indietro);
-    tastizza(indietro, "myhome", 40, 40);
+    tastizza(indietro, schermate::kMyhome);
     creaConteggio();
 
     creaPopUp();
@@ -117,11 +120,11 @@ void Galleria::creaIcoLivello(int k) {
             xInizio_ = e.x;
         } else if (e.phase == Tocco::Ended && xInizio_ && std::abs(e.x - *xInizio_) < kToccoMassimo &&
                    aperto_ == 0 && attesa_ == 0) {
-            playAudio(3);
-            animaPressione(t, "animGroup");
+            playAudio(Suono::Click);
+            animaPressione(t, kGruppoAnim);
             scelto_ = k;
             // The same touch end reaches the background before the pop-up shows, so it cannot close it.
-            attesa_ = engine::runtime().timer(kAttesaPopUp, [this] {
+            attesa_ = ambito_.timer(kAttesaPopUp, [this] {
                 attesa_ = 0;
                 openPopUp();
             });
@@ -196,11 +199,11 @@ void Galleria::chiudiPopUp() {
 }
 
 void Galleria::destroyAll() {
-    ctrans::cancelGroup("animGroup");
-    ctrans::cancelGroup("animGroupMove");
+    ctrans::cancelGroup(kGruppoAnim);
+    ctrans::cancelGroup(kGruppoMove);
     removeTextureEnter();
     scorrimento_.ferma();
-    if (attesa_) engine::runtime().cancelTimer(attesa_);
+    ambito_.chiudi();
     attesa_ = 0;
     if (sfondo_) sfondo_->clearTouchListener();
     if (schermo_) schermo_->removeSelf();

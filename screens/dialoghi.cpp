@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "core/globali.h"
+#include "core/nomi_schermate.h"
 #include "core/schermate.h"
 #include "core/suono.h"
 #include "engine/runtime.h"
+#include "toolkit/ambito.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/base/testi.h"
 #include "toolkit/battito.h"
 #include "toolkit/lumo_util.h"
@@ -118,7 +121,7 @@ class Dialoghi : public Schermata {
     int mondo_ = 1, numero_ = 1;
     int passo_ = 1;
     bool reagisce_ = false;
-    std::vector<engine::TimerId> timer_;
+    Ambito ambito_;
 };
 
 // Removes a display object after cancelling the tweens that still move it, so none runs on a removed object.
@@ -161,10 +164,8 @@ void Dialoghi::creaPage() {
 }
 
 void Dialoghi::destroyAll() {
-    ctrans::cancelGroup("animGroup");
-    for (const auto id : timer_)
-        engine::runtime().cancelTimer(id);
-    timer_.clear();
+    ctrans::cancelGroup(kGruppoAnim);
+    ambito_.chiudi();
     if (box_) box_->clearTouchListener();
     if (schermo_) schermo_->removeSelf();
     schermo_.reset();
@@ -182,16 +183,16 @@ void Dialoghi::destroyAll() {
 void Dialoghi::bobFreccia() {
     const engine::ObjectPtr f = freccia_;
     const double y = freccia_->y;
-    ctrans::to(f, {{"y", y + 10}}, {.time = 150, .transition = "inOutQuad", .group = "animGroup"});
+    ctrans::to(f, {{"y", y + 10}}, {.time = 150, .transition = "inOutQuad", .group = kGruppoAnim});
     ctrans::to(
         f, {{"y", y}},
-        {.time = 150, .delay = 150, .transition = "inOutQuad", .group = "animGroup", .onComplete = [this] {
+        {.time = 150, .delay = 150, .transition = "inOutQuad", .group = kGruppoAnim, .onComplete = [this] {
              bobFreccia();
          }});
 }
 
 void Dialoghi::dopo(double ms, std::function<void()> fatto) {
-    timer_.push_back(engine::runtime().timer(ms, std::move(fatto)));
+    ambito_.timer(ms, std::move(fatto));
 }
 
 void Dialoghi::aggiornaTesto(int passo) {
@@ -231,7 +232,7 @@ std::shared_ptr<engine::Image> Dialoghi::creaRitratto(int immagine, bool destra,
     r->x = destra ? G.rightX - mezzo : G.leftX + mezzo;
     r->y = 640 - r->height() / 2;
     if (destra) r->xScale = -1;         // the portraits face right
-    if (parla) battito(r, "animGroup"); // the speaking girl blinks a while after her line appears
+    if (parla) battito(r, kGruppoAnim); // the speaking girl blinks a while after her line appears
     return r;
 }
 
@@ -287,7 +288,7 @@ void Dialoghi::trasforma(int personaggio) {
         double ritardo = 0;
         for (const double a : alfa) {
             ctrans::to(o, {{"alpha", a}},
-                       {.time = kBlink, .delay = ritardo, .transition = "inOutQuad", .group = "animGroup"});
+                       {.time = kBlink, .delay = ritardo, .transition = "inOutQuad", .group = kGruppoAnim});
             ritardo += kBlink;
         }
     };
@@ -315,14 +316,14 @@ void Dialoghi::avanza() {
 void Dialoghi::toccaBox(const Tocco& e) {
     if (e.phase != Tocco::Ended || !reagisce_ || G.inpausa) return;
     if (passo_ < static_cast<int>(passi_.size())) {
-        playAudio(4);
+        playAudio(Suono::DialogoAvanti);
         ++passo_;
         aggiornaTesto(passo_);
         return;
     }
-    playAudio(3);
+    playAudio(Suono::Click);
     reagisce_ = false;
-    cambioSchermata(numero_ == 3 ? "finale" : "gioco");
+    cambioSchermata(numero_ == 3 ? schermate::kFinale : schermate::kGioco);
 }
 
 } // namespace

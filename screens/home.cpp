@@ -7,6 +7,7 @@
 #include "core/archivio.h"
 #include "core/globali.h"
 #include "core/metriche.h"
+#include "core/nomi_schermate.h"
 #include "core/profili.h"
 #include "core/regole.h"
 #include "core/settings.h"
@@ -15,7 +16,9 @@
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "screens/comune/nome_profilo.h"
+#include "toolkit/ambito.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi {
@@ -59,7 +62,6 @@ class Home : public Schermata {
     void chiudiCredits();
     void premuto(Tasto t);
     void apriInserimentoTesto(int slot);
-    engine::TimerId timer(double ms, std::function<void()> fn);
 
     std::shared_ptr<engine::Group> schermo_;
     std::shared_ptr<engine::Group> acqua_;
@@ -81,14 +83,8 @@ class Home : public Schermata {
     PopUpNome popUp_;
     bool popUpAperto_ = false;
     bool uscita_ = false; // a switch has been asked for: the buttons are done for this visit
-    std::vector<engine::TimerId> timer_;
+    Ambito ambito_;
 };
-
-engine::TimerId Home::timer(double ms, std::function<void()> fn) {
-    const auto id = engine::runtime().timer(ms, std::move(fn));
-    timer_.push_back(id);
-    return id;
-}
 
 void Home::creaPage() {
     creditsAperti_ = creditsInAscolto_ = popUpAperto_ = uscita_ = false;
@@ -100,7 +96,7 @@ void Home::creaPage() {
     if (G.inizializzato) {
         schermata2();
     } else {
-        timer(2000, [this] { cambioSchermataInizio(); });
+        ambito_.timer(2000, [this] { cambioSchermataInizio(); });
     }
 }
 
@@ -142,9 +138,9 @@ void Home::creaTasti() {
             const auto img = debole.lock();
             if (!img || creditsAperti_ || popUpAperto_ || uscita_ || G.inpausa) return true;
             if (e.phase == Tocco::Began) {
-                playAudio(3);
+                playAudio(Suono::Click);
                 const bool promo = tasto == Promo1 || tasto == Promo2;
-                animaPressione(img, promo ? "animGroup" : "animGroupMove");
+                animaPressione(img, promo ? kGruppoAnim : kGruppoMove);
             } else if (e.phase == Tocco::Ended) {
                 premuto(tasto);
             }
@@ -188,9 +184,9 @@ void Home::creaCredits() {
 
 void Home::cambioSchermataInizio() {
     G.inizializzato = true;
-    playAudio(20);
+    playAudio(Suono::UscitaAcqua);
     for (const auto& o : {logoStudio_, logoLicenza_, testoApertura_})
-        ctrans::to(o, {{"alpha", 0}}, {.time = 400, .transition = "inOutQuad", .group = "animGroup"});
+        ctrans::to(o, {{"alpha", 0}}, {.time = 400, .transition = "inOutQuad", .group = kGruppoAnim});
     alzaTutto(400);
 }
 
@@ -203,7 +199,7 @@ void Home::schermata2() {
 void Home::alzaTutto(double ritardo) {
     // Without a profile, play and settings both ask for a name first.
     if (nessunProfilo()) popUp_.preparaImmagini();
-    const ctrans::Params p{.time = 1000, .delay = ritardo, .transition = "outExpo", .group = "animGroup"};
+    const ctrans::Params p{.time = 1000, .delay = ritardo, .transition = "outExpo", .group = kGruppoAnim};
     auto acqua = p;
     acqua.onComplete = [this] { fineCambio(); };
     ctrans::to(acqua_, {{"y", 0}}, acqua);
@@ -230,7 +226,7 @@ void Home::dondola(bool primaMeta) {
     for (int t = 0; t < 4; ++t) {
         const double n = oscillazione_[t];
         const double y = t == Impostazioni ? kYTasti - segno * n : kYTasti + segno * n;
-        ctrans::Params p{.time = 1500, .transition = "inOutQuad", .group = "animGroup"};
+        ctrans::Params p{.time = 1500, .transition = "inOutQuad", .group = kGruppoAnim};
         if (t == Impostazioni) p.onComplete = [this, primaMeta] { dondola(!primaMeta); };
         ctrans::to(tasti_[t], {{"rotation", n / 2}, {"y", y}}, p);
     }
@@ -239,18 +235,18 @@ void Home::dondola(bool primaMeta) {
 void Home::tweenAcqua() {
     acqua_->x = 0;
     ctrans::to(acqua_, {{"x", -kLarghezzaContenuto}},
-               {.time = 8000, .group = "animGroup", .onComplete = [this] { tweenAcqua(); }});
+               {.time = 8000, .group = kGruppoAnim, .onComplete = [this] { tweenAcqua(); }});
 }
 
 void Home::apriCredits() {
     creditsInAscolto_ = false;
-    playAudio(18);
+    playAudio(Suono::Crediti);
     creditsAperti_ = true;
     ctrans::to(etichetta_, {{"xScale", 1}, {"yScale", 1}, {"x", G.middleX}, {"y", 60}},
-               {.time = 500, .transition = "inOutExpo", .group = "animGroup", .onComplete = [this] {
+               {.time = 500, .transition = "inOutExpo", .group = kGruppoAnim, .onComplete = [this] {
                     fineOpenCredits();
                 }});
-    ctrans::to(velo_, {{"alpha", 1}}, {.time = 500, .transition = "inOutExpo", .group = "animGroup"});
+    ctrans::to(velo_, {{"alpha", 1}}, {.time = 500, .transition = "inOutExpo", .group = kGruppoAnim});
 }
 
 void Home::fineOpenCredits() {
@@ -278,7 +274,7 @@ void Home::fineOpenCredits() {
     indietro->setTouchListener([this, debole](const Tocco& e) {
         const auto t = debole.lock();
         if (!t || G.inpausa || !creditsAperti_) return true;
-        if (e.phase == Tocco::Began) playAudio(3);
+        if (e.phase == Tocco::Began) playAudio(Suono::Click);
         if (e.phase == Tocco::Ended) chiudiCredits();
         return true;
     });
@@ -295,7 +291,7 @@ void Home::creaTM() {
             tiles->insert(creaImg("image/texture/texture_tm.png", x + 50, riga * 50 + 25));
         }
     tiles->alpha = 0;
-    ctrans::to(tiles, {{"alpha", 1}}, {.time = 100, .group = "animGroup"});
+    ctrans::to(tiles, {{"alpha", 1}}, {.time = 100, .group = kGruppoAnim});
     contenutoCredits_.push_back(tiles);
 }
 
@@ -311,10 +307,10 @@ void Home::chiudiCredits() {
     contenutoCredits_.clear();
     creditsAperti_ = false;
     ctrans::to(etichetta_, {{"xScale", 0.6}, {"yScale", 0.6}, {"x", xEtichetta_}, {"y", yEtichetta_}},
-               {.time = 500, .transition = "inOutExpo", .group = "animGroup", .onComplete = [this] {
+               {.time = 500, .transition = "inOutExpo", .group = kGruppoAnim, .onComplete = [this] {
                     creditsInAscolto_ = true;
                 }});
-    ctrans::to(velo_, {{"alpha", 0}}, {.time = 500, .transition = "inOutExpo", .group = "animGroup"});
+    ctrans::to(velo_, {{"alpha", 0}}, {.time = 500, .transition = "inOutExpo", .group = kGruppoAnim});
 }
 
 void Home::premuto(Tasto t) {
@@ -325,7 +321,7 @@ void Home::premuto(Tasto t) {
             apriInserimentoTesto(1);
         } else {
             uscita_ = true;
-            cambioSchermata(t == Play ? "myhome" : "impostazioni");
+            cambioSchermata(t == Play ? schermate::kMyhome : schermate::kImpostazioni);
         }
         break;
     case Promo1:
@@ -337,7 +333,7 @@ void Home::premuto(Tasto t) {
 
 void Home::apriInserimentoTesto(int slot) {
     popUpAperto_ = true;
-    const auto riattiva = [this] { timer(100, [this] { popUpAperto_ = false; }); };
+    const auto riattiva = [this] { ambito_.timer(100, [this] { popUpAperto_ = false; }); };
     popUp_.apri(
         [slot, riattiva](const std::string& nome) {
             aggiornaBadge(1, 1);
@@ -348,12 +344,9 @@ void Home::apriInserimentoTesto(int slot) {
 }
 
 void Home::destroyAll() {
-    ctrans::cancelGroup("animGroup");
-    ctrans::cancelGroup("animGroupMove");
-    auto& rt = engine::runtime();
-    for (const auto id : timer_)
-        rt.cancelTimer(id);
-    timer_.clear();
+    ctrans::cancelGroup(kGruppoAnim);
+    ctrans::cancelGroup(kGruppoMove);
+    ambito_.chiudi();
     removeTextureEnter();
     popUp_.distruggi();
     contenutoCredits_.clear();

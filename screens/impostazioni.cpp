@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "core/globali.h"
+#include "core/nomi_schermate.h"
 #include "core/profili.h"
 #include "core/regole.h"
 #include "core/servizi.h"
 #include "core/suono.h"
 #include "engine/runtime.h"
 #include "screens/comune/nome_profilo.h"
+#include "toolkit/ambito.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
 
@@ -53,7 +56,6 @@ class Impostazioni : public Schermata {
     // A control that clicks and presses at its touch start and acts at its touch end.
     void controllo(const std::shared_ptr<engine::Image>& img, std::function<bool()> ascolta,
                    std::function<void()> azione, bool suono = true);
-    engine::TimerId timer(double ms, std::function<void()> fn);
 
     std::shared_ptr<engine::Group> schermo_;
     std::array<Slot, 4> slot_;                                   // 1..3
@@ -65,14 +67,8 @@ class Impostazioni : public Schermata {
     bool tastiAttivi_ = false;
     bool eliminaPremuto_ = false;
     bool uscita_ = false;
-    std::vector<engine::TimerId> timer_;
+    Ambito ambito_;
 };
-
-engine::TimerId Impostazioni::timer(double ms, std::function<void()> fn) {
-    const auto id = engine::runtime().timer(ms, std::move(fn));
-    timer_.push_back(id);
-    return id;
-}
 
 void Impostazioni::controllo(const std::shared_ptr<engine::Image>& img, std::function<bool()> ascolta,
                              std::function<void()> azione, bool suono) {
@@ -82,8 +78,8 @@ void Impostazioni::controllo(const std::shared_ptr<engine::Image>& img, std::fun
             const auto t = debole.lock();
             if (!t || !tastiAttivi_ || G.inpausa) return true;
             if (e.phase == Tocco::Began && ascolta()) {
-                if (suono) playAudio(3);
-                animaPressione(t, "animGroup");
+                if (suono) playAudio(Suono::Click);
+                animaPressione(t, kGruppoAnim);
             } else if (e.phase == Tocco::Ended) {
                 azione();
             }
@@ -106,10 +102,10 @@ void Impostazioni::creaPage() {
     indietro->setTouchListener([this, debole](const Tocco& e) {
         const auto t = debole.lock();
         if (!t || !tastiAttivi_ || uscita_ || G.inpausa || eliminaPremuto_) return true;
-        if (e.phase == Tocco::Began) animaPressione(t, "animGroup");
+        if (e.phase == Tocco::Began) animaPressione(t, kGruppoAnim);
         if (e.phase == Tocco::Ended) {
             uscita_ = true;
-            cambioSchermata("myhome");
+            cambioSchermata(schermate::kMyhome);
         }
         return true;
     });
@@ -200,9 +196,9 @@ void Impostazioni::creaSlot(int k, double x, double y, double scala) {
         if (!t || !tastiAttivi_ || G.inpausa || G.blocco[k].stato != 2) return true;
         if (e.phase == Tocco::Began) {
             eliminaPremuto_ = true;
-            timer(50, [this] { riattivaPremuto(); });
-            playAudio(3);
-            animaPressione(t, "animGroup");
+            ambito_.timer(50, [this] { riattivaPremuto(); });
+            playAudio(Suono::Click);
+            animaPressione(t, kGruppoAnim);
         } else if (e.phase == Tocco::Ended) {
             apriPopUp(k);
         }
@@ -232,7 +228,7 @@ void Impostazioni::cambiaFaseTasto(int slot, int stato) {
 }
 
 void Impostazioni::attivaTraPoco() {
-    timer(100, [this] { attivaTasti(); });
+    ambito_.timer(100, [this] { attivaTasti(); });
 }
 
 void Impostazioni::addAcount(int slot) {
@@ -273,8 +269,8 @@ void Impostazioni::creaPopUpElimina() {
             const auto t = debole.lock();
             if (!t || !tastiPopUp_ || G.inpausa) return true;
             if (e.phase == Tocco::Began) {
-                playAudio(3);
-                animaPressione(t, "animGroup");
+                playAudio(Suono::Click);
+                animaPressione(t, kGruppoAnim);
             } else if (e.phase == Tocco::Ended) {
                 chiudiPopUp(ok);
             }
@@ -305,12 +301,9 @@ void Impostazioni::chiudiPopUp(bool elimina) {
 }
 
 void Impostazioni::destroyAll() {
-    ctrans::cancelGroup("animGroup");
-    ctrans::cancelGroup("animGroupMove"); // the name pop-up's buttons press in it
-    auto& rt = engine::runtime();
-    for (const auto id : timer_)
-        rt.cancelTimer(id);
-    timer_.clear();
+    ctrans::cancelGroup(kGruppoAnim);
+    ctrans::cancelGroup(kGruppoMove); // the name pop-up's buttons press in it
+    ambito_.chiudi();
     removeTextureEnter();
     popUpNome_.distruggi();
     if (schermo_) schermo_->removeSelf();

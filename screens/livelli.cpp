@@ -5,8 +5,10 @@
 
 #include "core/globali.h"
 #include "core/metriche.h"
+#include "core/nomi_schermate.h"
 #include "core/numeri.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/lumo_util.h"
 #include "toolkit/striscia.h"
 
@@ -88,9 +90,8 @@ void Livelli::creaPage() {
     for (int i = 1; i <= kLivelli; ++i)
         creaIcoLivello(i);
     // Level 1 can stand 150 from the left edge and level 20 150 from the right edge.
-    scorrimento_.avvia(striscia_, {.limiteInferiore = -(kLivelli - 1) * kPasso + G.displayWidth - 300,
-                                   .tasto = &G.tastoAttivo,
-                                   .alFermo = {}});
+    scorrimento_.avvia(striscia_,
+                       {.limiteInferiore = -(kLivelli - 1) * kPasso + G.displayWidth - 300, .alFermo = {}});
     sfondo_->setTouchListener([this](const Tocco& e) { return scorrimento_.tocco(e); });
 
     creaAlone(schermo_.get());
@@ -105,10 +106,10 @@ void Livelli::creaPage() {
 
     auto indietro = creaImg("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70);
     schermo_->insert(indietro);
-    tastizza(indietro, "mondi", 40, 40);
+    tastizza(indietro, schermate::kMondi);
     auto shop = creaImg("image/navigazione/navigazione_shop.png", G.rightX - 70, 70);
     schermo_->insert(shop);
-    tastizza(shop, "shop", 40, 40);
+    tastizza(shop, schermate::kShop);
 }
 
 // One level in one group, so the press animation moves it whole: its picture with its number in the middle
@@ -148,27 +149,27 @@ void Livelli::creaIcoLivello(int i) {
 // "animGroupMove", which every touch of the strip cancels.
 void Livelli::pulsa(const engine::ObjectPtr& cuore) {
     ctrans::to(cuore, {{"xScale", 1.1}, {"yScale", 1.1}},
-               {.time = 1000, .transition = "backnforth", .loops = 0, .group = "animGroup"});
+               {.time = 1000, .transition = "backnforth", .loops = 0, .group = kGruppoAnim});
 }
 
 void Livelli::avviaLivello(int i, const engine::ObjectPtr& icona) {
     partito_ = true;
     G.livelloAttivo = i;
-    animaPressione(icona, "animGroup");
+    animaPressione(icona, kGruppoAnim);
     if (i == 1) {
         G.dialogo = 1;
-        cambioSchermata("dialoghi");
+        cambioSchermata(schermate::kDialoghi);
     } else if (i == kLivelli) {
         G.dialogo = 2;
-        cambioSchermata("dialoghi");
+        cambioSchermata(schermate::kDialoghi);
     } else {
-        cambioSchermata(G.livelliTipo[mondo_][i] == kTipoBonus ? "minigame" : "gioco");
+        cambioSchermata(G.livelliTipo[mondo_][i] == kTipoBonus ? schermate::kMinigame : schermate::kGioco);
     }
 }
 
 void Livelli::destroyAll() {
-    ctrans::cancelGroup("animGroup");
-    ctrans::cancelGroup("animGroupMove");
+    ctrans::cancelGroup(kGruppoAnim);
+    ctrans::cancelGroup(kGruppoMove);
     removeTextureEnter();
     scorrimento_.ferma();
     if (sfondo_) sfondo_->clearTouchListener();

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "core/globali.h"
+#include "core/nomi_schermate.h"
 #include "core/numeri.h"
 #include "core/regole.h"
 #include "core/servizi.h"
 #include "core/suono.h"
 #include "engine/random.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/battito.h"
 #include "toolkit/lumo_util.h"
 
@@ -33,8 +35,6 @@ class Myhome : public Schermata {
     std::shared_ptr<engine::Image> amica_;
 };
 
-// Its own group: a pop-up that cancels the screen's animations leaves the girl afloat.
-constexpr const char* kGruppoAmica = "animGroupAmica";
 constexpr double kGalleggio = 6; // how far she bobs up and down
 
 std::shared_ptr<engine::Image> Myhome::aggiungi(const std::string& percorso, double x, double y) {
@@ -65,7 +65,7 @@ void Myhome::creaPage() {
 
     const std::string L = G.lingua;
     auto logo = aggiungi("image/myhome/" + L + "/myhome_logo.png", G.middleX, 150);
-    tastizza(logo, "impostazioni", 40, 40);
+    tastizza(logo, schermate::kImpostazioni);
     // A deep magenta: the plate is light pink, and the name must read at 4.5:1 on it.
     auto nome = testoSingolaRiga(G.nome, G.font, G.middleX, 175, {146, 30, 102}, "center", 64);
     // Ten wide letters would run over the plate's edges: such a name shrinks to fit.
@@ -79,7 +79,7 @@ void Myhome::creaPage() {
     aggiungiTotale(*aggiungi("image/myhome/" + L + "/myhome_puntimagia.png", G.middleX + 150, yTotali),
                    G.puntiMagia, G.middleX + 150 + 250, yTotali);
 
-    tastizza(aggiungi("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70), "home", 40, 40);
+    tastizza(aggiungi("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70), schermate::kHome);
     creaAmica();
 
     auto storia = aggiungi("image/navigazione/" + L + "/navigazione_storia.png", G.middleX - 200, 430);
@@ -89,24 +89,24 @@ void Myhome::creaPage() {
         const auto t = debole.lock();
         if (!t || G.inpausa || cambioInCorso()) return true;
         if (e.phase == Tocco::Began) {
-            playAudio(3);
-            animaPressione(t, "animGroup");
+            playAudio(Suono::Click);
+            animaPressione(t, kGruppoAnim);
         } else if (e.phase == Tocco::Ended) {
             analyticsFC("BRINELLE/GAME/STORY");
-            cambioSchermata("mondi");
+            cambioSchermata(schermate::kMondi);
         }
         return true;
     });
     tastizza(aggiungi("image/navigazione/" + L + "/navigazione_giocaveloce.png", G.middleX + 200, 430),
-             "gioco", 40, 40);
+             schermate::kGioco);
 
     const double yPiccoli = 570;
     tastizza(aggiungi("image/navigazione/navigazione_small_impostazioni.png", G.middleX - 150, yPiccoli),
-             "impostazioni", 40, 40);
-    tastizza(aggiungi("image/navigazione/navigazione_small_achievement.png", G.middleX, yPiccoli), "badge",
-             40, 40);
-    tastizza(aggiungi("image/navigazione/navigazione_small_shop.png", G.middleX + 150, yPiccoli), "shop", 40,
-             40);
+             schermate::kImpostazioni);
+    tastizza(aggiungi("image/navigazione/navigazione_small_achievement.png", G.middleX, yPiccoli),
+             schermate::kBadge);
+    tastizza(aggiungi("image/navigazione/navigazione_small_shop.png", G.middleX + 150, yPiccoli),
+             schermate::kShop);
 }
 
 // The girl of the furthest world the player has opened keeps them company, bobbing gently as if afloat and
@@ -134,7 +134,7 @@ void Myhome::galleggia(bool giu) {
 void Myhome::destroyAll() {
     ctrans::cancelGroup(kGruppoAmica);
     amica_.reset();
-    ctrans::cancelGroup("animGroup");
+    ctrans::cancelGroup(kGruppoAnim);
     removeTextureEnter();
     if (schermo_) schermo_->removeSelf();
     schermo_.reset();

@@ -2,6 +2,7 @@
 
 #include "core/avviso_salvataggio.h"
 #include "core/main.h"
+#include "core/nomi_schermate.h"
 #include "core/schermate.h"
 #include "screens/badge.h"
 #include "screens/comune/avviso_salvataggio.h"
@@ -21,18 +22,18 @@
 namespace velmi {
 
 void registraSchermate() {
-    registraSchermata("home", creaHome);
-    registraSchermata("myhome", creaMyhome);
-    registraSchermata("impostazioni", creaImpostazioni);
-    registraSchermata("mondi", creaMondi);
-    registraSchermata("livelli", creaLivelli);
-    registraSchermata("badge", creaBadge);
-    registraSchermata("shop", creaShop);
-    registraSchermata("dialoghi", creaDialoghi);
-    registraSchermata("gioco", creaGioco);
-    registraSchermata("minigame", creaMinigame);
-    registraSchermata("finale", creaFinale);
-    registraSchermata("theend", creaTheend);
+    registraSchermata(schermate::kHome, creaHome);
+    registraSchermata(schermate::kMyhome, creaMyhome);
+    registraSchermata(schermate::kImpostazioni, creaImpostazioni);
+    registraSchermata(schermate::kMondi, creaMondi);
+    registraSchermata(schermate::kLivelli, creaLivelli);
+    registraSchermata(schermate::kBadge, creaBadge);
+    registraSchermata(schermate::kShop, creaShop);
+    registraSchermata(schermate::kDialoghi, creaDialoghi);
+    registraSchermata(schermate::kGioco, creaGioco);
+    registraSchermata(schermate::kMinigame, creaMinigame);
+    registraSchermata(schermate::kFinale, creaFinale);
+    registraSchermata(schermate::kTheend, creaTheend);
     impostaPopUpChiusura(apriPopUpChiusura);
     impostaAvvisoSalvataggio(mostraAvvisoSalvataggio);
 }

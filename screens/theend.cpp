@@ -6,11 +6,14 @@
 
 #include "core/globali.h"
 #include "core/metriche.h"
+#include "core/nomi_schermate.h"
 #include "core/regole.h"
 #include "core/schermate.h"
 #include "core/suono.h"
 #include "engine/runtime.h"
+#include "toolkit/ambito.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
 
@@ -49,7 +52,7 @@ class Theend : public Schermata {
     std::shared_ptr<engine::Image> raggi_, box_, titolo_, bianco_, freccia_;
     std::shared_ptr<engine::Group> gruppo_, testo_;
     ctrans::Tween dissolvenzaTesto_;
-    engine::ListenerId frame_ = 0;
+    Ambito ambito_;
     int numeroTesto_ = 1;
     bool attiva_ = false; // the arrow has begun to fade in
 };
@@ -113,14 +116,13 @@ void Theend::creaPage() {
         return true;
     });
 
-    frame_ = engine::runtime().addFrameListener([this](double) { ogniFrame(); });
+    ambito_.frame([this](double) { ogniFrame(); });
     entrata();
 }
 
 void Theend::destroyAll() {
-    if (frame_ != 0 && engine::hasRuntime()) engine::runtime().removeFrameListener(frame_);
-    frame_ = 0;
-    ctrans::cancelGroup("animGroup");
+    ambito_.chiudi();
+    ctrans::cancelGroup(kGruppoAnim);
     if (freccia_) freccia_->clearTouchListener();
     if (schermo_) schermo_->removeSelf();
     schermo_.reset();
@@ -154,7 +156,7 @@ void Theend::posaSfumature() {
 void Theend::entrata() {
     const auto animazione = [](double inizio, double durata) {
         return ctrans::Params{
-            .time = durata, .delay = inizio, .transition = "inOutQuad", .group = "animGroup"};
+            .time = durata, .delay = inizio, .transition = "inOutQuad", .group = kGruppoAnim};
     };
     ctrans::to(bianco_, {{"alpha", 0}}, animazione(2300, 600));
     // Whole on a narrow screen: the portrait grows to the visible width at the most.
@@ -186,19 +188,19 @@ void Theend::mostraTesto(double alpha) {
 void Theend::toccaFreccia(const Tocco& e) {
     if (!attiva_ || G.inpausa) return;
     if (e.phase == Tocco::Began) {
-        animaPressione(freccia_, "animGroup");
+        animaPressione(freccia_, kGruppoAnim);
         return;
     }
     if (e.phase != Tocco::Ended) return;
     if (numeroTesto_ < kTesti) {
-        playAudio(4);
+        playAudio(Suono::DialogoAvanti);
         ++numeroTesto_;
         mostraTesto(1);
         return;
     }
     attiva_ = false;
     freccia_->clearTouchListener();
-    cambioSchermata("myhome");
+    cambioSchermata(schermate::kMyhome);
 }
 
 } // namespace

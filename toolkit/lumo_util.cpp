@@ -45,14 +45,14 @@ void animaPressione(const engine::ObjectPtr& oggetto, std::optional<std::string>
                {.time = 150, .delay = 150, .transition = "inOutQuad", .group = std::move(gruppo)});
 }
 
-void tastizza(const engine::ObjectPtr& immagine, const std::string& schermata, double, double) {
+void tastizza(const engine::ObjectPtr& immagine, const std::string& schermata) {
     // The listener lives in the object, so it refers to it weakly.
     std::weak_ptr<engine::DisplayObject> tasto = immagine;
     immagine->setTouchListener([tasto, schermata](const engine::TouchEvent& e) {
         auto oggetto = tasto.lock();
         if (!oggetto || G.inpausa || cambioInCorso()) return true;
         if (e.phase == engine::TouchEvent::Began) {
-            playAudio(3);
+            playAudio(Suono::Click);
             animaPressione(oggetto);
         } else if (e.phase == engine::TouchEvent::Ended) {
             const std::string destinazione = schermata; // the listener goes away with the next line

@@ -31,11 +31,10 @@ void creaSfondo(engine::Group* schermo, engine::Color colore, const std::string&
                 double velocita);
 
 // Makes `immagine` a button to the screen `schermata`: ignored while G.inpausa is set or another switch is
-// under way (the first way out taken wins); a touch that begins on
-// it plays the click (sound 3) and the press animation; a touch that ends on it stops it listening (a button
-// fires once per visit) and calls cambioSchermata. The two numbers are kept as the screens pass them (40,
-// 40).
-void tastizza(const engine::ObjectPtr& immagine, const std::string& schermata, double = 40, double = 40);
+// under way (the first way out taken wins); a touch that begins on it plays the click and the press
+// animation; a touch that ends on it stops it listening (a button fires once per visit) and calls
+// cambioSchermata.
+void tastizza(const engine::ObjectPtr& immagine, const std::string& schermata);
 
 // The press animation of a touched control: scale 0.9 in 150 ms after 1 ms, back to 1 in 150 ms after 150 ms,
 // both quadratic in-out, in `gruppo` (none by default).

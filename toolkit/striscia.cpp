@@ -5,6 +5,7 @@
 
 #include "core/globali.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 
 namespace velmi {
 
@@ -19,14 +20,13 @@ constexpr double kVelocitaMinima = 2;   // below this the glide ends
 void Striscia::avvia(std::shared_ptr<engine::Group> gruppo, Figure figure) {
     ferma();
     limiteInferiore_ = std::min(figure.limiteInferiore, 0.0);
-    tasto_ = figure.tasto ? figure.tasto : &G.tastoAttivo;
     alFermo_ = std::move(figure.alFermo);
     gruppo->x = 0;
     gruppo_ = gruppo;
     inCorso_ = false;
     offsetInizio_ = 0;
-    *tasto_ = false;
-    G.velocitaRilascio = 0;
+    tastoAttivo_ = false;
+    velocitaRilascio_ = 0;
 }
 
 double Striscia::limita(double offset) const {
@@ -39,7 +39,7 @@ double Striscia::offset() const {
 }
 
 bool Striscia::tocca() const {
-    return inCorso_ && tasto_ && *tasto_;
+    return inCorso_ && tastoAttivo_;
 }
 
 bool Striscia::tocco(const engine::TouchEvent& e) {
@@ -47,10 +47,10 @@ bool Striscia::tocco(const engine::TouchEvent& e) {
     if (!gruppo || G.inpausa) return true;
     using Fase = engine::TouchEvent::Phase;
     if (e.phase == Fase::Began) {
-        *tasto_ = true;
-        ctrans::cancelGroup("animGroupMove");
+        tastoAttivo_ = true;
+        ctrans::cancelGroup(kGruppoMove);
         offsetInizio_ = gruppo->x;
-        G.velocitaRilascio = 0;
+        velocitaRilascio_ = 0;
         fermaScivolata();
         inCorso_ = true;
     } else if (!inCorso_) {
@@ -59,13 +59,13 @@ bool Striscia::tocco(const engine::TouchEvent& e) {
 
     gruppo->x = limita(offsetInizio_ + (e.x - e.xStart));
     if (e.phase == Fase::Moved) {
-        G.velocitaRilascio = std::clamp(e.x - G.xOld, -kVelocitaMassima, kVelocitaMassima);
-        if (std::abs(G.velocitaRilascio) > kPassoTocco) *tasto_ = false;
+        velocitaRilascio_ = std::clamp(e.x - xOld_, -kVelocitaMassima, kVelocitaMassima);
+        if (std::abs(velocitaRilascio_) > kPassoTocco) tastoAttivo_ = false;
     } else if (e.phase == Fase::Ended || e.phase == Fase::Cancelled) {
         inCorso_ = false;
         if (!glide_) glide_ = engine::runtime().addFrameListener([this](double) { onEnterMenu(); });
     }
-    G.xOld = e.x;
+    xOld_ = e.x;
     return true;
 }
 
@@ -75,7 +75,7 @@ void Striscia::onEnterMenu() {
         fermaScivolata();
         return;
     }
-    double& v = G.velocitaRilascio;
+    double& v = velocitaRilascio_;
     const bool ultimo = std::abs(v) < kVelocitaMinima;
     gruppo->x += v;
     if (v >= 1)

@@ -21,8 +21,6 @@ class Striscia {
     struct Figure {
         // The offset stays between this (zero or less) and 0.
         double limiteInferiore = 0;
-        // Where the tap flag lives: G.tastoAttivo when null, or the screen's own.
-        bool* tasto = nullptr;
         // Called each time a glide comes to rest (a screen that snaps starts its tween here).
         std::function<void()> alFermo;
     };
@@ -50,7 +48,11 @@ class Striscia {
 
     std::weak_ptr<engine::Group> gruppo_;
     double limiteInferiore_ = 0;
-    bool* tasto_ = nullptr;
+    // The touch state: the tap flag, the speed of the last move step (the glide's speed after the release),
+    // and the x of the previous touch event.
+    bool tastoAttivo_ = false;
+    double velocitaRilascio_ = 0;
+    double xOld_ = 0;
     std::function<void()> alFermo_;
     bool inCorso_ = false;
     double offsetInizio_ = 0;

@@ -9,16 +9,13 @@
 #include "engine/display.h"
 #include "engine/runtime.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi {
 
 namespace {
-
-// The pop-up's presses have a group of their own: closing it stops them and nothing of the screen under it,
-// whose entrance, bobbing or transformation goes on to its end as if the question had never been asked.
-constexpr const char* kGruppo = "animGroupChiusura";
 
 // The question on show. A level that ends under it clears the input lock, and the next screen is built under
 // it: it stays until answered, and the back key never stacks a second one.
@@ -54,10 +51,10 @@ void mostraCampi() {
 }
 
 void chiudi(const std::shared_ptr<engine::Group>& popUp, bool esci) {
-    ctrans::cancelGroup(kGruppo);
+    ctrans::cancelGroup(kGruppoChiusura);
     popUp->removeSelf();
     mostraCampi();
-    engine::runtime().timer(100, [] { G.inpausa = false; });
+    engine::runtime().timer(100, [] { sbloccaInput(); });
     if (esci) engine::quit();
 }
 
@@ -71,7 +68,7 @@ void tastoPopUp(const std::shared_ptr<engine::Group>& popUp, const std::string& 
         const auto popUp = gruppo.lock();
         const auto t = questo.lock();
         if (!popUp || !t || popUp->isRemoved()) return true;
-        if (e.phase == engine::TouchEvent::Began) animaPressione(t, kGruppo);
+        if (e.phase == engine::TouchEvent::Began) animaPressione(t, kGruppoChiusura);
         if (e.phase == engine::TouchEvent::Ended) chiudi(popUp, esci);
         return true;
     });
@@ -82,7 +79,7 @@ void tastoPopUp(const std::shared_ptr<engine::Group>& popUp, const std::string& 
 void apriPopUpChiusura() {
     if (G.inpausa) return;
     if (const auto popUp = aperto.lock(); popUp && !popUp->isRemoved()) return;
-    G.inpausa = true;
+    bloccaInput();
     nascondiCampi();
 
     auto popUp = engine::newGroup(&stratoPopUp());

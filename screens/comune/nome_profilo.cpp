@@ -4,6 +4,7 @@
 
 #include "core/globali.h"
 #include "core/suono.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
 
@@ -48,7 +49,7 @@ void PopUpNome::crea(engine::Group& padre) {
 }
 
 // Its pictures come with the first opening, in the group kept in its place since crea: the title screen's
-// first frame does not wait for the decoding of some 6 MB of them that most visits never show.
+// first frame does not wait for the decoding of pictures that most visits never show.
 void PopUpNome::riempi() {
     auto& g = *gruppo_;
     const double cx = G.middleX, cy = G.middleY;
@@ -84,8 +85,8 @@ void PopUpNome::collegaTasto(const std::shared_ptr<engine::Image>& tasto, bool c
         const auto t = debole.lock();
         if (!t || !tastiAttivi_ || G.inpausa) return true;
         if (e.phase == engine::TouchEvent::Began) {
-            playAudio(3);
-            animaPressione(t, "animGroupMove");
+            playAudio(Suono::Click);
+            animaPressione(t, kGruppoMove);
         } else if (e.phase == engine::TouchEvent::Ended) {
             if (conferma) {
                 const std::string nome = campo_ ? tagliaNome(campo_->text()) : std::string();

@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "core/globali.h"
+#include "core/nomi_schermate.h"
 #include "core/numeri.h"
 #include "core/schermate.h"
 #include "core/suono.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
 
@@ -49,7 +51,7 @@ void controllo(const engine::ObjectPtr& oggetto, std::optional<std::string> grup
         auto o = debole.lock();
         if (!o || o->isRemoved()) return true;
         if (e.phase == engine::TouchEvent::Began) {
-            if (suono) playAudio(3);
+            if (suono) playAudio(Suono::Click);
             if (gruppoTween) animaPressione(o, *gruppoTween);
         } else if (e.phase == engine::TouchEvent::Ended) {
             const auto fai = azione; // the listener may go with the object
@@ -101,7 +103,7 @@ void creaInterruttore(engine::Group& gruppo, double x, double y, bool& impostazi
     img->y = y;
     mostraInterruttore(*img, impostazione);
     std::weak_ptr<engine::Image> debole = img;
-    controllo(img, "animGroupMove", false, [debole, &impostazione] {
+    controllo(img, kGruppoMove, false, [debole, &impostazione] {
         impostazione = !impostazione;
         if (auto i = debole.lock()) mostraInterruttore(*i, impostazione);
         saveAudioDati();
@@ -155,14 +157,14 @@ void PopUpPausa::apri() {
     };
     for (int i = 0; i < 4; ++i) {
         auto tasto = aggiungi(g, tasti[i].immagine, mx + (i - 1.5) * kPassoTasti, my + kYTasti);
-        controllo(tasto, "animGroupMove", false, [this, azione = tasti[i].azione] { (this->*azione)(); });
+        controllo(tasto, kGruppoMove, false, [this, azione = tasti[i].azione] { (this->*azione)(); });
     }
 }
 
 void PopUpPausa::chiudi() {
     regole_.riprendi();
     chiudiConferma();
-    ctrans::cancelGroup("animGroupMove");
+    ctrans::cancelGroup(kGruppoMove);
     rimuovi(p_->pausa);
 }
 
@@ -175,7 +177,7 @@ void PopUpPausa::chiediRicominciare() {
 }
 
 void PopUpPausa::chiudiConferma() {
-    ctrans::cancelGroup("animGroupMoveConf");
+    ctrans::cancelGroup(kGruppoMoveConf);
     rimuovi(p_->conferma);
     p_->tipoConferma = kNessuna;
 }
@@ -198,20 +200,20 @@ void PopUpPausa::mostraConferma(Conferma tipo) {
                               yBox - 25, regole_.coloreDomanda.value_or(G.coloreTesto), "center", 40));
 
     auto si = aggiungi(c, "image/gioco/gioco_pausa_tasti_conf0001.png", G.middleX - 110, yBox + 35);
-    controllo(si, "animGroupMoveConf", false, [this, tipo] {
+    controllo(si, kGruppoMoveConf, false, [this, tipo] {
         // Yes answers once, and the pop-up then waits for the switch it starts (1300 ms): help, continue or
         // a sound switch tapped meanwhile would pause or resume a game that is going, and leave the next
         // screen locked.
         if (vivo(p_->pausa)) ammutolisci(*p_->pausa);
         if (tipo == kUscire) {
-            G.inpausa = false;
-            cambioSchermata("myhome");
+            sbloccaInput();
+            cambioSchermata(schermate::kMyhome);
         } else {
             regole_.ricomincia();
         }
     });
     auto no = aggiungi(c, kTastoNo, G.middleX + 110, yBox + 35);
-    controllo(no, "animGroupMoveConf", false, [this] { chiudiConferma(); });
+    controllo(no, kGruppoMoveConf, false, [this] { chiudiConferma(); });
 }
 
 void PopUpPausa::apriHelp() {
@@ -246,10 +248,10 @@ void PopUpPausa::creaHelp() {
 
     const int pagine = regole_.pagine;
     auto indietro = aggiungi(h, "image/gioco/gioco_help_tasti1.png", G.middleX - 350, G.middleY);
-    controllo(indietro, "animGroupMove", true,
+    controllo(indietro, kGruppoMove, true,
               [this, pagine] { apriPagina(p_->pagina == 1 ? pagine : p_->pagina - 1); });
     auto avanti = aggiungi(h, "image/gioco/gioco_help_tasti2.png", G.middleX + 350, G.middleY);
-    controllo(avanti, "animGroupMove", true,
+    controllo(avanti, kGruppoMove, true,
               [this, pagine] { apriPagina(p_->pagina == pagine ? 1 : p_->pagina + 1); });
     auto chiudiTasto = aggiungi(h, kTastoNo, G.middleX + 370, G.middleY - 240);
     controllo(chiudiTasto, std::nullopt, true, [this] { chiudiHelp(); });

@@ -9,16 +9,13 @@
 #include "core/numeri.h"
 #include "core/suono.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi::finale {
 
 namespace {
-
-// The screen's own group: its teardown cancels it before the objects go.
-constexpr const char* kGruppo = "animGroup";
-constexpr int kSuonoStella = 45; // 45, 46, 47: each earned star a step higher
 
 void scintille(engine::Group* dove, double x, double y, double ritardo) {
     constexpr int quante = 8;
@@ -33,17 +30,17 @@ void scintille(engine::Group* dove, double x, double y, double ritardo) {
         const auto via = [debole] {
             if (auto o = debole.lock()) o->removeSelf();
         };
-        ctrans::to(p, {{"alpha", 1}}, {.time = 1, .delay = ritardo, .group = kGruppo});
+        ctrans::to(p, {{"alpha", 1}}, {.time = 1, .delay = ritardo, .group = kGruppoAnim});
         ctrans::to(p,
                    {{"x", x + std::cos(a) * 70},
                     {"y", y + std::sin(a) * 70},
                     {"xScale", 0.8},
                     {"yScale", 0.8},
                     {"rotation", 120}},
-                   {.time = 550, .delay = ritardo, .transition = "outQuad", .group = kGruppo});
+                   {.time = 550, .delay = ritardo, .transition = "outQuad", .group = kGruppoAnim});
         ctrans::to(
             p, {{"alpha", 0}},
-            {.time = 300, .delay = ritardo + 300, .group = kGruppo, .onComplete = via, .onCancel = via});
+            {.time = 300, .delay = ritardo + 300, .group = kGruppoAnim, .onComplete = via, .onCancel = via});
     }
 }
 
@@ -61,9 +58,9 @@ void Festa::stelle(engine::Group* dove, const std::vector<engine::ObjectPtr>& st
         const bool piena = static_cast<int>(i) < piene;
         // Still visible, only too small to see until its turn.
         s->xScale = s->yScale = 0.01;
-        ctrans::Params cresce{.time = 220, .delay = ritardo, .transition = "outQuad", .group = kGruppo};
+        ctrans::Params cresce{.time = 220, .delay = ritardo, .transition = "outQuad", .group = kGruppoAnim};
         if (piena) {
-            const int suono = kSuonoStella + static_cast<int>(i);
+            const Suono suono = Suono::Stella1 + static_cast<int>(i);
             std::weak_ptr<engine::DisplayObject> debole = s;
             // A star already hidden (the boss layout's second stage) pops in silence.
             cresce.onStart = [suono, debole] {
@@ -73,7 +70,7 @@ void Festa::stelle(engine::Group* dove, const std::vector<engine::ObjectPtr>& st
         ctrans::to(s, {{"xScale", piena ? 1.35 : 1.0}, {"yScale", piena ? 1.35 : 1.0}}, cresce);
         if (!piena) continue;
         ctrans::to(s, {{"xScale", 1}, {"yScale", 1}},
-                   {.time = 180, .delay = ritardo + 220, .transition = "inOutQuad", .group = kGruppo});
+                   {.time = 180, .delay = ritardo + 220, .transition = "inOutQuad", .group = kGruppoAnim});
         if (dove) scintille(dove, s->x, s->y, ritardo + 120);
     }
 }
@@ -114,12 +111,12 @@ void Festa::magia(engine::Group* dove, double x, double y, double xc, double yc,
             if (auto o = debole.lock()) o->removeSelf();
         };
         const double ritardo = kPrimaStella + 3 * kTraStelle + 90.0 * i;
-        ctrans::to(p, {{"alpha", 1}}, {.time = 1, .delay = ritardo, .group = kGruppo});
+        ctrans::to(p, {{"alpha", 1}}, {.time = 1, .delay = ritardo, .group = kGruppoAnim});
         ctrans::to(p, {{"x", xc}, {"y", yc}, {"rotation", 180}},
                    {.time = volo,
                     .delay = ritardo,
                     .transition = "inOutQuad",
-                    .group = kGruppo,
+                    .group = kGruppoAnim,
                     .onComplete = via,
                     .onCancel = via});
     }
@@ -169,7 +166,7 @@ void Festa::passo(double ora) {
 
 void Festa::avvia() {
     if (frame_ != 0) return;
-    frame_ = engine::runtime().addFrameListener([this](double ora) {
+    frame_ = ambito_.frame([this](double ora) {
         passo(ora);
         if (std::all_of(conte_.begin(), conte_.end(), [](const Conta& c) { return c.mostrato == c.valore; }))
             ferma();
@@ -177,8 +174,7 @@ void Festa::avvia() {
 }
 
 void Festa::ferma() {
-    if (frame_ != 0 && engine::hasRuntime()) engine::runtime().removeFrameListener(frame_);
-    frame_ = 0;
+    ambito_.ferma(frame_);
 }
 
 void Festa::rimuovi() {

@@ -7,6 +7,7 @@
 
 #include "engine/display.h"
 #include "engine/runtime.h"
+#include "toolkit/ambito.h"
 
 namespace velmi::finale {
 
@@ -48,6 +49,7 @@ class Festa {
     void ferma();
     std::vector<Conta> conte_;
     engine::ListenerId frame_ = 0;
+    Ambito ambito_;
 };
 
 } // namespace velmi::finale

@@ -9,6 +9,7 @@
 
 #include "core/globali.h"
 #include "core/metriche.h"
+#include "core/nomi_schermate.h"
 #include "core/numeri.h"
 #include "core/regole.h"
 #include "core/schermate.h"
@@ -16,7 +17,9 @@
 #include "core/suono.h"
 #include "engine/runtime.h"
 #include "screens/finale/festa.h"
+#include "toolkit/ambito.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
 
@@ -76,15 +79,16 @@ Esito calcolaEsito(int punteggio, int stelleSalvate, int tipo) {
 }
 
 std::string prossimaSchermata(bool layoutBonus) {
-    if (G.partitaVeloce) return "myhome";
+    if (G.partitaVeloce) return schermate::kMyhome;
     if (++G.livelloAttivo == kLivelli + 1) {
         G.livelloAttivo = 1;
         ++G.mondoAttivo;
     }
-    if (G.mondoAttivo == kMondi + 1) return "theend";
-    if (G.mondoAttivo < 1 || G.mondoAttivo > kMondi) return "mondi"; // a state no level leads to
-    if (layoutBonus && !mondoAttivoFC(G.mondoAttivo)) return "mondi";
-    return G.livelliTipo[G.mondoAttivo][G.livelloAttivo] == kTipoBonus ? "minigame" : "gioco";
+    if (G.mondoAttivo == kMondi + 1) return schermate::kTheend;
+    if (G.mondoAttivo < 1 || G.mondoAttivo > kMondi) return schermate::kMondi; // a state no level leads to
+    if (layoutBonus && !mondoAttivoFC(G.mondoAttivo)) return schermate::kMondi;
+    return G.livelliTipo[G.mondoAttivo][G.livelloAttivo] == kTipoBonus ? schermate::kMinigame
+                                                                       : schermate::kGioco;
 }
 
 namespace {
@@ -121,7 +125,7 @@ class Finale : public Schermata {
         }
         if (esito_.layout == Layout::Superato || esito_.layout == Layout::BossVinto ||
             esito_.layout == Layout::Bonus)
-            playAudio(12);
+            playAudio(Suono::PassaLivello);
         if (tipo_ == kTipoBonus && punteggio >= 1000) aggiornaBadge(14, 1);
 
         schermo_ = engine::newGroup();
@@ -163,7 +167,7 @@ class Finale : public Schermata {
     }
 
     void destroyAll() override {
-        ctrans::cancelGroup("animGroup");
+        ctrans::cancelGroup(kGruppoAnim);
         festa_.rimuovi();
         togliAscolto();
         removeTextureEnter();
@@ -248,7 +252,9 @@ class Finale : public Schermata {
         if (dove) *dove = {f, t, testo};
     }
 
-    std::string schermataRipeti() const { return tipo_ == kTipoBonus ? "minigame" : "gioco"; }
+    std::string schermataRipeti() const {
+        return tipo_ == kTipoBonus ? schermate::kMinigame : schermate::kGioco;
+    }
 
     // The buttons of the layout from the left: level map, replay and, when passed, Next. `attivi` false
     // leaves them hidden and deaf until the boss layout's second stage.
@@ -272,14 +278,15 @@ class Finale : public Schermata {
         uscita_ = false;
         for (auto& t : tasti_)
             t->isVisible = true;
-        if (tasti_.size() > 0) armaUscita(tasti_[0], std::nullopt, [] { return std::string("livelli"); });
+        if (tasti_.size() > 0)
+            armaUscita(tasti_[0], std::nullopt, [] { return std::string(schermate::kLivelli); });
         if (tasti_.size() > 1) {
             const std::string ripeti = schermataRipeti();
             armaUscita(tasti_[1], std::nullopt, [ripeti] { return ripeti; });
         }
         if (tasti_.size() > 2) {
             const bool bonus = esito_.layout == Layout::Bonus;
-            armaUscita(tasti_[2], "animGroup", [bonus] { return prossimaSchermata(bonus); });
+            armaUscita(tasti_[2], kGruppoAnim, [bonus] { return prossimaSchermata(bonus); });
         }
     }
 
@@ -291,7 +298,7 @@ class Finale : public Schermata {
             auto t = debole.lock();
             if (!t || G.inpausa || uscita_) return true;
             if (e.phase == engine::TouchEvent::Began) {
-                playAudio(3);
+                playAudio(Suono::Click);
                 animaPressione(t, gruppo);
             } else if (e.phase == engine::TouchEvent::Ended) {
                 uscita_ = true;
@@ -336,11 +343,11 @@ class Finale : public Schermata {
         rivelato_ = false;
         // The first touch anywhere turns to the second stage; its buttons listen once that touch is over,
         // so the same finger lifting cannot press one.
-        ascolto_ = engine::runtime().addTouchListener([this](const engine::TouchEvent& e) {
+        ascolto_ = ambito_.tocco([this](const engine::TouchEvent& e) {
             if (!rivelato_) {
                 if (e.phase != engine::TouchEvent::Began || G.inpausa) return false;
                 rivelato_ = true;
-                playAudio(4);
+                playAudio(Suono::DialogoAvanti);
                 for (auto& o : primoStadio_)
                     o->isVisible = false;
                 for (auto& o : secondoStadio_)
@@ -378,10 +385,7 @@ class Finale : public Schermata {
         creaTasti(true);
     }
 
-    void togliAscolto() {
-        if (ascolto_ != 0 && engine::hasRuntime()) engine::runtime().removeTouchListener(ascolto_);
-        ascolto_ = 0;
-    }
+    void togliAscolto() { ambito_.ferma(ascolto_); }
 
     std::shared_ptr<engine::Group> schermo_, scena_;
     Festa festa_;
@@ -389,6 +393,7 @@ class Finale : public Schermata {
     int tipo_ = 1;
     std::vector<engine::ObjectPtr> primoStadio_, secondoStadio_, tasti_;
     engine::ListenerId ascolto_ = 0;
+    Ambito ambito_;
     bool rivelato_ = false;
     bool uscita_ = false; // a way out has been taken
 };

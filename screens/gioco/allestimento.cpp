@@ -227,10 +227,9 @@ void allestisciLivello(StatoLivello& s) {
     fisica.positionIterations = 50;
     s.fisica = std::make_unique<engine::PhysicsWorld>(fisica);
 
-    auto& rt = engine::runtime();
-    s.timerRovescia = rt.timer(
+    s.timerRovescia = s.ambito.timer(
         1000, [&s] { tickOrologio(s); }, 0);
-    s.timerCadutaGuidata = rt.timer(
+    s.timerCadutaGuidata = s.ambito.timer(
         1000, [&s] { tickCadutaGuidata(s); }, 0);
 
     // The screen's root stays under core's pop-up, curtain and bubble layers.
@@ -271,7 +270,7 @@ void allestisciLivello(StatoLivello& s) {
     if (w > 6) layout += 4;
     if (layout > 0) creaFissi(s, engine::random().integer(1, layout));
 
-    s.timerCaduta = rt.timer(
+    s.timerCaduta = s.ambito.timer(
         s.parametri.intervalloCaduta, [&s] { nuovaCaduta(s); }, 0);
     creaContenitore(s);
 
@@ -279,7 +278,7 @@ void allestisciLivello(StatoLivello& s) {
     disegnaPunteggio(s);
     disegnaOrologio(s);
 
-    s.ascoltoTocco = rt.addTouchListener([&s](const engine::TouchEvent& e) { return toccoCampo(s, e); });
+    s.ascoltoTocco = s.ambito.tocco([&s](const engine::TouchEvent& e) { return toccoCampo(s, e); });
     avviaFrame(s);
 }
 

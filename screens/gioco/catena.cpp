@@ -140,7 +140,7 @@ void rilascio(StatoLivello& s) {
         return;
     }
     if (n >= 5) aggiornaBadge(28, 1);
-    playAudio(n <= 5 ? 30 : (n <= 10 ? 31 : 32));
+    playAudio(n <= 5 ? Suono::PlinCorto : (n <= 10 ? Suono::PlinMedio : Suono::PlinLungo));
     const int prima = G.punteggio;
     aggiungiPunti(s, 5 * n * (n + 1) / 2);
     festa::catenaRilasciata(s, catena, G.punteggio - prima, prima);
@@ -242,7 +242,7 @@ void creaSpinta(StatoLivello& s, double x, double y) {
         altro.applyForce(f.x * stato->forzaSpinta, f.y * stato->forzaSpinta, x, y);
     });
     std::weak_ptr<engine::Body> debole = sensore;
-    timerUnaVolta(s, 100, [debole] {
+    s.ambito.timer(100, [debole] {
         if (auto b = debole.lock()) b->removeSelf();
     });
 }

@@ -10,20 +10,17 @@
 #include "core/suono.h"
 #include "engine/runtime.h"
 #include "screens/gioco/gioco.h"
+#include "toolkit/ambito.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/base/testi.h"
 
 namespace velmi::gioco::festa {
 
 namespace {
 
-// The effects' own tweens: closing the pause pop-up cancels the level's moving group, and a "+N" cut short
-// there would stay on the field.
-constexpr const char* kGruppo = "animGroupFesta";
 // The score starts counting as the "+N" leaves for it, and is done about when it lands.
 constexpr double kAttesaConta = 400, kDurataConta = 550;
-constexpr int kSuonoLode = 41; // 41, 42, 43: the rising chimes of the praise
-constexpr int kSuonoBanner = 44;
 
 struct Stato {
     Vista v;
@@ -35,6 +32,7 @@ struct Stato {
     double da = 0, inizio = 0;
     int mostrato = 0;
     engine::ListenerId frame = 0, dito = 0;
+    Ambito ambito;
 };
 
 Stato& st() {
@@ -118,7 +116,7 @@ void aggiornaFrame(StatoLivello& s);
 void seguiFrame(StatoLivello& s) {
     Stato& f = st();
     if (f.frame != 0 || !engine::hasRuntime()) return;
-    f.frame = engine::runtime().addFrameListener([&s](double) { aggiornaFrame(s); });
+    f.frame = f.ambito.frame([&s](double) { aggiornaFrame(s); });
 }
 
 void posizionaContatore(StatoLivello& s) {
@@ -179,7 +177,7 @@ void mostraContatore(StatoLivello& s, int n) {
         const double su = 1.15 + std::min(n, 20) * 0.01;
         f.v.contatore->xScale = f.v.contatore->yScale = su;
         ctrans::to(f.v.contatore, {{"xScale", 1}, {"yScale", 1}},
-                   {.time = 160, .transition = "outQuad", .group = kGruppo});
+                   {.time = 160, .transition = "outQuad", .group = kGruppoFesta});
     }
     f.lunghezzaMostrata = n;
     posizionaContatore(s);
@@ -203,11 +201,11 @@ void lode(StatoLivello& s, int k) {
     g->y = y;
     g->xScale = g->yScale = 0.3 * scala;
     ctrans::to(g, {{"xScale", scala}, {"yScale", scala}},
-               {.time = 220, .transition = "outQuad", .group = kGruppo});
+               {.time = 220, .transition = "outQuad", .group = kGruppoFesta});
     ctrans::to(g, {{"alpha", 0}, {"y", y - 60}},
-               finale({.time = 450, .delay = 650, .transition = "inQuad", .group = kGruppo}, g));
+               finale({.time = 450, .delay = 650, .transition = "inQuad", .group = kGruppoFesta}, g));
     f.lode = g;
-    playAudio(kSuonoLode + k);
+    playAudio(Suono::Lode1 + k);
 }
 
 // Grows the links and the glow of the chain pieces with its length.
@@ -243,9 +241,9 @@ void volaPunti(StatoLivello& s, double x, double y, int punti, double size) {
     auto g = scritta(dove, "+" + std::to_string(punti), x, y, size, chiaro(c, 0.55), scurito(c, 0.4));
     g->xScale = g->yScale = 0.4;
     ctrans::to(g, {{"xScale", 1.2}, {"yScale", 1.2}, {"y", y - 40}},
-               {.time = 220, .transition = "outQuad", .group = kGruppo});
+               {.time = 220, .transition = "outQuad", .group = kGruppoFesta});
     ctrans::to(g, {{"x", s.xHud}, {"y", s.yPunti}, {"xScale", 0.5}, {"yScale", 0.5}, {"alpha", 0.4}},
-               finale({.time = 550, .delay = 420, .transition = "inQuad", .group = kGruppo}, g));
+               finale({.time = 550, .delay = 420, .transition = "inQuad", .group = kGruppoFesta}, g));
 }
 
 // The field answers a long chain: a soft glow over the container under the pieces, and a ring of light.
@@ -257,15 +255,15 @@ void pulsa(StatoLivello& s, double x, double y, int n) {
     luce->alpha = 0;
     luce->toBack();
     const double picco = std::min(0.35, 0.15 + n * 0.01);
-    ctrans::to(luce, {{"alpha", picco}}, {.time = 110, .transition = "outQuad", .group = kGruppo});
-    ctrans::to(luce, {{"alpha", 0}}, finale({.time = 380, .delay = 110, .group = kGruppo}, luce));
+    ctrans::to(luce, {{"alpha", picco}}, {.time = 110, .transition = "outQuad", .group = kGruppoFesta});
+    ctrans::to(luce, {{"alpha", 0}}, finale({.time = 380, .delay = 110, .group = kGruppoFesta}, luce));
     auto raggi = engine::newImage(s.campo.get(), "image/gioco/gioco_festa_raggi.png");
     raggi->x = x;
     raggi->y = y;
     raggi->xScale = raggi->yScale = 0.2;
     raggi->alpha = 0.9;
     ctrans::to(raggi, {{"xScale", 1.1}, {"yScale", 1.1}, {"alpha", 0}, {"rotation", 40}},
-               finale({.time = 600, .transition = "outQuad", .group = kGruppo}, raggi));
+               finale({.time = 600, .transition = "outQuad", .group = kGruppoFesta}, raggi));
 }
 
 // Sparkles flying out from (x, y) at fixed angles (the game's random numbers are the field's alone).
@@ -283,7 +281,7 @@ void scintille(engine::Group* dove, double x, double y, int quante, double raggi
                     {"yScale", 0.9},
                     {"alpha", 0},
                     {"rotation", 90}},
-                   finale({.time = 700, .transition = "outQuad", .group = kGruppo}, p));
+                   finale({.time = 700, .transition = "outQuad", .group = kGruppoFesta}, p));
     }
 }
 
@@ -357,18 +355,18 @@ void momento1000(StatoLivello& s) {
     g->y = y;
     auto raggi = engine::newImage(g.get(), "image/gioco/gioco_festa_raggi.png");
     raggi->alpha = 0.8;
-    ctrans::to(raggi, {{"rotation", 120}}, {.time = 2300, .group = kGruppo});
+    ctrans::to(raggi, {{"rotation", 120}}, {.time = 2300, .group = kGruppoFesta});
     // The ribbon carries its words drawn in the player's language.
     engine::newImage(g.get(), banner());
     // The ribbon keeps inside the container on a narrow screen.
     const double scala = std::min(1.0, (s.b - s.a - 20) / 640);
     g->xScale = g->yScale = 0.1;
     ctrans::to(g, {{"xScale", scala}, {"yScale", scala}},
-               {.time = 300, .transition = "outQuad", .group = kGruppo});
+               {.time = 300, .transition = "outQuad", .group = kGruppoFesta});
     ctrans::to(g, {{"alpha", 0}, {"y", y - 50}},
-               finale({.time = 500, .delay = 1900, .transition = "inQuad", .group = kGruppo}, g));
+               finale({.time = 500, .delay = 1900, .transition = "inQuad", .group = kGruppoFesta}, g));
     scintille(dove, x, y, 12, 260);
-    playAudio(kSuonoBanner);
+    playAudio(Suono::Mille);
 }
 
 void oggettoArmato(StatoLivello& s, int oggetto, int slot) {
@@ -387,15 +385,15 @@ void oggettoArmato(StatoLivello& s, int oggetto, int slot) {
     }
     icona->xScale = icona->yScale = 0.5;
     ctrans::to(icona, {{"x", x}, {"y", y}, {"xScale", 0.8}, {"yScale", 0.8}},
-               {.time = 350, .transition = "outQuad", .group = kGruppo});
+               {.time = 350, .transition = "outQuad", .group = kGruppoFesta});
     f.v.iconaArmata = icona;
     auto hint =
         scritta(dove, testi["testo_festa_0005"], x, y + 70, 34, colore(255, 255, 255), colore(193, 62, 139));
     ctrans::to(hint, {{"alpha", 0.55}, {"xScale", 1.1}, {"yScale", 1.1}},
-               {.time = 1200, .transition = "backnforth", .loops = 0, .group = kGruppo});
+               {.time = 1200, .transition = "backnforth", .loops = 0, .group = kGruppoFesta});
     f.v.suggerimento = hint;
     // The icon follows the finger until the tap; it never takes the touch.
-    f.dito = engine::runtime().addTouchListener([](const engine::TouchEvent& e) {
+    f.dito = f.ambito.tocco([](const engine::TouchEvent& e) {
         Stato& f = st();
         if (!f.v.iconaArmata || G.inpausa) return false;
         if (e.phase == engine::TouchEvent::Began || e.phase == engine::TouchEvent::Moved) {
@@ -413,8 +411,7 @@ void oggettoArmato(StatoLivello& s, int oggetto, int slot) {
 
 void oggettoDisarmato(StatoLivello& s, bool applicato, double x, double y) {
     Stato& f = st();
-    if (f.dito != 0 && engine::hasRuntime()) engine::runtime().removeTouchListener(f.dito);
-    f.dito = 0;
+    f.ambito.ferma(f.dito);
     via(f.v.suggerimento);
     f.v.suggerimento.reset();
     auto icona = std::move(f.v.iconaArmata);
@@ -427,7 +424,7 @@ void oggettoDisarmato(StatoLivello& s, bool applicato, double x, double y) {
     // Into the tapped point, with a small burst where it acts.
     ferma(icona);
     ctrans::to(icona, {{"x", x}, {"y", y}, {"xScale", 0.2}, {"yScale", 0.2}, {"alpha", 0.3}},
-               finale({.time = 200, .transition = "inQuad", .group = kGruppo}, icona));
+               finale({.time = 200, .transition = "inQuad", .group = kGruppoFesta}, icona));
     if (engine::Group* dove = strato(s)) scintille(dove, x, y, 8, 90);
 }
 
@@ -445,9 +442,9 @@ void oggettoSubito(StatoLivello& s, int oggetto, int slot) {
     icona->y = s.slot[slot]->y;
     icona->xScale = icona->yScale = 0.5;
     ctrans::to(icona, {{"x", x}, {"y", y}, {"xScale", 0.9}, {"yScale", 0.9}},
-               {.time = 450, .transition = "inOutQuad", .group = kGruppo});
+               {.time = 450, .transition = "inOutQuad", .group = kGruppoFesta});
     ctrans::to(icona, {{"alpha", 0}, {"xScale", 1.4}, {"yScale", 1.4}},
-               finale({.time = 250, .delay = 450, .group = kGruppo}, icona));
+               finale({.time = 250, .delay = 450, .group = kGruppoFesta}, icona));
     scintille(dove, x, y, 6, 70);
 }
 
@@ -463,11 +460,8 @@ void prepara() {
 
 void rimuovi() {
     Stato& f = st();
-    ctrans::cancelGroup(kGruppo);
-    if (engine::hasRuntime()) {
-        if (f.frame != 0) engine::runtime().removeFrameListener(f.frame);
-        if (f.dito != 0) engine::runtime().removeTouchListener(f.dito);
-    }
+    ctrans::cancelGroup(kGruppoFesta);
+    f.ambito.chiudi();
     via(f.strato);
     f = Stato{};
 }

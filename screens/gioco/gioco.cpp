@@ -3,6 +3,7 @@
 #include "core/main.h"
 #include "screens/gioco/festa.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi {
@@ -13,11 +14,6 @@ namespace {
 StatoLivello& statoUnico() {
     static StatoLivello s;
     return s;
-}
-
-void cancellaTimer(engine::TimerId& id) {
-    if (id != 0 && engine::hasRuntime()) engine::runtime().cancelTimer(id);
-    id = 0;
 }
 
 class Gioco : public Schermata {
@@ -38,7 +34,7 @@ StatoLivello& livello() {
 
 void avviaFrame(StatoLivello& s) {
     if (s.ascoltoFrame != 0 || !engine::hasRuntime()) return;
-    s.ascoltoFrame = engine::runtime().addFrameListener([&s](double) {
+    s.ascoltoFrame = s.ambito.frame([&s](double) {
         tieniNelContenitore(s);
         aggiornaFulmini(s);
         hudInCima(s);
@@ -47,17 +43,7 @@ void avviaFrame(StatoLivello& s) {
 }
 
 void fermaFrame(StatoLivello& s) {
-    if (s.ascoltoFrame != 0 && engine::hasRuntime()) engine::runtime().removeFrameListener(s.ascoltoFrame);
-    s.ascoltoFrame = 0;
-}
-
-engine::TimerId timerUnaVolta(StatoLivello& s, double ms, std::function<void()> fn) {
-    // Timers that already fired are dropped from the list now and then, so it stays short.
-    auto& rt = engine::runtime();
-    std::erase_if(s.timerUnaVolta, [&rt](engine::TimerId id) { return !rt.timerActive(id); });
-    const engine::TimerId id = rt.timer(ms, std::move(fn));
-    s.timerUnaVolta.push_back(id);
-    return id;
+    s.ambito.ferma(s.ascoltoFrame);
 }
 
 void hudInCima(StatoLivello& s) {
@@ -73,7 +59,7 @@ void armaTastoPausa(StatoLivello& s) {
     if (!s.tastoPausa) return;
     s.tastoPausa->setTouchListener([&s](const engine::TouchEvent& e) {
         if (G.inpausa) return true;
-        if (e.phase == engine::TouchEvent::Began) animaPressione(s.tastoPausa, "animGroupMove");
+        if (e.phase == engine::TouchEvent::Began) animaPressione(s.tastoPausa, kGruppoMove);
         if (e.phase == engine::TouchEvent::Ended) apriPopUpPausa(s);
         return true;
     });
@@ -85,25 +71,18 @@ void stopTutto(StatoLivello& s) {
         auto& rt = engine::runtime();
         if (s.timerCaduta != 0) rt.pauseTimer(s.timerCaduta);
         if (s.timerRovescia != 0) rt.pauseTimer(s.timerRovescia);
-        if (s.ascoltoTocco != 0) rt.removeTouchListener(s.ascoltoTocco);
     }
-    s.ascoltoTocco = 0;
+    s.ambito.ferma(s.ascoltoTocco);
     if (s.tastoPausa) s.tastoPausa->clearTouchListener();
     fermaFrame(s);
 }
 
 void rimuoviTutto(StatoLivello& s) {
-    for (const char* gruppo : {"animGroup", "animGroupMove", "animGroupMoveConf"})
+    for (const char* gruppo : {kGruppoAnim, kGruppoMove, kGruppoMoveConf})
         ctrans::cancelGroup(gruppo);
     festa::rimuovi();
     stopTutto(s);
-    cancellaTimer(s.timerCaduta);
-    cancellaTimer(s.timerRovescia);
-    cancellaTimer(s.timerCadutaGuidata);
-    cancellaTimer(s.timerDrenaggio);
-    for (engine::TimerId& id : s.timerUnaVolta)
-        cancellaTimer(id);
-    s.timerUnaVolta.clear();
+    s.ambito.chiudi();
     rimuoviOggetti(s);
     rimuoviPausa(s);
 

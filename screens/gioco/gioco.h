@@ -31,8 +31,6 @@ void rimuoviTutto(StatoLivello& s);
 // The per-frame handler: chain links, HUD and vignette to the top, overflow watch. Pausing removes it.
 void avviaFrame(StatoLivello& s);
 void fermaFrame(StatoLivello& s);
-// A one-shot timer the teardown cancels if it is still pending.
-engine::TimerId timerUnaVolta(StatoLivello& s, double ms, std::function<void()> fn);
 // Brings the HUD and then the vignette back to the top.
 void hudInCima(StatoLivello& s);
 // Gives the pause button its touch listener: ignored while G.inpausa is set, pressed on the began phase,

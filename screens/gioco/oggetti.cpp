@@ -15,13 +15,12 @@
 #include "screens/gioco/gioco.h"
 #include "screens/gioco/particolari.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi::gioco {
 
 namespace {
-
-constexpr const char* kGruppoPlin = "animGroupPlin";
 
 std::string iconaOggetto(int oggetto) {
     char nome[48];
@@ -61,8 +60,7 @@ void aggiungiScintilla(StatoLivello& s) {
 }
 
 void fermaScintille(StatoLivello& s) {
-    if (s.timerPlin != 0 && engine::hasRuntime()) engine::runtime().cancelTimer(s.timerPlin);
-    s.timerPlin = 0;
+    s.ambito.ferma(s.timerPlin);
 }
 
 void disarma(StatoLivello& s) {
@@ -183,7 +181,7 @@ void disegnaSlot(StatoLivello& s) {
 void usaOggetto(StatoLivello& s, int slot, int oggetto) {
     if (G.inpausa || s.pausaAperta || s.finito || !slotValido(slot)) return;
     if (oggetto < 1 || oggetto > kOggetti || G.oggettiShop[slot] != oggetto) return;
-    playAudio(10);
+    playAudio(Suono::OggettoUsato);
     G.oggettiShop[slot] = 0;
     mostraSlot(s, slot, 0);
     if (oggetto <= 10) {
@@ -202,7 +200,7 @@ void armaOggetto(StatoLivello& s, int oggetto) {
     // An object still armed is spent without effect.
     s.oggettoArmato = oggetto;
     if (s.timerPlin == 0)
-        s.timerPlin = engine::runtime().timer(
+        s.timerPlin = s.ambito.timer(
             20, [&s] { aggiungiScintilla(s); }, 0);
     if (s.vignetta)
         s.vignetta->setTouchListener([&s](const engine::TouchEvent& e) { return toccoArmato(s, e); });
@@ -213,13 +211,13 @@ void applicaOggetto(StatoLivello& s, int oggetto, double x, double y) {
     case 1:
     case 2:
     case 3:
-        playAudio(11);
+        playAudio(Suono::RocceDistrutte);
         suRocce(s, oggetto == 1 ? 1 : (oggetto == 2 ? 5 : static_cast<int>(s.pezzi.size())));
         break;
     case 4:
     case 5:
     case 6:
-        playAudio(oggetto + 9);
+        playAudio(Suono::Sciolta1 + (oggetto - 4));
         suGhiacciati(s, oggetto == 4 ? 1 : (oggetto == 5 ? 5 : static_cast<int>(s.pezzi.size())));
         break;
     case 7:

@@ -14,25 +14,25 @@
 #include "screens/gioco/festa.h"
 #include "screens/gioco/gioco.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi::gioco {
 
 namespace {
 
-constexpr const char* kGruppoMove = "animGroupMove";
 // The red attack glow's strongest opacity.
 constexpr double kAlfaAttacco = 0.5;
 
 // The sound of each explosion kind 1..4.
-int suonoEsplosione(int tipoEsplosione) {
+Suono suonoEsplosione(int tipoEsplosione) {
     switch (tipoEsplosione) {
     case 1:
-        return 6;
+        return Suono::Bomba1;
     case 3:
-        return 8;
+        return Suono::Bomba3;
     default:
-        return 7;
+        return Suono::Bomba2;
     }
 }
 
@@ -91,7 +91,7 @@ void cadutaExtra(StatoLivello& s) {
     auto rimaste = std::make_shared<int>(10);
     auto id = std::make_shared<engine::TimerId>(0);
     StatoLivello* stato = &s;
-    *id = engine::runtime().timer(
+    *id = s.ambito.timer(
         500,
         [stato, rimaste, id] {
             if (stato->finito) {
@@ -103,7 +103,6 @@ void cadutaExtra(StatoLivello& s) {
             if (--*rimaste == 0) engine::runtime().cancelTimer(*id);
         },
         0);
-    s.timerUnaVolta.push_back(*id);
 }
 
 void effettoBoss(StatoLivello& s, int effetto) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/nomi_schermate.h"
 #include "core/regole.h"
 #include "core/schermate.h"
 #include "screens/comune/pausa.h"
@@ -67,7 +68,7 @@ const char* immagineHelp(int n) {
 }
 
 void sospendiGioco(StatoLivello& s) {
-    G.inpausa = true;
+    bloccaInput();
     if (s.fisica) s.fisica->pause();
     if (engine::hasRuntime()) {
         auto& rt = engine::runtime();
@@ -79,7 +80,7 @@ void sospendiGioco(StatoLivello& s) {
 }
 
 void riprendiGioco(StatoLivello& s) {
-    G.inpausa = false;
+    sbloccaInput();
     // A level that has ended stays stopped; the results are on their way.
     if (s.finito || !s.schermo) return;
     if (s.fisica) s.fisica->resume();
@@ -120,8 +121,8 @@ void cancellaMiniPopConferma(StatoLivello&) {
 }
 
 void restartLivello(StatoLivello&) {
-    G.inpausa = false;
-    cambioSchermata("gioco");
+    sbloccaInput();
+    cambioSchermata(schermate::kGioco);
 }
 
 void apriHelp(StatoLivello&) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/globali.h"
+#include "core/nomi_schermate.h"
 #include "core/numeri.h"
 #include "core/schermate.h"
 #include "core/suono.h"
@@ -12,6 +13,7 @@
 #include "screens/gioco/festa.h"
 #include "screens/gioco/gioco.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 
 namespace velmi::gioco {
 
@@ -46,7 +48,7 @@ void momento1000Punti(StatoLivello& s) {
 }
 
 void fadeBianco(const std::shared_ptr<engine::Rect>& strato, double alpha, double ritardo, bool ultimo) {
-    ctrans::Params p{.time = 100, .delay = ritardo, .transition = "inOutQuad", .group = "animGroupMove"};
+    ctrans::Params p{.time = 100, .delay = ritardo, .transition = "inOutQuad", .group = kGruppoMove};
     if (ultimo) {
         std::weak_ptr<engine::Rect> debole = strato;
         const auto via = [debole] {
@@ -147,10 +149,9 @@ void fineCampoPieno(StatoLivello& s) {
     s.campoPieno = true;
     s.inDrenaggio = true;
     auto& rt = engine::runtime();
-    if (s.ascoltoTocco != 0) rt.removeTouchListener(s.ascoltoTocco);
-    s.ascoltoTocco = 0;
+    s.ambito.ferma(s.ascoltoTocco);
     fermaFrame(s);
-    s.timerDrenaggio = rt.timer(3000, [&s] { vaiFinaleFalse(s); });
+    s.timerDrenaggio = s.ambito.timer(3000, [&s] { vaiFinaleFalse(s); });
     if (s.pavimento) s.pavimento->setPosition(3000, s.pavimento->position().y);
     if (s.timerRovescia != 0) rt.pauseTimer(s.timerRovescia);
     svuotaCatena(s);
@@ -165,18 +166,18 @@ void vaiAlFinale(StatoLivello& s, bool) {
     if (s.finito || !s.schermo) return; // once, and never for a level already torn down
     s.finito = true;
     stopTutto(s);
-    G.inpausa = false;
+    sbloccaInput();
     G.punteggioRaggiunto = G.punteggio; // the results say how far a failed level was from 1000
     if (G.punteggio >= 1000) {
         if (G.livelloAttivo == 20) {
             G.dialogo = 3; // the closing dialogue, which then opens the results
-            cambioSchermata("dialoghi");
+            cambioSchermata(schermate::kDialoghi);
         } else {
-            cambioSchermata("finale");
+            cambioSchermata(schermate::kFinale);
         }
     } else {
         G.punteggio = 0;
-        cambioSchermata("finale");
+        cambioSchermata(schermate::kFinale);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/display.h"
 #include "engine/physics.h"
 #include "engine/runtime.h"
+#include "toolkit/ambito.h"
 
 namespace velmi::gioco {
 
@@ -111,10 +112,10 @@ struct StatoLivello {
     int slotArmato = 0;
     engine::TimerId timerPlin = 0; // the sparkles of the armed object
 
-    // Timers and handlers (0: none).
+    // Timers and handlers (0: none), all started through the scope, which the teardown closes.
     engine::TimerId timerCaduta = 0, timerRovescia = 0, timerCadutaGuidata = 0, timerDrenaggio = 0;
-    std::vector<engine::TimerId> timerUnaVolta; // one-shot timers still pending at teardown are cancelled
-    engine::ListenerId ascoltoTocco = 0, ascoltoFrame = 0, ascoltoSistema = 0;
+    engine::ListenerId ascoltoTocco = 0, ascoltoFrame = 0;
+    Ambito ambito;
 
     // Display, bottom to top: backdrop, pieces layer, HUD, vignette, flash layers and pop-ups.
     std::shared_ptr<engine::Group> schermo; // the screen's root group, under core's layers

@@ -6,6 +6,7 @@
 #include "screens/minigame/minigame.h"
 #include "screens/minigame/partita.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi {
@@ -18,11 +19,6 @@ constexpr double kYHud = 48;
 StatoMinigame& statoUnico() {
     static StatoMinigame s;
     return s;
-}
-
-void cancellaTimer(engine::TimerId& id) {
-    if (id != 0 && engine::hasRuntime()) engine::runtime().cancelTimer(id);
-    id = 0;
 }
 
 std::shared_ptr<engine::Image> aggiungi(engine::Group& gruppo, const std::string& percorso, double x,
@@ -85,8 +81,7 @@ int numeroIconaMondo(int mondo) {
 
 void allestisciPartita(StatoMinigame& s) {
     s = StatoMinigame{};
-    G.inpausa = false;
-    auto& rt = engine::runtime();
+    sbloccaInput();
 
     s.schermo = engine::newGroup(nullptr);
     s.schermo->toBack(); // under the switch curtain and the app's pop-ups
@@ -102,26 +97,26 @@ void allestisciPartita(StatoMinigame& s) {
         engine::PhysicsSettings{.gravity = {0, 9.81}, .pixelsPerMetre = 60, .positionIterations = 50});
     creaCesto(s);
     // Registered after the world's own step, so it runs once the step has moved the basket.
-    s.dopoFisica = rt.addPhaseHook(engine::Phase::Physics, [&s](double) { seguiCesto(s); });
+    s.ambito.fase(engine::Phase::Physics, [&s](double) { seguiCesto(s); });
     s.muroSx = creaMuro(s, G.leftX);
     s.muroDx = creaMuro(s, G.rightX);
     creaHud(s);
     disegnaPunti(s);
     visualTempo(s);
 
-    s.timerTempo = rt.timer(
+    s.timerTempo = s.ambito.timer(
         1000, [&s] { aggiornaTempo(s); }, 0);
-    s.timerCaduta = rt.timer(
+    s.timerCaduta = s.ambito.timer(
         1000, [&s] { nuovaCaduta(s); }, 0);
     // The engine gives the sideways pull as x, positive towards the right of the screen (the arrow keys give
     // -0.25 and 0.25): the landscape device's y gravity with its sign turned.
-    s.ascoltoTilt = rt.addAccelerometerListener([&s](engine::Vec2 g) { s.tilt = -g.x; });
+    s.ambito.accelerometro([&s](engine::Vec2 g) { s.tilt = -g.x; });
     avviaFrame(s);
-    s.ascoltoTocco = rt.addTouchListener([&s](const engine::TouchEvent& e) {
+    s.ambito.tocco([&s](const engine::TouchEvent& e) {
         toccoSchermo(s, e);
         return false;
     });
-    s.ascoltoSistema = rt.addSystemListener([&s](engine::SystemEvent e) {
+    s.ambito.sistema([&s](engine::SystemEvent e) {
         if (e == engine::SystemEvent::Suspend) apriPopUpPausa(s);
     });
     armaTastoPausa(s);
@@ -132,7 +127,7 @@ void allestisciPartita(StatoMinigame& s) {
 
 void rimuoviTutto(StatoMinigame& s) {
     G.punteggio = s.punti;
-    for (const char* gruppo : {"animGroupMove", "animGroupMoveConf"})
+    for (const char* gruppo : {kGruppoMove, kGruppoMoveConf})
         ctrans::cancelGroup(gruppo);
     // The floating points run in no group; nothing of the screen may be left moving.
     if (s.schermo) {
@@ -145,17 +140,7 @@ void rimuoviTutto(StatoMinigame& s) {
                                        return false;
                                    });
     }
-    cancellaTimer(s.timerTempo);
-    cancellaTimer(s.timerCaduta);
-    for (engine::TimerId& id : s.timerSolido)
-        cancellaTimer(id);
-    if (engine::hasRuntime()) {
-        auto& rt = engine::runtime();
-        if (s.ascoltoTilt != 0) rt.removeAccelerometerListener(s.ascoltoTilt);
-        if (s.ascoltoTocco != 0) rt.removeTouchListener(s.ascoltoTocco);
-        if (s.ascoltoSistema != 0) rt.removeSystemListener(s.ascoltoSistema);
-        if (s.dopoFisica != 0) rt.removePhaseHook(s.dopoFisica);
-    }
+    s.ambito.chiudi();
     fermaFrame(s);
     if (s.tastoPausa) s.tastoPausa->clearTouchListener();
     rimuoviPausa(s);

@@ -93,7 +93,7 @@ void passoFrame(StatoMinigame& s) {
 
     // 4. Dirt kept too long blows up the whole field; the score stays.
     if (scoppio) {
-        playAudio(10);
+        playAudio(Suono::OggettoUsato);
         const auto tutti = std::move(s.oggetti);
         s.oggetti.clear();
         for (const OggettoPtr& o : tutti) {
@@ -118,12 +118,11 @@ void seguiCesto(StatoMinigame& s) {
 
 void avviaFrame(StatoMinigame& s) {
     if (s.ascoltoFrame != 0 || !engine::hasRuntime()) return;
-    s.ascoltoFrame = engine::runtime().addFrameListener([&s](double) { passoFrame(s); });
+    s.ascoltoFrame = s.ambito.frame([&s](double) { passoFrame(s); });
 }
 
 void fermaFrame(StatoMinigame& s) {
-    if (s.ascoltoFrame != 0 && engine::hasRuntime()) engine::runtime().removeFrameListener(s.ascoltoFrame);
-    s.ascoltoFrame = 0;
+    s.ambito.ferma(s.ascoltoFrame);
 }
 
 void rimuoviOggetto(StatoMinigame& s, OggettoPtr o) {

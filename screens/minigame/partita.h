@@ -9,6 +9,7 @@
 #include "engine/display.h"
 #include "engine/physics.h"
 #include "engine/runtime.h"
+#include "toolkit/ambito.h"
 
 namespace velmi::minigame {
 
@@ -55,11 +56,10 @@ struct StatoMinigame {
     std::shared_ptr<engine::Image> boxTempo, boxPunti, tastoPausa, iconaMondo;
     std::shared_ptr<engine::Group> orologio, numeroPunti;
 
+    // Timers and handlers (0: none), all started through the scope, which the teardown closes.
     engine::TimerId timerTempo = 0, timerCaduta = 0;
-    // One per release still to make the basket solid again, oldest first.
-    std::vector<engine::TimerId> timerSolido;
-    engine::ListenerId ascoltoFrame = 0, ascoltoTocco = 0, ascoltoTilt = 0, ascoltoSistema = 0,
-                       dopoFisica = 0;
+    engine::ListenerId ascoltoFrame = 0;
+    Ambito ambito;
 };
 
 // The game on show (or the last one, once torn down).

@@ -2,8 +2,10 @@
 // level's with the minigame's own three help pages and questions in black.
 #include "screens/comune/pausa.h"
 #include "core/globali.h"
+#include "core/nomi_schermate.h"
 #include "core/schermate.h"
 #include "screens/minigame/partita.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/lumo_util.h"
 
 namespace velmi::minigame {
@@ -45,14 +47,14 @@ void armaTastoPausa(StatoMinigame& s) {
     if (!s.tastoPausa) return;
     s.tastoPausa->setTouchListener([&s](const engine::TouchEvent& e) {
         if (G.inpausa) return true;
-        if (e.phase == engine::TouchEvent::Began) animaPressione(s.tastoPausa, "animGroupMove");
+        if (e.phase == engine::TouchEvent::Began) animaPressione(s.tastoPausa, kGruppoMove);
         if (e.phase == engine::TouchEvent::Ended) creaPopUpPausa(s);
         return true;
     });
 }
 
 void sospendiGioco(StatoMinigame& s) {
-    G.inpausa = true;
+    bloccaInput();
     s.sospeso = true;
     if (s.fisica) s.fisica->pause();
     if (engine::hasRuntime()) {
@@ -65,7 +67,7 @@ void sospendiGioco(StatoMinigame& s) {
 }
 
 void riprendiGioco(StatoMinigame& s) {
-    G.inpausa = false;
+    sbloccaInput();
     s.sospeso = false;
     if (s.finito || !s.schermo) return;
     if (s.fisica) s.fisica->resume();
@@ -105,8 +107,8 @@ void cancellaMiniPopConferma(StatoMinigame&) {
 }
 
 void restartLivello(StatoMinigame&) {
-    G.inpausa = false;
-    cambioSchermata("minigame");
+    sbloccaInput();
+    cambioSchermata(schermate::kMinigame);
 }
 
 void apriHelp(StatoMinigame&) {

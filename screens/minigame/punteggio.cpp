@@ -4,11 +4,13 @@
 #include <string>
 
 #include "core/globali.h"
+#include "core/nomi_schermate.h"
 #include "core/numeri.h"
 #include "core/schermate.h"
 #include "core/suono.h"
 #include "screens/minigame/partita.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 
 namespace velmi::minigame {
 
@@ -38,7 +40,7 @@ void scuotiConchiglia(StatoMinigame& s) {
     for (const Passo p : {Passo{2.9, 1.9, 150}, Passo{2.6, 1.6, 450}, Passo{2.8, 1.8, 750},
                           Passo{2.65, 1.65, 1050}, Passo{2.7, 1.7, 1350}, Passo{1, 1, 1650}})
         ctrans::to(s.conchiglia, {{"xScale", p.x}, {"yScale", p.y}},
-                   {.time = 300, .delay = p.ritardo, .transition = "inOutQuad", .group = "animGroupMove"});
+                   {.time = 300, .delay = p.ritardo, .transition = "inOutQuad", .group = kGruppoMove});
 }
 
 } // namespace
@@ -57,14 +59,13 @@ void toccoSchermo(StatoMinigame& s, const engine::TouchEvent& e) {
 
 int svuotaCesto(StatoMinigame& s) {
     if (!s.cesto) return 0;
-    playAudio(16);
+    playAudio(Suono::Selezione);
     // What the basket holds falls out; it holds again 2000 ms after this release, even when a later one
     // is still letting things through.
     s.cesto->setSensor(true);
-    s.timerSolido.push_back(engine::runtime().timer(kMsCestoAperto, [&s] {
-        if (!s.timerSolido.empty()) s.timerSolido.erase(s.timerSolido.begin());
+    s.ambito.timer(kMsCestoAperto, [&s] {
         if (s.cesto) s.cesto->setSensor(false);
-    }));
+    });
     scuotiConchiglia(s);
 
     // A bubble scores once, at the first release that finds it in the zone.
@@ -121,17 +122,14 @@ void aggiornaTempo(StatoMinigame& s) {
     }
     // Time is up: everything stops where it is and the score is final.
     s.finito = true;
-    auto& rt = engine::runtime();
-    rt.cancelTimer(s.timerTempo);
-    s.timerTempo = 0;
-    rt.cancelTimer(s.timerCaduta);
-    s.timerCaduta = 0;
+    s.ambito.ferma(s.timerTempo);
+    s.ambito.ferma(s.timerCaduta);
     if (s.fisica) s.fisica->pause();
     fermaFrame(s);
     if (s.tastoPausa) s.tastoPausa->clearTouchListener();
-    G.inpausa = false;
+    sbloccaInput();
     G.punteggio = s.punti;
-    cambioSchermata("finale");
+    cambioSchermata(schermate::kFinale);
 }
 
 } // namespace velmi::minigame

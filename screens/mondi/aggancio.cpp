@@ -5,6 +5,7 @@
 
 #include "core/globali.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 
 namespace velmi::mondi {
 
@@ -19,7 +20,7 @@ double offsetAgganciato(double offset, double minimo, double passo) {
 
 void aggancia(const std::shared_ptr<engine::Group>& nastro, double minimo) {
     ctrans::to(nastro, {{"x", offsetAgganciato(nastro->x, minimo)}},
-               {.time = 500, .transition = "inOutQuad", .group = "animGroupMove"});
+               {.time = 500, .transition = "inOutQuad", .group = kGruppoMove});
 }
 
 } // namespace velmi::mondi

@@ -6,6 +6,7 @@
 
 #include "core/globali.h"
 #include "core/metriche.h"
+#include "core/nomi_schermate.h"
 #include "core/numeri.h"
 #include "core/regole.h"
 #include "core/servizi.h"
@@ -15,6 +16,7 @@
 #include "screens/mondi/pacchetto.h"
 #include "screens/mondi/popup.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
 #include "toolkit/striscia.h"
@@ -101,7 +103,6 @@ class Mondi : public Schermata {
     std::shared_ptr<engine::Group> nastro_;
     std::shared_ptr<engine::Image> indietro_, shop_;
     Striscia striscia_;
-    bool tap_ = false; // the strip's tap flag, this screen's own
     Uno<Voce, kMondi> voci_;
     mondi::Pacchetto pacchetto_;
     int scaricato_ = 0; // the world whose pack is downloading
@@ -136,18 +137,17 @@ void Mondi::creaPage() {
 
     nastro_ = engine::newGroup(schermo_.get());
     const double minimo = -(kMondi - 1) * mondi::passoMondi();
-    striscia_.avvia(nastro_, {.limiteInferiore = minimo, .tasto = &tap_, .alFermo = [this, minimo] {
-                                  mondi::aggancia(nastro_, minimo);
-                              }});
+    striscia_.avvia(nastro_, {.limiteInferiore = minimo,
+                              .alFermo = [this, minimo] { mondi::aggancia(nastro_, minimo); }});
     fondo_->setTouchListener([this](const Tocco& e) { return toccoFondo(e); });
     for (int i = 1; i <= kMondi; ++i)
         creaMondo(i);
 
     creaAlone(schermo_.get());
     indietro_ = aggiungi(*schermo_, "image/navigazione/navigazione_indietro.png", G.leftX + 70, 70);
-    tastizza(indietro_, "myhome", 40, 40);
+    tastizza(indietro_, schermate::kMyhome);
     shop_ = aggiungi(*schermo_, "image/navigazione/navigazione_shop.png", G.rightX - 70, 70);
-    tastizza(shop_, "shop", 40, 40);
+    tastizza(shop_, schermate::kShop);
 }
 
 void Mondi::creaMondo(int i) {
@@ -255,7 +255,7 @@ void Mondi::creaVideo(Voce& v) {
     v.video->setTouchListener([this, debole, video](const Tocco& e) {
         auto tasto = debole.lock();
         if (!tasto || e.phase != Tocco::Ended || !striscia_.tocca()) return false;
-        animaPressione(tasto, "animGroup");
+        animaPressione(tasto, kGruppoAnim);
         avviaVideo(video); // nothing shows while the pack is not on the device
         return false;
     });
@@ -300,15 +300,16 @@ void Mondi::tapMondo(Voce& v, const Tocco& e) {
         if (hitTestPoint(e.x, e.y, b.x, b.y, kRaggioVideo)) return; // the video button's own touch
     }
     G.mondoAttivo = i;
-    animaPressione(v.gruppo, "animGroup");
+    animaPressione(v.gruppo, kGruppoAnim);
     pacchetto_.scaricaPacchetto(i);
 }
 
 // Input comes back 100 ms after a pop-up closes, unless a pack has begun to download meanwhile (its check was
-// sent before the pop-up opened): that lock is the download's, and only its end gives it back.
+// sent before the pop-up opened): that lock is the download's, and only its end gives it back. The timer is
+// the runtime's, not the screen's scope: a switch away within the 100 ms still gets the lock back.
 void Mondi::sblocca() {
     engine::runtime().timer(100, [this] {
-        if (!pacchetto_.scaricando()) G.inpausa = false;
+        if (!pacchetto_.scaricando()) sbloccaInput();
     });
 }
 
@@ -340,8 +341,8 @@ void Mondi::creaAnnulla(Voce& v) {
         const auto tasto = debole.lock();
         if (!tasto || !pacchetto_.scaricando() || inUscita()) return true;
         if (e.phase == Tocco::Began) {
-            playAudio(3);
-            animaPressione(tasto, "animGroup");
+            playAudio(Suono::Click);
+            animaPressione(tasto, kGruppoAnim);
         } else if (e.phase == Tocco::Ended) {
             annullaDownload();
         }
@@ -388,12 +389,12 @@ void Mondi::vaiAiLivelli() {
     uscendo_ = true;
     if (indietro_) indietro_->clearTouchListener();
     if (shop_) shop_->clearTouchListener();
-    cambioSchermata("livelli");
+    cambioSchermata(schermate::kLivelli);
 }
 
 void Mondi::destroyAll() {
-    ctrans::cancelGroup("animGroup");
-    ctrans::cancelGroup("animGroupMove");
+    ctrans::cancelGroup(kGruppoAnim);
+    ctrans::cancelGroup(kGruppoMove);
     removeTextureEnter();
     pacchetto_.annulla();
     striscia_.ferma();

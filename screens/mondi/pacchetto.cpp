@@ -83,7 +83,7 @@ void Pacchetto::annulla() {
     if (download_ != 0) engine::http().cancel(download_);
     if (scompattamento_ != 0) engine::cancelUnpack(scompattamento_);
     lista_ = download_ = scompattamento_ = 0;
-    G.inpausa = false;
+    sbloccaInput();
 }
 
 void Pacchetto::rispostaOnline(const engine::HttpResponse& r) {
@@ -97,7 +97,7 @@ void Pacchetto::rispostaOnline(const engine::HttpResponse& r) {
     }
     percento_ = 0;
     if (ascolto_.download) ascolto_.download(n);
-    G.inpausa = true;
+    bloccaInput();
     // The pack is taken only if it is the one the server's digest list names.
     lista_ = engine::http().get(indirizzoServer() + kListaDigest,
                                 [this](const engine::HttpResponse& r) { rispostaLista(r); });
@@ -172,7 +172,7 @@ void Pacchetto::scompattato(const engine::TarResult& r) {
 }
 
 void Pacchetto::fine() {
-    G.inpausa = false;
+    sbloccaInput();
     if (ascolto_.livelli) ascolto_.livelli();
 }
 

@@ -15,7 +15,7 @@ constexpr double kLarghezzaTesto = 600;
 constexpr double kCorpo = 35;
 
 std::shared_ptr<engine::Group> apriPop(engine::Group& schermo, std::function<void()> chiuso) {
-    G.inpausa = true;
+    bloccaInput();
     auto pop = engine::newGroup(&schermo);
     // The map dims behind the pop-up, so that what it says stands out.
     auto ombra =

@@ -82,7 +82,7 @@ void Laboratorio::creaCatalogo() {
             const int o = oggetto;
             // The object and its tag answer and press together.
             controllo(
-                voce, [this] { return palleAttive_ && !popAperto_; }, 3,
+                voce, [this] { return palleAttive_ && !popAperto_; }, Suono::Click,
                 [this, o] {
                     if (inVendita(o))
                         apriPopCompra(o);

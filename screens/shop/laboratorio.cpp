@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/nomi_schermate.h"
 #include "core/numeri.h"
 #include "core/suono.h"
 #include "screens/shop/shop.h"
 #include "toolkit/base/ctrans.h"
+#include "toolkit/base/gruppi.h"
 #include "toolkit/base/testi.h"
 #include "toolkit/lumo_util.h"
 
@@ -45,13 +47,7 @@ std::string quattroCifre(int n) {
     return testo;
 }
 
-engine::TimerId Laboratorio::timer(double ms, std::function<void()> fn) {
-    const auto id = engine::runtime().timer(ms, std::move(fn));
-    timer_.push_back(id);
-    return id;
-}
-
-void Laboratorio::controllo(const engine::ObjectPtr& oggetto, std::function<bool()> attivo, int suono,
+void Laboratorio::controllo(const engine::ObjectPtr& oggetto, std::function<bool()> attivo, Suono suono,
                             std::function<void()> azione, std::function<void()> alTocco,
                             engine::ObjectPtr daPremere) {
     // Both weak: the listener lives in the object, and the object may live in what presses.
@@ -64,7 +60,7 @@ void Laboratorio::controllo(const engine::ObjectPtr& oggetto, std::function<bool
             premuto_ = t->id();
             if (alTocco) alTocco();
             playAudio(suono);
-            if (const auto p = premere.lock()) animaPressione(p, "animGroup");
+            if (const auto p = premere.lock()) animaPressione(p, kGruppoAnim);
         } else if (e.phase == Tocco::Ended && premuto_ == t->id()) {
             premuto_ = 0;
             azione();
@@ -103,7 +99,7 @@ void Laboratorio::creaPage() {
         return true;
     });
     // Whatever a touch began on, its end leaves no control pressed.
-    finiTocco_ = engine::runtime().addTouchListener([this](const Tocco& e) {
+    ambito_.tocco([this](const Tocco& e) {
         if (e.phase == Tocco::Ended || e.phase == Tocco::Cancelled) premuto_ = 0;
         return false;
     });
@@ -115,14 +111,14 @@ void Laboratorio::creaIntestazione() {
     indietro_ = creaImg("image/navigazione/navigazione_indietro.png", G.leftX + 70, 70);
     schermo_->insert(indietro_);
     controllo(
-        indietro_, [this] { return !popAperto_ && !uscita_; }, 3,
+        indietro_, [this] { return !popAperto_ && !uscita_; }, Suono::Click,
         [this] {
             if (pagina_ == 2) {
                 passaPagina(1);
                 return;
             }
             uscita_ = true;
-            cambioSchermata("myhome");
+            cambioSchermata(schermate::kMyhome);
         });
 
     // The points end at a fixed place near the right edge; the label stands just before their first digit.
@@ -151,20 +147,20 @@ void Laboratorio::creaIntro() {
 }
 
 void Laboratorio::chiudiIntro() {
-    playAudio(24);
+    playAudio(Suono::ApparizioneOggetti);
     if (fumetto_) fumetto_->removeSelf();
     fumetto_.reset();
     for (int i = 1; i <= kSlot; ++i)
         ctrans::to(slot_[i].gruppo, {{"xScale", 1}, {"yScale", 1}},
-                   {.time = 200, .delay = i * 100.0, .transition = "inOutQuad", .group = "animGroup"});
+                   {.time = 200, .delay = i * 100.0, .transition = "inOutQuad", .group = kGruppoAnim});
     abilitaSlot();
     abilitaPalle();
 }
 
 void Laboratorio::passaPagina(int p) {
-    playAudio(22);
+    playAudio(Suono::CambioPagina);
     const double x1 = p == 2 ? -larghezzaPagina() : 0;
-    const ctrans::Params scorri{.time = 500, .transition = "inOutQuad", .group = "animGroup"};
+    const ctrans::Params scorri{.time = 500, .transition = "inOutQuad", .group = kGruppoAnim};
     ctrans::to(pagina1_, {{"x", x1}}, scorri);
     ctrans::to(pagina2_, {{"x", x1 + larghezzaPagina()}}, scorri);
     pagina_ = p;
@@ -191,14 +187,9 @@ void Laboratorio::aggiornaPuntiMagia(int k) {
 }
 
 void Laboratorio::destroyAll() {
-    ctrans::cancelGroup("animGroup");
+    ctrans::cancelGroup(kGruppoAnim);
     removeTextureEnter();
-    auto& rt = engine::runtime();
-    for (const auto id : timer_)
-        rt.cancelTimer(id);
-    timer_.clear();
-    if (finiTocco_) rt.removeTouchListener(finiTocco_);
-    finiTocco_ = {};
+    ambito_.chiudi();
     if (sfondo_) sfondo_->clearTouchListener();
     if (indietro_) indietro_->clearTouchListener();
     if (schermo_) schermo_->removeSelf();

@@ -10,8 +10,10 @@
 #include "core/globali.h"
 #include "core/metriche.h"
 #include "core/schermate.h"
+#include "core/suoni.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
+#include "toolkit/ambito.h"
 
 namespace velmi::shop {
 
@@ -95,10 +97,9 @@ class Laboratorio : public Schermata {
     // A control clicks (sound `suono`), presses and calls `alTocco` when a touch begins on it while `attivo`
     // holds, and calls `azione` when that same touch ends on it while `attivo` still holds.
     // `daPremere` is what the press animation shrinks, when not the touched object itself.
-    void controllo(const engine::ObjectPtr& oggetto, std::function<bool()> attivo, int suono,
+    void controllo(const engine::ObjectPtr& oggetto, std::function<bool()> attivo, Suono suono,
                    std::function<void()> azione, std::function<void()> alTocco = {},
                    engine::ObjectPtr daPremere = nullptr);
-    engine::TimerId timer(double ms, std::function<void()> fn);
 
     std::shared_ptr<engine::Group> schermo_, pagina1_, pagina2_, fumetto_, punti_;
     std::shared_ptr<engine::DisplayObject> sfondo_;
@@ -116,8 +117,7 @@ class Laboratorio : public Schermata {
     bool slotAttivi_ = false, palleAttive_ = false;
     bool uscita_ = false;
     std::uint64_t premuto_ = 0; // the control the current touch began on
-    engine::ListenerId finiTocco_{};
-    std::vector<engine::TimerId> timer_;
+    Ambito ambito_;             // the timers and the touch listener of a visit
 };
 
 } // namespace velmi::shop

@@ -58,23 +58,24 @@ PopUp Laboratorio::creaStrato(int tastoAnnulla, bool conOk) {
 void Laboratorio::creaPopUp() {
     popCompra_ = creaStrato(1, true);
     controllo(
-        popCompra_.annulla, [this] { return popAperto_ && codiceCompra_ != 0; }, 3,
+        popCompra_.annulla, [this] { return popAperto_ && codiceCompra_ != 0; }, Suono::Click,
         [this] { chiudiPopCompra(); });
     // A disabled OK neither clicks, nor presses, nor buys.
     controllo(
-        popCompra_.ok, [this] { return popAperto_ && codiceCompra_ != 0 && !okDisabilitato_; }, 2,
-        [this] { premiOk(); });
+        popCompra_.ok, [this] { return popAperto_ && codiceCompra_ != 0 && !okDisabilitato_; },
+        Suono::Acquisto, [this] { premiOk(); });
 
     popVendi_ = creaStrato(3, true);
     controllo(
-        popVendi_.annulla, [this] { return popAperto_ && slotVendita_ != 0; }, 3,
+        popVendi_.annulla, [this] { return popAperto_ && slotVendita_ != 0; }, Suono::Click,
         [this] { chiudiPopVendi(); });
     controllo(
-        popVendi_.ok, [this] { return popAperto_ && slotVendita_ != 0; }, 23, [this] { premiOkVendita(); });
+        popVendi_.ok, [this] { return popAperto_ && slotVendita_ != 0; }, Suono::Vendita,
+        [this] { premiOkVendita(); });
 
     popNonAttivo_ = creaStrato(1, false);
     controllo(
-        popNonAttivo_.annulla, [this] { return popAperto_ && popNonAttivo_.gruppo->isVisible; }, 3,
+        popNonAttivo_.annulla, [this] { return popAperto_ && popNonAttivo_.gruppo->isVisible; }, Suono::Click,
         [this] { chiudiPopNonAttivo(); });
 }
 
@@ -101,7 +102,7 @@ void Laboratorio::apri(PopUp& p) {
 void Laboratorio::chiudi(PopUp& p) {
     p.gruppo->isVisible = false;
     popAperto_ = false;
-    timer(50, [this] {
+    ambito_.timer(50, [this] {
         if (popAperto_) return;
         abilitaSlot();
         abilitaPalle();

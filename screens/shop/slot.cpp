@@ -41,7 +41,7 @@ void Laboratorio::creaSlot() {
         s.prezzo->insert(creaNumero(std::to_string(G.prezziSlot[i]), "bianchi_micro", 0, 15));
         mostraSlot(i);
         controllo(
-            s.cornice, [this] { return slotAttivi_ && !popAperto_; }, 3,
+            s.cornice, [this] { return slotAttivi_ && !popAperto_; }, Suono::Click,
             [this, i] {
                 const int valore = G.oggettiShop[i];
                 if (valore == 0)

@@ -60,7 +60,7 @@ struct Cucitura {
 // The table jumps between screens where no player could (out of the minigame's help, say): a pop-up left
 // open there does not hold the next screen.
 void apri(GameHarness& h, const std::string& nome) {
-    G.inpausa = false;
+    sbloccaInput();
     cambioSchermata(nome);
     h.advance(1300);
 }

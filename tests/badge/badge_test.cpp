@@ -138,7 +138,7 @@ TEST_F(Galleria, ATouchThatMovedTenUnitsIsADrag) {
 
 TEST_F(Galleria, WhileThePauseFlagIsSetNothingReacts) {
     apri();
-    G.inpausa = true;
+    bloccaInput();
     tocca(1);
     EXPECT_FALSE(popUp());
     trascina(leftX() + 700, kSottoIBadge, -30, 5);
@@ -148,7 +148,7 @@ TEST_F(Galleria, WhileThePauseFlagIsSetNothingReacts) {
     h.advance(1400);
     EXPECT_EQ(arriviHub, 0);
     EXPECT_TRUE(h.state()["events"]["sounds"].empty());
-    G.inpausa = false;
+    sbloccaInput();
     tocca(1);
     EXPECT_TRUE(popUp());
 }

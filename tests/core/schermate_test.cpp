@@ -65,7 +65,7 @@ class SchermataTasti : public Schermata {
               std::tuple{"image/navigazione/navigazione_shop.png", 1000.0, "due"}}) {
             auto tasto = creaImg(immagine, x, 100);
             gruppo_->insert(tasto);
-            tastizza(tasto, meta, 40, 40);
+            tastizza(tasto, meta);
         }
     }
     void destroyAll() override { gruppo_->removeSelf(); }
@@ -311,7 +311,7 @@ TEST(PopUpChiusura, APopUpOpenedDuringASwitchStaysAboveTheNewScreen) {
 
 TEST(PopUpChiusura, BackDoesNothingWhileAnotherPopUpHoldsTheLock) {
     GameHarness gioco;
-    G.inpausa = true;
+    bloccaInput();
     gioco.key(engine::Key::Back);
     EXPECT_TRUE(gioco.findImages(kSi).empty());
     EXPECT_EQ(gioco.state()["globals"]["inpausa"], true);
@@ -322,7 +322,7 @@ TEST(PopUpChiusura, BackDoesNothingWhileAnotherPopUpHoldsTheLock) {
 TEST(PopUpChiusura, AQuestionLeftOpenWithoutTheLockIsNeverStacked) {
     GameHarness gioco;
     gioco.key(engine::Key::Back);
-    G.inpausa = false;
+    sbloccaInput();
     gioco.key(engine::Key::Back);
     EXPECT_EQ(gioco.findImages(kNo).size(), 1u);
     ASSERT_TRUE(gioco.tapImage(kNo));

@@ -56,13 +56,13 @@ TEST(Suono, EveryEffectAndTrackIsDecodedAtStartUp) {
 TEST(Suono, EffectsPlayOnlyWhileTheirSwitchIsOn) {
     GameHarness gioco;
     gioco.state();
-    playAudio(3);
-    playAudio(30);
-    playAudio(5); // no sound has this number
+    playAudio(Suono::Click);
+    playAudio(Suono::PlinCorto);
+    playAudio(static_cast<Suono>(5)); // no sound has this number
     EXPECT_EQ(gioco.state()["events"]["sounds"], nlohmann::json::array({3, 30}));
     G.audioEffetti = false;
-    playAudio(3);
-    playAudio(7);
+    playAudio(Suono::Click);
+    playAudio(Suono::Bomba2);
     EXPECT_EQ(gioco.state()["events"]["sounds"], nlohmann::json::array());
 }
 

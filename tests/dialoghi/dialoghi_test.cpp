@@ -333,10 +333,10 @@ TEST_F(Dialoghi, TheExitPopUpHoldsTheBoxAndLetsItGoWhenClosed) {
     EXPECT_EQ(d.scena().testo, riga1);
     d.h.advance(100);
     // Any pop-up's lock holds the box, even one that leaves the box uncovered.
-    G.inpausa = true;
+    bloccaInput();
     d.toccaBox();
     EXPECT_EQ(d.scena().testo, riga1);
-    G.inpausa = false;
+    sbloccaInput();
     d.suoni();
     d.toccaBox();
     EXPECT_EQ(d.scena().testo, CodificaUTF8(testi.rigaDialogo(2, 1, 2)->testo));

@@ -177,17 +177,17 @@ TEST_F(Catena, RocksFixedPiecesAndTouchesThatStartNothing) {
 
 TEST_F(Catena, TouchesWhilePausedSelectNothing) {
     auto pezzi = fila(3, 3);
-    G.inpausa = true;
+    bloccaInput();
     lv.trascina(centri(pezzi));
     EXPECT_EQ(lv.s().pezzi.size(), 3u);
     EXPECT_EQ(G.punteggio, 0);
     // A chain drawn before the lock is kept until the finger comes back after it.
-    G.inpausa = false;
+    sbloccaInput();
     lv.trascina(centri(pezzi), false);
-    G.inpausa = true;
+    bloccaInput();
     lv.h.touch(engine::TouchEvent::Ended, pezzi[2]->x(), pezzi[2]->y());
     EXPECT_EQ(lv.s().pezzi.size(), 3u);
-    G.inpausa = false;
+    sbloccaInput();
     lv.h.touch(engine::TouchEvent::Ended, pezzi[2]->x(), pezzi[2]->y());
     EXPECT_EQ(G.punteggio, 90);
 }

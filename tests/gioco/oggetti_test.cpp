@@ -304,9 +304,9 @@ TEST(Oggetti, UsesThatDoNothing) {
         {"a slot out of range", Slot{{0, 7, -1, -1, -1, -1}}, [](Livello& l) { usaOggetto(l.s(), 7, 7); }},
         {"a tap while paused", Slot{{0, 7, -1, -1, -1, -1}},
          [](Livello& l) {
-             G.inpausa = true;
+             bloccaInput();
              tappaSlot(l, 2);
-             G.inpausa = false;
+             sbloccaInput();
          }},
         {"a drag that ends on the icon", Slot{{0, 7, -1, -1, -1, -1}},
          [](Livello& l) {
@@ -356,13 +356,13 @@ TEST(Oggetti, ATapDuringAPauseLeavesTheObjectArmed) {
     auto p = l.metti(0, kNormale, 700, 350);
     tappaSlot(l, 1);
     l.suoni();
-    G.inpausa = true; // as the pause pop-up holds it
+    bloccaInput(); // as the pause pop-up holds it
     l.h.tap(700, 350);
     l.h.advance(700);
     EXPECT_TRUE(inCampo(s, p));
     EXPECT_EQ(s.oggettoArmato, 8);
     EXPECT_TRUE(l.h.findImages("image/gioco/plin.png").empty()) << "no sparkles under a pause";
-    G.inpausa = false;
+    sbloccaInput();
     l.h.advance(100);
     EXPECT_FALSE(l.h.findImages("image/gioco/plin.png").empty());
     l.h.tap(700, 350);

@@ -228,10 +228,10 @@ TEST(AttaccoBoss, WorldSixExtraTicksWaitWhileTheLevelIsPaused) {
     nuovaCaduta(s);
     l.h.advance(1100);
     EXPECT_EQ(s.contaCadute, 32);
-    G.inpausa = true;
+    bloccaInput();
     l.h.advance(3000);
     EXPECT_EQ(s.contaCadute, 32);
-    G.inpausa = false;
+    sbloccaInput();
     l.h.advance(10000);
     EXPECT_EQ(s.contaCadute, 40);
 }

@@ -272,7 +272,7 @@ TEST_F(Mappa, TheStripFollowsTheFingerAndGlidesOnByTheLastStep) {
     EXPECT_NEAR(offset(), -200 - 20, kTolleranza);
     h.advance(20 * 1000.0 / 60);
     EXPECT_NEAR(offset(), -200 - 210, kTolleranza);
-    EXPECT_DOUBLE_EQ(G.velocitaRilascio, 0);
+    EXPECT_TRUE(aRiposo());
     h.advance(500);
     EXPECT_NEAR(offset(), -410, kTolleranza);
 
@@ -289,7 +289,7 @@ TEST_F(Mappa, TheStripFollowsTheFingerAndGlidesOnByTheLastStep) {
         EXPECT_LE(prima - ora, 60 + kTolleranza);
         prima = ora;
     }
-    EXPECT_DOUBLE_EQ(G.velocitaRilascio, 0);
+    EXPECT_TRUE(aRiposo());
     EXPECT_NEAR(offset(), limite, kTolleranza);
     EXPECT_NEAR(icona(20).x, rightX() - 150, kTolleranza);
 
@@ -307,7 +307,7 @@ TEST_F(Mappa, AGlideStopsAtTheNextTouchAndTheStripHoldsTheNewOffset) {
     ASSERT_LT(fermata, -150);
     ASSERT_GT(fermata, -150 - 465);
     h.touch(Fase::Began, leftX() + 500, kTraIFilari);
-    EXPECT_DOUBLE_EQ(G.velocitaRilascio, 0);
+    EXPECT_TRUE(aRiposo());
     h.advance(300);
     EXPECT_NEAR(offset(), fermata, kTolleranza);
     h.touch(Fase::Moved, leftX() + 540, kTraIFilari);
@@ -318,7 +318,7 @@ TEST_F(Mappa, AGlideStopsAtTheNextTouchAndTheStripHoldsTheNewOffset) {
 TEST_F(Mappa, WhileThePauseFlagIsSetNothingMoves) {
     semina(1, 5);
     apri(1);
-    G.inpausa = true;
+    bloccaInput();
     trascina(leftX() + 700, kTraIFilari, -30, 5);
     h.advance(500);
     EXPECT_NEAR(offset(), 0, kTolleranza);
@@ -333,7 +333,7 @@ TEST_F(Mappa, WhileThePauseFlagIsSetNothingMoves) {
     // A touch that began during the pause is not followed once the pause is over: the strip never jumps
     // back to where an older touch left it.
     h.touch(Fase::Began, leftX() + 700, kTraIFilari);
-    G.inpausa = false;
+    sbloccaInput();
     h.touch(Fase::Moved, leftX() + 600, kTraIFilari);
     h.touch(Fase::Ended, leftX() + 600, kTraIFilari);
     h.advance(500);

@@ -137,6 +137,12 @@ class Mappa : public ::testing::Test {
     Icona icona(int i) { return icone().at(static_cast<std::size_t>(i - 1)); }
     // The strip's offset, from where level 1 stands.
     double offset() { return icona(1).x - (leftX() + 150); }
+    // The strip at rest: a frame later it stands where it stood.
+    bool aRiposo() {
+        const double prima = offset();
+        h.advance(1000.0 / 60);
+        return std::abs(offset() - prima) < 1e-9;
+    }
 
     using Fase = engine::TouchEvent::Phase;
     // A touch from (x, y) moved in `passi` equal steps of `dx` along x, then lifted where it ended.

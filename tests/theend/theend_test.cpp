@@ -189,11 +189,11 @@ TEST_F(Fine, AFingerLiftedOverTheArrowMovesOnWhereverItCameDown) {
 TEST_F(Fine, TheArrowWaitsWhileAPopUpHoldsTheLock) {
     apri();
     finoA(3600);
-    G.inpausa = true;
+    bloccaInput();
     toccaFreccia();
     EXPECT_EQ(testo(), finale(1));
     EXPECT_EQ(valore(kFreccia, "xScale"), 1);
-    G.inpausa = false;
+    sbloccaInput();
     toccaFreccia();
     EXPECT_EQ(testo(), finale(2));
 }

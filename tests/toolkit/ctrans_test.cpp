@@ -20,7 +20,7 @@ using ctrans::Error;
 using ctrans::Record;
 using ctrans::Tween;
 
-class CtransTest : public prova::Headless {
+class CtransTest : public test::Headless {
   protected:
     std::shared_ptr<engine::Rect> rettangolo(double x = 0) {
         auto r = engine::newRect(nullptr, x, 0, 10, 10);

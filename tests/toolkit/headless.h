@@ -8,7 +8,7 @@
 
 #include "engine/runtime.h"
 
-namespace velmi::prova {
+namespace velmi::test {
 
 inline engine::Options opzioniHeadless(const std::string& piattaforma = "Linux") {
     engine::Options o;
@@ -35,4 +35,4 @@ class Headless : public ::testing::Test {
     std::unique_ptr<engine::Runtime> rt;
 };
 
-} // namespace velmi::prova
+} // namespace velmi::test

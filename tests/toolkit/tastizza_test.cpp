@@ -25,7 +25,7 @@ class TastizzaTest : public ::testing::Test {
         SchermataDiProva::costruzioni = 0;
         registraSchermata("prova_tasto", [] { return std::make_unique<SchermataDiProva>(); });
         tasto = engine::newRect(nullptr, 300, 500, 120, 80);
-        tastizza(tasto, "prova_tasto", 40, 40);
+        tastizza(tasto, "prova_tasto");
         gioco.state(); // what happened so far is not the button's
     }
     void TearDown() override { EXPECT_EQ(gioco.contractErrors(), 0); }
@@ -40,7 +40,7 @@ class TastizzaTest : public ::testing::Test {
 };
 
 TEST_F(TastizzaTest, IgnoredWhileAPopUpHoldsTheInputLock) {
-    G.inpausa = true;
+    bloccaInput();
     gioco.touch(engine::TouchEvent::Began, 300, 500);
     gioco.advance(150);
     EXPECT_EQ(tasto->xScale, 1);
@@ -49,7 +49,7 @@ TEST_F(TastizzaTest, IgnoredWhileAPopUpHoldsTheInputLock) {
     EXPECT_EQ(suoni(3), 0);
     EXPECT_NE(schermataAttuale(), "prova_tasto");
     EXPECT_TRUE(tasto->hasTouchListener());
-    G.inpausa = false;
+    sbloccaInput();
 }
 
 TEST_F(TastizzaTest, ClicksPressesAndSwitchesOnceThoughTouchedAgain) {

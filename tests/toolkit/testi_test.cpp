@@ -23,7 +23,7 @@ constexpr const char* kTabella = R"({
   "testo_dialogo_1_1_2": [1, [0, 3], "Ещё немного…"]
 })";
 
-class TestiTest : public prova::Headless {
+class TestiTest : public test::Headless {
   protected:
     void TearDown() override { EXPECT_EQ(engine::contractErrors(), erroriAttesi); }
     int erroriAttesi = 0;
@@ -104,7 +104,7 @@ TEST_F(TestiTest, LoadsTheTableOfTheLanguageFromTheAssetsFolder) {
     std::ofstream(cartella / "testi_velmi_en.json") << R"({"testo0002": "New"})";
     std::ofstream(cartella / "testi_velmi_ru.json") << R"({"testo0002": "Новый"})";
     std::ofstream(cartella / "testi_velmi_tr.json") << R"({"testo0002": )"; // cut short
-    auto opzioni = prova::opzioniHeadless();
+    auto opzioni = test::opzioniHeadless();
     opzioni.assets = cartella.string();
     rt.reset();
     rt = std::make_unique<engine::Runtime>(opzioni);

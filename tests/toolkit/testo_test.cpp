@@ -15,12 +15,12 @@ namespace {
 
 const engine::Color kBlu{2, 106, 176};
 
-class TestoTest : public prova::Headless {
+class TestoTest : public test::Headless {
   protected:
     // The runtime of the test runs on `piattaforma`.
     void su(const std::string& piattaforma) {
         rt.reset();
-        rt = std::make_unique<engine::Runtime>(prova::opzioniHeadless(piattaforma));
+        rt = std::make_unique<engine::Runtime>(test::opzioniHeadless(piattaforma));
     }
     static double alto(const engine::DisplayObject& o) {
         const auto b = o.contentBounds();

@@ -9,7 +9,7 @@
 namespace velmi {
 namespace {
 
-class TextureTest : public prova::Headless {
+class TextureTest : public test::Headless {
   protected:
     void SetUp() override { G = Globali{}; }
     void TearDown() override { removeTextureEnter(); }
