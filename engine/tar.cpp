@@ -321,6 +321,11 @@ class Unpacks {
     void update() {
         for (auto& [id, job] : jobs_)
             if (job->deferred) std::exchange(job->deferred, nullptr)();
+        // Headless, game time waits for the unpacks: a run ends them at the same frame however fast the
+        // machine is.
+        if (runtime().headless())
+            for (auto& [id, job] : jobs_)
+                if (job->thread.joinable()) job->thread.join();
         std::vector<UnpackId> finished;
         for (auto& [id, job] : jobs_) {
             std::lock_guard lock(job->mutex);

@@ -52,10 +52,10 @@ TarResult unpackTar(std::string_view archiveName, Folder from, Folder to,
 using UnpackId = std::uint64_t;
 using UnpackListener = std::function<void(const TarResult&)>;
 
-// The same on a worker thread, so no frame waits for a large pack (where no thread can be started, in the
-// next network phase): `onDone` hears the result in the network phase of a later frame of the current
-// runtime, never from inside this call. It needs a running runtime: without one nothing is unpacked, 0 is
-// returned and `onDone` is never called.
+// The same on a worker thread, so no windowed frame waits for a large pack (where no thread can be started,
+// in the next network phase): `onDone` hears the result in a network phase of the current runtime, never
+// from inside this call. Headless, game time waits for it: the first network phase after the call tells it.
+// It needs a running runtime: without one nothing is unpacked, 0 is returned and `onDone` is never called.
 UnpackId unpackTarInBackground(std::string_view archiveName, Folder from, Folder to, TarLimits limits,
                                UnpackListener onDone);
 // Its listener hears nothing more; an unpack not yet moving files into place stops and leaves the

@@ -407,6 +407,7 @@ TEST_F(Pacchetti, OnlyARealSmallVideoMarksThePackAsDownloaded) {
 TEST_F(Pacchetti, TheCancelButtonEndsTheDownloadAndGivesTheMapBack) {
     const std::string buono = leggi(kPacchetti / "video1.tar");
     ServerLento server(buono, buono.size() / 3, true);
+    reteInTempoReale();
     ASSERT_FALSE(server.base().empty());
     indirizzoServer(server.base());
     semina({10, 0, 0, 0, 0, 0, 0});
@@ -476,6 +477,7 @@ TEST_F(Pacchetti, HalfWayTheWorldShowsItsPercentageAndNothingElseReacts) {
     for (const bool lunghezza : {true, false}) {
         SCOPED_TRACE(lunghezza ? "with a size" : "without a size");
         ServerLento server(buono, buono.size() * 37 / 100 + 10, lunghezza);
+        reteInTempoReale();
         ASSERT_FALSE(server.base().empty());
         indirizzoServer(server.base());
         semina({10, 0, 0, 0, 0, 0, 0});
@@ -530,6 +532,7 @@ TEST_F(Pacchetti, HalfWayTheWorldShowsItsPercentageAndNothingElseReacts) {
 TEST_F(Pacchetti, APopUpClosedDuringTheDownloadLeavesItsLockInPlace) {
     const std::string buono = leggi(kPacchetti / "video1.tar");
     ServerLento server(buono, buono.size() / 2, true, /*tieniOnline=*/true);
+    reteInTempoReale();
     ASSERT_FALSE(server.base().empty());
     indirizzoServer(server.base());
     semina({10, 0, 0, 0, 0, 0, 0}); // world 2 locked, its sad characters at the right edge
@@ -571,6 +574,7 @@ TEST_F(Pacchetti, TheFirstWayOutWinsBetweenABackButtonAndTheOnlineAnswer) {
     for (const bool primaIndietro : {true, false}) {
         SCOPED_TRACE(primaIndietro ? "back first" : "answer first");
         ServerLento server(buono, buono.size(), true, /*tieniOnline=*/true);
+        reteInTempoReale();
         ASSERT_FALSE(server.base().empty());
         indirizzoServer(server.base());
         semina({10, 0, 0, 0, 0, 0, 0});
