@@ -1,5 +1,6 @@
 #include "core/archivio.h"
 
+#include <map>
 #include <optional>
 
 #include "core/avviso_salvataggio.h"
@@ -7,6 +8,7 @@
 #include "core/globali.h"
 #include "core/regole.h"
 #include "engine/files.h"
+#include "toolkit/base/stringhe.h"
 #include "toolkit/base/testi.h"
 
 namespace velmi {
@@ -36,12 +38,52 @@ std::string nomeDaParte(const std::string& nome, const std::string& tipo) {
     return candidato;
 }
 
+// What a save failed to write, by file name: the bytes the file should hold now. Each later write of that
+// name takes its place (or ends it, when it reaches the file), so what is retried is always the latest.
+std::map<std::string, std::string> inSospeso;
+
 void copiaDanneggiato(const std::string& nome, const std::string& contenuto) {
     writeFile(nomeDaParte(nome, "damaged"), contenuto);
 }
 
-void spostaDaParte(const std::string& nome, const std::string& tipo) {
-    engine::files().rename(nome, nomeDaParte(nome, tipo));
+bool spostaDaParte(const std::string& nome, const std::string& tipo) {
+    // What was to be written under the name belonged to what is moved away, not to what comes next.
+    inSospeso.erase(nome);
+    return engine::files().rename(nome, nomeDaParte(nome, tipo));
+}
+
+// What reading a save file found.
+enum class Esito {
+    Letto,    // its bytes
+    Assente,  // nothing there, or an empty file
+    DaParte,  // something no save reads (too large, a folder, a FIFO, a file without read permission, a link
+              // loop), now moved aside untouched: the name is free for a healthy file
+    Bloccato, // the same, but it could not be moved: the name stays taken and no save can replace it
+};
+
+struct Lettura {
+    Esito esito;
+    std::string contenuto;
+};
+
+Lettura leggiSalvataggio(const std::string& nome) {
+    // A save that failed holds what the file is to hold: the bytes on the disk are older (a profile switched
+    // away and back while the disk was full finds its latest progress).
+    if (const auto sospeso = inSospeso.find(nome); sospeso != inSospeso.end())
+        return {Esito::Letto, sospeso->second};
+    const auto& files = engine::files();
+    const auto dimensione = files.sizeOf(nome);
+    const bool enorme = dimensione && *dimensione > kMassimoSalvataggio;
+    if (!enorme) {
+        // Never waits: a FIFO in the file's place reads as no file at all.
+        auto contenuto = files.read(nome, engine::Folder::Documents, kMassimoSalvataggio);
+        if (contenuto && !contenuto->empty()) return {Esito::Letto, std::move(*contenuto)};
+        if (contenuto || !files.isPresent(nome)) return {Esito::Assente, ""};
+    }
+    // Moved, not copied: a file this large would cost its size in memory and on the disk again, and one that
+    // cannot be read cannot be copied.
+    const bool spostato = files.documentsKept() && spostaDaParte(nome, enorme ? "damaged" : "unreadable");
+    return {spostato ? Esito::DaParte : Esito::Bloccato, ""};
 }
 
 // The progress a file holds, read over the defaults of a new profile; nothing when it is missing or damaged
@@ -68,6 +110,63 @@ bool soloDefault(const Progresso& p) {
            p.puntiMagia == nuovo.puntiMagia;
 }
 
+// As many bytes as the name entry allows.
+constexpr std::size_t kByteNomeRecuperato = 10;
+
+// The length of the well-formed UTF-8 character at the start of `s` and its code point; 0 for a byte that
+// begins none (a stray continuation byte, an overlong form, a surrogate half, a sequence cut short).
+std::size_t carattereUTF8(std::string_view s, char32_t& codice) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(0);
+    const std::size_t n = c < 0x80                 ? 1
+                          : c >= 0xC2 && c <= 0xDF ? 2
+                          : c >= 0xE0 && c <= 0xEF ? 3
+                          : c >= 0xF0 && c <= 0xF4 ? 4
+                                                   : 0;
+    if (n == 0 || s.size() < n) return 0;
+    codice = n == 1 ? c : c & (0x7F >> n);
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((b(i) & 0xC0) != 0x80) return 0;
+        codice = codice << 6 | (b(i) & 0x3F);
+    }
+    const char32_t minimo[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (codice < minimo[n] || codice > 0x10FFFF || (codice >= 0xD800 && codice <= 0xDFFF)) return 0;
+    return n;
+}
+
+// Characters that show nothing of their own: controls (C0, DEL, C1), line and paragraph separators, the
+// invisible format marks (zero widths, direction overrides, the byte-order mark) and non-characters.
+bool stampabile(char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+    if ((c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F))
+        return false;
+    if (c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xFDD0 && c <= 0xFDEF)) return false;
+    return (c & 0xFFFE) != 0xFFFE;
+}
+
+// A name read out of a damaged list may hold anything the damage left: only its printable characters are
+// kept (the Latin-1 vowels the screens repair, repaired first), as many whole ones as fit the name entry's
+// ten bytes.
+std::string nomeRecuperato(std::string_view grezzo) {
+    const std::string testo = CodificaUTF8(grezzo);
+    std::string_view resto = testo;
+    std::string nome;
+    while (!resto.empty()) {
+        char32_t codice = 0;
+        const std::size_t n = carattereUTF8(resto, codice);
+        if (n == 0) {
+            resto.remove_prefix(1);
+            continue;
+        }
+        if (stampabile(codice)) {
+            if (nome.size() + n > kByteNomeRecuperato) break;
+            nome.append(resto.substr(0, n));
+        }
+        resto.remove_prefix(n);
+    }
+    return nome;
+}
+
 std::string nomeNeutro(int slot) {
     const std::string& testo =
         testi.contiene("testo_salvataggio_0003") ? testi["testo_salvataggio_0003"] : "";
@@ -84,7 +183,8 @@ bool recuperaProfili(const std::optional<std::string>& lista) {
     for (int n = 1; n <= kProfili; ++n) {
         const auto p = progressoDelFile(nomeFileDati(n));
         if (!p || soloDefault(*p)) continue;
-        blocchi[n] = {letti.nomi[n] ? *letti.nomi[n] : nomeNeutro(n), 2};
+        const std::string nome = letti.nomi[n] ? nomeRecuperato(*letti.nomi[n]) : "";
+        blocchi[n] = {nome.empty() ? nomeNeutro(n) : nome, 2};
         if (!attivo || letti.stati[n] == 3) attivo = n;
     }
     if (!attivo) return false;
@@ -93,10 +193,10 @@ bool recuperaProfili(const std::optional<std::string>& lista) {
     return true;
 }
 
-// Missing, or empty, which reads the same.
+// Missing, or empty, which reads the same. A link that leads nowhere is there: it is no save to write over.
 bool vuotoOAssente(const std::string& nome) {
     const auto dimensione = engine::files().sizeOf(nome);
-    return !engine::files().exists(nome) || (dimensione && *dimensione == 0);
+    return !engine::files().isPresent(nome) || (dimensione && *dimensione == 0);
 }
 
 void salva(int n, engine::Sync sync) {
@@ -122,43 +222,62 @@ std::string nomeFileDati(int n) {
 }
 
 std::pair<bool, std::string> readFile(const std::string& nome) {
-    const auto& files = engine::files();
-    const auto dimensione = files.sizeOf(nome);
-    if (dimensione && *dimensione > kMassimoSalvataggio) {
-        // Moved, not copied: a file this large would cost its size in memory and on the disk again.
-        if (files.documentsKept()) spostaDaParte(nome, "damaged");
-        return {false, ""};
-    }
-    auto contenuto = files.read(nome, engine::Folder::Documents, kMassimoSalvataggio);
-    if (!contenuto || contenuto->empty()) return {false, ""};
-    return {true, std::move(*contenuto)};
+    auto letto = leggiSalvataggio(nome);
+    if (letto.esito != Esito::Letto) return {false, ""};
+    return {true, std::move(letto.contenuto)};
 }
+
+namespace {
+
+// The end of every save of one file: on the disk, or waiting to be tried again.
+bool esitoScrittura(const std::string& nome, const std::string& contenuto, bool scritto) {
+    if (scritto) {
+        inSospeso.erase(nome);
+        return true;
+    }
+    inSospeso[nome] = contenuto;
+    segnalaSalvataggioFallito();
+    return false;
+}
+
+} // namespace
 
 bool writeFile(const std::string& nome, const std::string& contenuto) {
     // Saves come often (one per cleared piece); a file that already holds exactly these bytes, as the profile
     // list mostly does, is left as it is.
     const auto& files = engine::files();
-    if (const auto attuale = files.read(nome, engine::Folder::Documents, kMassimoSalvataggio);
-        attuale && *attuale == contenuto)
-        return true;
-    if (files.write(nome, contenuto)) return true;
-    segnalaSalvataggioFallito();
-    return false;
+    const auto attuale = files.read(nome, engine::Folder::Documents, kMassimoSalvataggio);
+    return esitoScrittura(nome, contenuto,
+                          (attuale && *attuale == contenuto) || files.write(nome, contenuto));
 }
 
 bool scriviSuDisco(const std::string& nome, const std::string& contenuto) {
     const auto& files = engine::files();
     const auto attuale = files.read(nome, engine::Folder::Documents, kMassimoSalvataggio);
-    if (attuale && *attuale == contenuto
+    return esitoScrittura(
+        nome, contenuto,
+        attuale && *attuale == contenuto
             ? files.flush(nome)
-            : files.write(nome, contenuto, engine::Folder::Documents, engine::Sync::ToDisk))
-        return true;
-    segnalaSalvataggioFallito();
-    return false;
+            : files.write(nome, contenuto, engine::Folder::Documents, engine::Sync::ToDisk));
 }
 
 void deleteFile(const std::string& nome) {
+    inSospeso.erase(nome);
     engine::files().remove(nome);
+}
+
+void riprovaSalvataggi() {
+    if (inSospeso.empty()) return;
+    // The progress first, the list last, as every save writes them.
+    const auto daScrivere = inSospeso;
+    for (const auto& [nome, contenuto] : daScrivere)
+        if (nome != kFileBlocchi) scriviSuDisco(nome, contenuto);
+    if (const auto lista = daScrivere.find(kFileBlocchi); lista != daScrivere.end())
+        scriviSuDisco(lista->first, lista->second);
+}
+
+void azzeraSalvataggiInSospeso() {
+    inSospeso.clear();
 }
 
 void salvaBlocchi() {
@@ -166,7 +285,7 @@ void salvaBlocchi() {
 }
 
 void leggiBlocchi() {
-    const auto [ok, contenuto] = readFile(kFileBlocchi);
+    const auto [ok, contenuto] = readFile(kFileBlocchi); // an unreadable list is moved aside, as missing
     std::optional<Blocchi> blocchi;
     if (ok) blocchi = leggiTestoBlocchi(contenuto);
     if (blocchi) {
@@ -213,11 +332,25 @@ void leggiDati(int n) {
     G.bloccoAttuale = n;
     G.nome = G.blocco[n].nome;
     const std::string nome = nomeFileDati(n);
-    const auto [ok, contenuto] = readFile(nome);
-    if (!ok) {
-        // Nothing to read: the progress in memory becomes this profile's at its next save, unless a file it
-        // could not read (one that was moved aside, or a read-only folder's) is still there.
-        if (vuotoOAssente(nome)) G.progressoDi = n;
+    const auto [esito, contenuto] = leggiSalvataggio(nome);
+    switch (esito) {
+    case Esito::Letto:
+        break;
+    case Esito::Assente:
+        // Nothing to read: the progress in memory becomes this profile's at its next save.
+        G.progressoDi = n;
+        return;
+    case Esito::DaParte:
+        // What stood in the file's place is kept aside as it was; the profile goes on from a new game's
+        // values, and its saves reach the file the next start reads.
+        resetArray();
+        G.progressoDi = n;
+        return;
+    case Esito::Bloccato:
+        // Nothing can be read from that place nor written over it: the player hears it now, not at the next
+        // start. Where the whole folder cannot be written the folder's own notice has said so.
+        resetArray();
+        if (engine::files().documentsKept()) segnalaProfiloNonSalvabile();
         return;
     }
     const auto letto = leggiTestoProgresso(contenuto);
@@ -242,7 +375,7 @@ void resetArray() {
 void prendiSlot(int n) {
     const std::string nome = nomeFileDati(n);
     const auto& files = engine::files();
-    if (files.exists(nome)) {
+    if (files.isPresent(nome)) {
         const auto attuale = files.read(nome, engine::Folder::Documents, kMassimoSalvataggio);
         if (!attuale || *attuale != scriviProgresso(progressoInMemoria())) spostaDaParte(nome, "old");
     }

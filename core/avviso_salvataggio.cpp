@@ -10,6 +10,7 @@ namespace {
 
 bool cartellaDetta = false;
 bool fallimentoDetto = false;
+bool profiloDetto = false;
 std::function<void(const std::string&)> mostraAvviso;
 
 // On the next frame, so a save that fails during start-up or inside a screen switch is shown over the screen
@@ -39,8 +40,14 @@ void segnalaSalvataggioFallito() {
     mostra("testo_salvataggio_0002");
 }
 
+void segnalaProfiloNonSalvabile() {
+    if (cartellaDetta || profiloDetto) return;
+    profiloDetto = true;
+    mostra("testo_salvataggio_0004");
+}
+
 void azzeraAvvisiSalvataggio() {
-    cartellaDetta = fallimentoDetto = false;
+    cartellaDetta = fallimentoDetto = profiloDetto = false;
 }
 
 } // namespace velmi

@@ -50,9 +50,14 @@ bool gestisciTasto(engine::Key tasto, engine::KeyPhase) {
     return true;
 }
 
+// How often a save that failed (a full disk) is tried again while nothing else gives it a chance.
+constexpr double kRiprovaSalvataggiMs = 30000;
+
 void gestisciSistema(engine::SystemEvent evento) {
-    if (evento == engine::SystemEvent::Suspend && schermataAttuale() == schermate::kGioco && sospensioneGioco)
-        sospensioneGioco();
+    if (evento != engine::SystemEvent::Suspend) return;
+    // A suspended game may be ended without another word: what is pending goes now.
+    riprovaSalvataggi();
+    if (schermataAttuale() == schermate::kGioco && sospensioneGioco) sospensioneGioco();
 }
 
 } // namespace
@@ -73,6 +78,7 @@ void avviaApp() {
     azzeraSchermate();
     azzeraStrati();
     azzeraAvvisiSalvataggio();
+    azzeraSalvataggiInSospeso();
 
     auto& rt = engine::runtime();
     rt.setScreenNameProvider([] { return schermataAttuale(); });
@@ -81,6 +87,10 @@ void avviaApp() {
         azzeraSchermate();
         azzeraStrati();
     });
+    // A save that failed is tried again at the end of the run (the hooks run latest first: before the
+    // screens go), now and then, at a suspend and at each screen switch.
+    rt.addShutdownHook(riprovaSalvataggi);
+    rt.timer(kRiprovaSalvataggiMs, riprovaSalvataggi, 0);
 
     // The screen stays on and undimmed, white behind everything; every animation of the game runs through
     // ctrans.

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "core/archivio.h"
 #include "core/avvio_schermate.h"
 #include "core/globali.h"
 #include "core/metriche.h"
@@ -134,6 +135,7 @@ void caricaSchermata(const std::string& nome) {
 }
 
 void cambioSchermata(const std::string& nome) {
+    riprovaSalvataggi(); // a save that failed on the screen being left
     cambiaMusica(musicaPer(nome));
     nav.destinazione = nome;
     // The new screen's pictures are decoded while the curtain closes, not on the frame that builds it.

@@ -311,7 +311,9 @@ int Audio::play(SoundId sound, int channel, int loops) {
         return channel;
     }
     // A loop may start a little after the call (a long track still being decoded); anything else plays now.
-    const std::optional<Mix_Chunk*> c = chunk(s.path, loops >= 0);
+    // Headless, a loop waits for its sound too, so it starts at the same game time however fast the
+    // decoding worker runs.
+    const std::optional<Mix_Chunk*> c = chunk(s.path, loops >= 0 || options().headless);
     Channel& ch = channels_[channel];
     ch.started = ++plays_;
     // Silence holds its channel like a sound, so looping music reads the same with or without its file.

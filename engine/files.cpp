@@ -355,6 +355,12 @@ bool Files::exists(std::string_view name, Folder folder) const {
     return path && fs::exists(*path, error);
 }
 
+bool Files::isPresent(std::string_view name, Folder folder) const {
+    auto path = pathOf(name, folder);
+    struct stat info;
+    return path && lstat(path->c_str(), &info) == 0;
+}
+
 bool Files::isNonEmptyFile(std::string_view name, Folder folder) const {
     auto path = pathOf(name, folder);
     std::error_code error;

@@ -64,6 +64,9 @@ class Files {
     bool append(std::string_view name, std::string_view bytes, Folder folder = Folder::Documents) const;
     bool remove(std::string_view name, Folder folder = Folder::Documents) const;
     bool exists(std::string_view name, Folder folder = Folder::Documents) const;
+    // Whether anything at all holds the name, links not followed: also a folder, a FIFO, a socket, a file
+    // that cannot be read, or a link that leads nowhere or in a loop (which exists() counts as missing).
+    bool isPresent(std::string_view name, Folder folder = Folder::Documents) const;
     // A regular file (not a folder, not a link) with at least one byte in it.
     bool isNonEmptyFile(std::string_view name, Folder folder = Folder::Documents) const;
     bool makeFolder(std::string_view name, Folder folder = Folder::Documents) const;

@@ -1,8 +1,8 @@
 #pragma once
-// HTTP requests and file downloads that never block a frame. Every transfer runs on the client's own worker
-// thread (in a module loaded with the first request); answers and download events are delivered by update(),
-// which the frame loop's network phase calls once a frame, on the one thread, and never from inside the call
-// that started the transfer.
+// HTTP requests and file downloads that never block a windowed frame. Every transfer runs on the client's own
+// worker thread (in a module loaded with the first request); answers and download events are delivered by
+// update() (updateInStep() headless), which the frame loop's network phase calls once a frame, on the one
+// thread, and never from inside the call that started the transfer.
 //
 // Rules for every transfer: only http and https, certificate and host name checks on, at most 5 redirects
 // and only to the scheme, host and port first asked for, the caller's time-out over the whole transfer, a
@@ -89,20 +89,33 @@ class Http {
 
     // Ends a transfer; its listener hears nothing more. Unknown ids are ignored.
     void cancel(RequestId id);
-    // Delivers what the worker has finished or taken in since the last call. The network phase calls it
-    // once a frame; it never waits on the network.
+    // Delivers what the worker has finished or taken in since the last call. A windowed run's network phase
+    // calls it once a frame; it never waits on the network.
     void update();
+    // A headless run's network phase: the network keeps step with the simulated clock, so a run is the same
+    // however fast the machine and the line are. The frame waits (in real time, within each transfer's own
+    // time-outs) until every transfer in flight has reported what this frame brings it: an answer whole;
+    // a download `headlessBytesPerFrame` more bytes than it was told last frame, and its end once all of it
+    // was told. Then it delivers just that, transfers in the order they were asked for.
+    void updateInStep();
+    static constexpr std::uint64_t headlessBytesPerFrame = 256 * 1024; // some 15 MB a second of game time
     std::size_t pending() const;
 
   private:
+    struct Heard;
+
     RequestId begin(std::unique_ptr<detail::HttpRequest> request);
     void refuse(const detail::HttpRequest& request, const std::string& why);
+    void hear();
+    bool heardEnough(const Heard& h) const;
+    void deliver(std::vector<detail::HttpEvent>& events);
 
     std::unique_ptr<detail::HttpTransfers> transfers_; // made with the first request
     std::vector<detail::HttpEvent> refused_;           // ends told without a transfer
     RequestId nextId_ = 1;
     std::map<RequestId, AnswerListener> answers_;
     std::map<RequestId, DownloadListener> downloads_;
+    std::map<RequestId, std::unique_ptr<Heard>> heard_; // each transfer in flight: what it posted, untold
 };
 
 // The running game's client, driven by the network phase of the current runtime.

@@ -21,6 +21,9 @@ struct Options {
     std::string screenshot;    // write this PNG after runMs of game time, then exit
     double runMs = 0;
     std::string analyticsEndpoint;
+    // Headless, the network keeps step with the simulated clock (engine/http.h). A test that holds a
+    // server's answer to look at the game meanwhile lets it run in real time beside the clock instead.
+    bool networkInRealTime = false;
 };
 
 struct ParsedOptions {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -175,6 +176,10 @@ class Unpacker {
             return fail(error, "link: " + shown);
 
         auto type = archive_entry_filetype(entry);
+        // A name given twice ("a" and "./a" land on the same file) would leave whichever copy came last:
+        // a sound pack names each of its files once.
+        if (type != AE_IFDIR && !seen_.insert(relative->string()).second)
+            return fail(error, "named twice: " + shown);
         if (!limits_.onlyFiles.empty()) {
             if (type == AE_IFDIR && relative->empty()) return true; // "./": the destination itself
             const std::string plain = relative->string();
@@ -254,9 +259,7 @@ class Unpacker {
     bool place(const Entry& e) {
         if (e.folder) return makeFolders(destination_, e.relative);
         if (!makeFolders(destination_, e.relative.parent_path())) return false;
-        fs::path from = staging_ / e.relative;
-        // A name that appears twice was moved with its last content on its first appearance.
-        if (!existsAtAll(from)) return existsAtAll(destination_ / e.relative);
+        const fs::path from = staging_ / e.relative;
         return ::rename(from.c_str(), (destination_ / e.relative).c_str()) == 0;
     }
 
@@ -270,6 +273,7 @@ class Unpacker {
     TarLimits limits_;
     const std::atomic<bool>* cancelled_;
     std::vector<Entry> entries_;
+    std::set<std::string> seen_; // the files' normalised paths
     std::size_t headers_ = 0;
     std::uint64_t total_ = 0;
 };
@@ -317,6 +321,11 @@ class Unpacks {
     void update() {
         for (auto& [id, job] : jobs_)
             if (job->deferred) std::exchange(job->deferred, nullptr)();
+        // Headless, game time waits for the unpacks: a run ends them at the same frame however fast the
+        // machine is.
+        if (runtime().headless())
+            for (auto& [id, job] : jobs_)
+                if (job->thread.joinable()) job->thread.join();
         std::vector<UnpackId> finished;
         for (auto& [id, job] : jobs_) {
             std::lock_guard lock(job->mutex);

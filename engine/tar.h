@@ -2,11 +2,12 @@
 // The pack reader: unpacks a tar archive from one folder into another.
 //
 // Packs come from the network, so the reader trusts nothing in them. Only folders and regular files are
-// written; an absolute path, a ".." component, a link, a device or a FIFO refuses the whole pack, as do an
-// entry or a pack larger than the caps, more entries than the cap, a name off the caller's list and a digest
-// other than the one the caller expects. Everything is first unpacked into a staging folder inside the
-// destination and whole files are renamed into place only once the whole archive has read cleanly, so a
-// broken or hostile pack leaves the destination as it was.
+// written; an absolute path, a ".." component, a link, a device, a FIFO or a file named twice (in any
+// spelling, "a" and "./a") refuses the whole pack, as do an entry or a pack larger than the caps, more
+// entries than the cap, a name off the caller's list and a digest other than the one the caller expects.
+// Everything is first unpacked into a staging folder inside the destination and whole files are renamed into
+// place only once the whole archive has read cleanly, so a broken or hostile pack leaves the destination as
+// it was.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -51,10 +52,10 @@ TarResult unpackTar(std::string_view archiveName, Folder from, Folder to,
 using UnpackId = std::uint64_t;
 using UnpackListener = std::function<void(const TarResult&)>;
 
-// The same on a worker thread, so no frame waits for a large pack (where no thread can be started, in the
-// next network phase): `onDone` hears the result in the network phase of a later frame of the current
-// runtime, never from inside this call. It needs a running runtime: without one nothing is unpacked, 0 is
-// returned and `onDone` is never called.
+// The same on a worker thread, so no windowed frame waits for a large pack (where no thread can be started,
+// in the next network phase): `onDone` hears the result in a network phase of the current runtime, never
+// from inside this call. Headless, game time waits for it: the first network phase after the call tells it.
+// It needs a running runtime: without one nothing is unpacked, 0 is returned and `onDone` is never called.
 UnpackId unpackTarInBackground(std::string_view archiveName, Folder from, Folder to, TarLimits limits,
                                UnpackListener onDone);
 // Its listener hears nothing more; an unpack not yet moving files into place stops and leaves the

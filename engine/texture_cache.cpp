@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -310,6 +311,13 @@ class Preloader {
         return out;
     }
 
+    // Until the workers have decoded everything handed to them.
+    void waitUntilDecoded() {
+        std::unique_lock lock(mutex_);
+        if (workers_.empty()) return;
+        changed_.wait(lock, [this] { return queue_.empty() && busy_.empty(); });
+    }
+
     // Pictures decoded for a screen that never showed them are let go when the next screen asks for its own.
     void dropAll() {
         std::lock_guard lock(mutex_);
@@ -496,7 +504,14 @@ bool pixelExactPictures() {
 
 void textureFrameDone(std::uint64_t frame) {
     frameNow = frame;
-    makeReadyTextures(1.5);
+    if (hasRuntime() && runtime().headless()) {
+        // Headless, game time waits for the pictures handed to the workers: the same frame finds the same
+        // textures made however fast the machine's threads run.
+        preloader().waitUntilDecoded();
+        makeReadyTextures(std::numeric_limits<double>::infinity());
+    } else {
+        makeReadyTextures(1.5);
+    }
     if (frame % 60 != 0) return;
     bool any = false;
     for (auto it = texts.begin(); it != texts.end();) {

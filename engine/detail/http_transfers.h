@@ -4,6 +4,8 @@
 // the first request: libcurl and the two dozen libraries it brings took some 5 MB and 4 ms of every start-up,
 // for a network the game uses only on the world map (and for analytics where they are sent). In the browser
 // they are the page's fetch() calls.
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -60,9 +62,12 @@ class HttpOutbox {
   public:
     void post(HttpEvent event);
     std::vector<HttpEvent> take();
+    // Waits until something is posted and not yet taken, or until `until`; whether something is.
+    bool waitForNews(std::chrono::steady_clock::time_point until);
 
   private:
     std::mutex mutex_;
+    std::condition_variable posted_;
     std::vector<HttpEvent> events_;
 };
 
@@ -76,6 +81,9 @@ class HttpTransfers {
     virtual void cancel(RequestId id) = 0;
     // What happened since the last call, in order; a download's progress at most once between two calls.
     virtual std::vector<HttpEvent> take() = 0;
+    // For a headless frame: waits until there is something to take, or until `until`; whether there is.
+    // Transfers that cannot be waited for on the one thread (the browser's) answer false at once.
+    virtual bool waitForNews(std::chrono::steady_clock::time_point) { return false; }
 };
 
 // The platform's transfers, made with the first request: null (said once on stderr) when the desktop's

@@ -144,8 +144,9 @@ void Festa::distanza(engine::Group* dove, double x, double y, int raggiunto) {
         return t;
     };
     riga(sostituisci(testi["testo_festa_0006"], "{punti}", std::to_string(raggiunto)), y, 32, G.coloreTesto);
+    // Fuchsia dark enough to read on the white bubble (over 4.5:1).
     riga(sostituisci(testi["testo_festa_0007"], "{mancano}", std::to_string(mancano)), y + 36, 28,
-         {193, 62, 139});
+         {170, 45, 122});
 }
 
 void Festa::passo(double ora) {

@@ -377,9 +377,11 @@ class Finale : public Schermata {
         img(perLingua("finale_puntimagia.png"), x, kYBox - 120);
         auto cifre = numero(punteggio, 0, x, kYBox - 55);
         festa_.contaSu(cifre, punteggio, "bianchi_fuxia", 0, 30);
-        // The player's total of magic points, at the panel's top right corner, takes the points in.
-        festa_.magia(&contenitore(), x, kYBox - 55, x + pannello->width() / 2 - 20,
-                     kYBox - pannello->height() / 2 + 20, magiaPrima, G.puntiMagia);
+        // The player's total of magic points, on the score's row at the panel's right edge, takes the points
+        // in. Higher up it would cover the end of the label, which fills the panel's width in a long
+        // language.
+        festa_.magia(&contenitore(), x, kYBox - 55, x + pannello->width() / 2 - 48, kYBox - 50, magiaPrima,
+                     G.puntiMagia);
         creaStelle(kYBox + 15);
         img("image/finale/finele_bonuspesci.png", x, kYBox + 100);
         creaTasti(true);

@@ -260,14 +260,11 @@ void mostraBallon(StatoLivello& s, const engine::ObjectPtr& contenuto, double x,
     const auto via = [debole] {
         if (auto o = debole.lock()) o->removeSelf();
     };
-    // Closing the pause pop-up cancels the moving tweens: a balloon cut short goes at once.
-    ctrans::to(contenuto, {{"alpha", 0}, {"y", y - 100}},
-               {.time = 500,
-                .delay = 1000,
-                .transition = "inOutQuad",
-                .group = kGruppoMove,
-                .onComplete = via,
-                .onCancel = via});
+    // Closing the pause pop-up cancels the moving tweens: a balloon cut short stops where it stands, and
+    // goes with the level.
+    ctrans::to(
+        contenuto, {{"alpha", 0}, {"y", y - 100}},
+        {.time = 500, .delay = 1000, .transition = "inOutQuad", .group = kGruppoMove, .onComplete = via});
 }
 
 void premioMagia(StatoLivello& s, double x, double y) {

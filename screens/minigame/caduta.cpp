@@ -71,9 +71,11 @@ void passoFrame(StatoMinigame& s) {
     cesto.y = kYCesto;
     cesto.rotation = 0;
 
-    // 2. The tilt sets its speed. The physics step comes after this frame's clamp, so a speed that would
-    // carry the basket past an edge is cut to reach the edge exactly: the basket never shows beyond it.
-    double vx = -s.tilt * kFattoreTilt * G.orientation;
+    // 2. The tilt sets its speed. The engine's reading already follows the screen, whichever way round the
+    // device is held, so it is not turned again by the orientation. The physics step comes after this
+    // frame's clamp, so a speed that would carry the basket past an edge is cut to reach the edge exactly:
+    // the basket never shows beyond it.
+    double vx = -s.tilt * kFattoreTilt;
     const double passo = engine::PhysicsWorld::stepSeconds;
     vx = std::clamp(vx, (minimo - cesto.x) / passo, (massimo - cesto.x) / passo);
     setVelocity(s, vx);

@@ -1,9 +1,11 @@
-// The real executable on a documents folder that cannot be written, on a full disk, and with profile names
-// that are not UTF-8: the player's progress stays readable and untouched, the player is told in a notice
-// (pictures in build/screenshots), and the automation interface keeps answering.
+// The real executable on a documents folder that cannot be written, on a full disk (and one freed again), on
+// a progress file that can be neither read nor moved, and with profile names that are not UTF-8: the
+// player's progress stays readable and untouched, the player is told in a notice (pictures in
+// build/screenshots), and the automation interface keeps answering.
 //
 // The read-only folder and the full disk are small memory file systems mounted in a namespace of the test's
-// own (unshare); where the machine allows no such namespace the two tests are skipped.
+// own (unshare); where the machine allows no such namespace those tests are skipped. The test reaches the
+// files inside that namespace through the game's /proc/<pid>/root.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -74,6 +76,12 @@ class Cartelle : public ::testing::Test {
         for (const auto& o : stato["objects"])
             if (o["kind"] == "text" && o["visible"].get<bool>()) testo += o["text"].get<std::string>() + " ";
         return testo;
+    }
+
+    // A file of the mounted folder as the running game sees it.
+    fs::path dentro(const Processo& p, const std::string& nome) const {
+        return fs::path("/proc") / std::to_string(p.pid()) / "root" / (radice_ / "montata").relative_path() /
+               nome;
     }
 
     fs::path radice_, foto_;
@@ -154,6 +162,79 @@ TEST_F(Cartelle, AFullDiskKeepsTheOldFilesAndTellsThePlayerWithoutStoppingPlay) 
     EXPECT_EQ(leggi(radice_ / "uscita" / nomeFileDati(1)), ada);
     for (const auto& e : fs::directory_iterator(radice_ / "uscita"))
         EXPECT_EQ(e.path().filename().string().find(".partial-"), std::string::npos) << e.path();
+}
+
+// What was played while the disk was full reaches the file once room is made, without waiting for another
+// save: at a suspend, at the end of the run, at a screen switch, or within half a minute.
+TEST_F(Cartelle, AFullDiskFreedGetsWhatWasPlayedMeanwhile) {
+    if (!namespaceDisponibile()) GTEST_SKIP() << "no mount namespace here";
+    Progresso p0 = progressoDi(777, 1);
+    p0.badgeDati[8] = 9; // start-up counts world 2: a save that grows the file, which the full disk refuses
+    const std::string ada = scriviProgresso(p0);
+    scriviOrigine(kFileBlocchi, "Ada|3" + kSep + "|1" + kSep + "|1");
+    scriviOrigine(nomeFileDati(1), ada);
+    scriviOrigine("open.txt", "true");
+    const struct Caso {
+        const char* cosa;
+        std::vector<std::string> comandi;
+    } casi[] = {
+        {"a suspend", {"system suspend", "advance 20"}},
+        {"the end of the run", {"quit"}},
+        {"a screen switch", {"tap 595 500", "advance 2000"}},
+        {"half a minute", {"advance 31000"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.cosa);
+        fs::remove_all(radice_ / "uscita");
+        fs::create_directories(radice_ / "uscita");
+        auto p = avviaMontata("mount -t tmpfs -o size=64k tmpfs \"$D\"; cp -a \"$O\"/. \"$D\"/; "
+                              "dd if=/dev/zero of=\"$D\"/riempimento bs=4096 2>/dev/null || true",
+                              "en");
+        ASSERT_TRUE(p->avviato());
+        ASSERT_TRUE(p->comando("advance 3600"));
+        const auto s = p->comando("state");
+        ASSERT_TRUE(s && s->is_object()) << leggi(radice_ / "errori.txt");
+        const int contatore = (*s)["globals"]["badgeDati"][7];
+        ASSERT_GT(contatore, 9);
+        ASSERT_EQ(leggi(dentro(*p, nomeFileDati(1))), ada) << "the disk was not full";
+        // Room is made, and nothing is saved for that alone.
+        ASSERT_TRUE(fs::remove(dentro(*p, "riempimento")));
+        ASSERT_TRUE(p->comando("advance 100"));
+        ASSERT_EQ(leggi(dentro(*p, nomeFileDati(1))), ada);
+        for (const auto& comando : c.comandi)
+            p->comando(comando);
+        const bool finito = c.comandi.back() == "quit";
+        if (finito) p->aspetta();
+        const auto dopo = leggiTestoProgresso(
+            leggi(finito ? radice_ / "uscita" / nomeFileDati(1) : dentro(*p, nomeFileDati(1))));
+        ASSERT_TRUE(dopo);
+        EXPECT_EQ(dopo->badgeDati[7], contatore);
+        EXPECT_EQ(dopo->puntiMagia, 777);
+        EXPECT_TRUE(
+            leggiTestoBlocchi(leggi(finito ? radice_ / "uscita" / kFileBlocchi : dentro(*p, kFileBlocchi))));
+    }
+}
+
+// A progress file whose place is taken by something that can be neither read nor moved aside (here a folder
+// that is a mount point): the player is told at once that this profile is not being saved.
+TEST_F(Cartelle, AProfileThatCannotBeSavedIsToldAtOnce) {
+    if (!namespaceDisponibile()) GTEST_SKIP() << "no mount namespace here";
+    scriviOrigine(kFileBlocchi, "Ada|3" + kSep + "|1" + kSep + "|1");
+    scriviOrigine("open.txt", "true");
+    auto p =
+        avviaMontata("mount -t tmpfs -o size=1m tmpfs \"$D\"; cp -a \"$O\"/. \"$D\"/; "
+                     "mkdir \"$D\"/datiapp_1.txt; mount --bind \"$D\"/datiapp_1.txt \"$D\"/datiapp_1.txt",
+                     "en");
+    ASSERT_TRUE(p->avviato());
+    ASSERT_TRUE(p->comando("advance 600"));
+    const auto s = p->comando("state");
+    ASSERT_TRUE(s && s->is_object()) << leggi(radice_ / "errori.txt");
+    EXPECT_EQ((*s)["globals"]["nome"], "Ada");
+    EXPECT_NE(avviso(*s).find("This profile's progress cannot be saved"), std::string::npos) << avviso(*s);
+    ASSERT_TRUE(p->comando("screenshot " + (foto_ / "salvataggio_profilo_bloccato_en.png").string()));
+    EXPECT_TRUE(fs::is_directory(dentro(*p, nomeFileDati(1)))) << "left as it was";
+    p->comando("quit");
+    p->aspetta();
 }
 
 TEST_F(Cartelle, StateAnswersWhenAProfileNameIsNotUtf8) {

@@ -70,9 +70,15 @@ class Processo {
     }
     // The answer to the next command; nothing once the game has gone.
     std::optional<nlohmann::json> risposta() {
+        const auto riga = rigaRisposta();
+        if (!riga) return std::nullopt;
+        return nlohmann::json::parse(*riga, nullptr, false);
+    }
+    // The same as the game wrote it, one line of JSON.
+    std::optional<std::string> rigaRisposta() {
         std::string riga;
         for (int c; leggi_ && (c = fgetc(leggi_)) != EOF;) {
-            if (c == '\n') return nlohmann::json::parse(riga, nullptr, false);
+            if (c == '\n') return riga;
             riga += static_cast<char>(c);
         }
         return std::nullopt;

@@ -5,6 +5,9 @@
 #include "core/formati.h"
 #include "core/profili.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace velmi {
 namespace {
 
@@ -81,6 +84,85 @@ TEST_F(Archivio, ADamagedListKeepsTheDefaultsAndIsCopiedAside) {
     EXPECT_EQ(G.blocco, Blocchi{});
     EXPECT_EQ(G.nome, "");
     EXPECT_EQ(leggi(std::string(kFileBlocchi) + ".damaged"), rotta);
+}
+
+// A damaged list's names are whatever the damage left: a profile rebuilt from it shows printable characters
+// only, at most the ten bytes of whole characters the name entry allows.
+TEST_F(Archivio, ANameRebuiltFromADamagedListHoldsPrintableCharactersOnly) {
+    Progresso p;
+    p.oggettiShop = slotIniziali();
+    p.livelliStelle[1][1] = 3;
+    p.puntiMagia = 900;
+    const std::string progresso = scriviProgresso(p);
+    struct Caso {
+        const char* cosa;
+        std::string nome, atteso;
+    };
+    const Caso casi[] = {
+        {"a plain name", "Ann", "Ann"},
+        {"NUL and other controls", std::string("A\0n\x01n\x1b\x7f", 7), "Ann"},
+        {"C1 controls", "An\xC2\x85n\xC2\x9B", "Ann"},
+        {"invalid UTF-8",
+         "\xFF\xFE"
+         "An\xC3n\x80",
+         "Ann"},
+        {"overlong forms", "A\xF0\x80\x80\xAFn\xF8\x88\x80\x80\x80n", "Ann"},
+        {"a direction override and a zero width", "An\xE2\x80\xAEn\xE2\x80\x8B", "Ann"},
+        {"a Latin-1 vowel the screens repair", "Jos\xE9", "Jos\xC3\xA9"},
+        {"too long", "Annabella Rossi", "Annabella "},
+        {"cut on a character", "\xD0\xA7\xD0\xB5\xD0\xB1\xD1\x83\xD1\x80\xD0\xB0",
+         "\xD0\xA7\xD0\xB5\xD0\xB1\xD1\x83\xD1\x80"},
+        {"a four-byte character that does not fit", "Ann12345\xF0\x9F\x8C\xB8", "Ann12345"},
+        {"nothing printable left", "\x01\x02\xFF", "Player 1"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.cosa);
+        G = Globali{};
+        std::filesystem::remove_all(cartella_);
+        std::filesystem::create_directories(cartella_);
+        scrivi(kFileBlocchi, c.nome + "|3\xA7" + "B"); // cut short: the list is rebuilt
+        scrivi(nomeFileDati(1), progresso);
+        leggiBlocchi();
+        EXPECT_EQ(G.blocco[1], (SlotProfilo{c.atteso, 3}));
+        EXPECT_EQ(G.nome, c.atteso);
+        EXPECT_EQ(G.puntiMagia, 900);
+    }
+}
+
+// A disk too full for a progress file (a file size limit of 100 bytes stands in for it: the list still fits):
+// the failed save is what that profile holds until it reaches its file, also across a profile switch and
+// back, and a retry once there is room writes it.
+TEST_F(Archivio, AFailedSaveIsWhatTheProfileHoldsUntilARetryWritesIt) {
+    creaPrimoProfilo("Ada");
+    creaProfilo(2, "Bo");
+    cambiaStatoBlocco(1, 3);
+    const std::string prima = leggi(nomeFileDati(1));
+
+    rlimit limite{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limite), 0);
+    const rlimit pieno{100, limite.rlim_max};
+    const auto segnale = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &pieno), 0);
+    G.puntiMagia = 4321; // a purchase
+    salvaDati(1);
+    cambiaStatoBlocco(2, 3);
+    EXPECT_EQ(G.puntiMagia, 500);
+    cambiaStatoBlocco(1, 3);
+    EXPECT_EQ(G.puntiMagia, 4321);
+    EXPECT_EQ(leggi(nomeFileDati(1)), prima) << "the disk was not full";
+    riprovaSalvataggi();
+    EXPECT_EQ(leggi(nomeFileDati(1)), prima) << "still no room";
+
+    setrlimit(RLIMIT_FSIZE, &limite);
+    std::signal(SIGXFSZ, segnale);
+    riprovaSalvataggi();
+    const auto dopo = leggiTestoProgresso(leggi(nomeFileDati(1)));
+    ASSERT_TRUE(dopo);
+    EXPECT_EQ(dopo->puntiMagia, 4321);
+    G = Globali{};
+    leggiBlocchi();
+    EXPECT_EQ(G.nome, "Ada");
+    EXPECT_EQ(G.puntiMagia, 4321);
 }
 
 TEST_F(Archivio, DeletingAProfileKeepsItsNameInTheListAndRemovesItsFile) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -13,6 +14,11 @@
 #include "core/formati.h"
 #include "core/globali.h"
 #include "tests/harness/game_harness.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace velmi {
 namespace {
@@ -236,6 +242,82 @@ TEST_F(TabellaSalvataggi, StartUpNeverLosesAGoodFileAndKeepsACopyOfEveryFileItRe
             EXPECT_TRUE(copia) << "no copy of the damaged file";
         }
         EXPECT_EQ(gioco.contractErrors(), 0);
+    }
+}
+
+// Something in a progress file's place that no save can read: it is kept aside as it was, under a name of its
+// own, and what is played on that profile reaches the file the next start reads. A FIFO must not hold the
+// start-up.
+TEST_F(TabellaSalvataggi, AProgressFileThatCannotBeReadIsKeptAsideAndWhatIsPlayedReachesTheNextStart) {
+    struct Caso {
+        const char* cosa;
+        std::function<void(const fs::path&)> crea;
+        fs::file_type tipo;
+    };
+    const Caso casi[] = {
+        {"a folder",
+         [](const fs::path& p) {
+             fs::create_directory(p);
+             std::ofstream(p / "inside") << "kept";
+         },
+         fs::file_type::directory},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, fs::file_type::fifo},
+        {"a socket",
+         [](const fs::path& p) {
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un a{};
+             a.sun_family = AF_UNIX;
+             std::snprintf(a.sun_path, sizeof a.sun_path, "%s", p.c_str());
+             ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+             ::close(s);
+         },
+         fs::file_type::socket},
+        {"a link in a loop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+         fs::file_type::symlink},
+        {"a file without read permission",
+         [](const fs::path& p) {
+             std::ofstream(p, std::ios::binary) << kAnn;
+             fs::permissions(p, fs::perms::owner_write);
+         },
+         fs::file_type::regular},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.cosa);
+        if (c.tipo == fs::file_type::regular && ::geteuid() == 0) {
+            std::printf("[ skipped ] %s: root reads any file\n", c.cosa);
+            continue;
+        }
+        fs::remove_all(cartella_);
+        fs::create_directories(cartella_);
+        std::ofstream(cartella_ / kFileBlocchi, std::ios::binary) << "Ada|3" + kS + "|1" + kS + "|1";
+        const fs::path file = cartella_ / nomeFileDati(1);
+        c.crea(file);
+        HarnessOptions o;
+        o.documents = cartella_;
+        {
+            const auto inizio = std::chrono::steady_clock::now();
+            GameHarness gioco(o);
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count(), 10);
+            EXPECT_EQ(G.nome, "Ada");
+            // A purchase and a level played.
+            G.puntiMagia = 321;
+            G.livelliStelle[1][1] = 3;
+            salvaDatiSuDisco(G.bloccoAttuale);
+            EXPECT_EQ(gioco.contractErrors(), 0);
+        }
+        const fs::path daParte = cartella_ / (nomeFileDati(1) + ".unreadable");
+        EXPECT_EQ(fs::symlink_status(daParte).type(), c.tipo) << "kept aside as it was";
+        if (c.tipo == fs::file_type::directory) {
+            EXPECT_EQ(leggi(daParte / "inside"), "kept");
+        }
+        if (c.tipo == fs::file_type::regular) {
+            fs::permissions(daParte, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(leggi(daParte), kAnn);
+        }
+        GameHarness ancora(o);
+        EXPECT_EQ(G.nome, "Ada");
+        EXPECT_EQ(G.puntiMagia, 321);
+        EXPECT_EQ(G.livelliStelle[1][1], 3);
     }
 }
 

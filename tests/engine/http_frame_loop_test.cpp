@@ -8,7 +8,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/detail/analytics_upload.h"
 #include "engine/files.h"
@@ -21,11 +24,31 @@ using namespace std::chrono_literals;
 
 namespace {
 
+constexpr std::size_t kBig = 700 * 1024;
+
 class LoopServer {
   public:
     LoopServer() {
         server_.Get("/online.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("ok", "text/html");
+        });
+        // An answer that takes its time, and a body of kBig bytes sent at once or dribbled out in pieces.
+        server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(300ms);
+            res.set_content("late", "text/plain");
+        });
+        server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(kBig, 'b'), "application/octet-stream");
+        });
+        server_.Get("/dribble", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(kBig, "application/octet-stream",
+                                     [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(20ms);
+                                         const std::string piece(std::min<std::size_t>(40000, kBig - offset),
+                                                                 'd');
+                                         sink.write(piece.data(), piece.size());
+                                         return true;
+                                     });
         });
         server_.Post("/collect", [this](const httplib::Request& req, httplib::Response& res) {
             if (req.body.find("BRINELLE/APP/FIRSTOPEN") != std::string::npos) ++posts;
@@ -84,6 +107,60 @@ TEST(HttpFrameLoop, AnswersArriveInTheNetworkPhaseOfAFrame) {
     });
     EXPECT_TRUE(answered);
     EXPECT_TRUE(duringFrame);
+}
+
+// Headless, the network keeps step with the simulated clock: the frame after a request waits for its answer
+// however long the server takes, and a download is told a set share a frame whatever the line's speed, its
+// end once all of it was told. So the same requests give the same frames on any machine.
+TEST(HttpFrameLoop, HeadlessTheNetworkKeepsStepWithTheClock) {
+    LoopServer server;
+    engine::Runtime rt(headless());
+    std::optional<std::string> answer;
+    engine::http().get(server.url("/slow"), [&](const engine::HttpResponse& r) { answer = r.body; });
+    rt.frame();
+    EXPECT_EQ(answer, "late") << "the first frame waits for the answer";
+
+    const fs::path folder = fs::temp_directory_path() / ("velmi-in-step-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    for (const char* path : {"/big", "/dribble"}) {
+        SCOPED_TRACE(path);
+        std::vector<std::uint64_t> told;
+        std::optional<engine::DownloadEvent::Phase> end;
+        int frames = 0;
+        engine::http().download(server.url(path), folder / "file", [&](const engine::DownloadEvent& e) {
+            if (e.phase == engine::DownloadEvent::Phase::Progress)
+                told.push_back(e.received);
+            else
+                end = e.phase;
+        });
+        while (!end && frames < 100) {
+            rt.frame();
+            ++frames;
+        }
+        const std::uint64_t step = engine::Http::headlessBytesPerFrame;
+        EXPECT_EQ(told, (std::vector<std::uint64_t>{step, 2 * step, kBig}));
+        EXPECT_EQ(end, engine::DownloadEvent::Phase::Ended);
+        EXPECT_EQ(frames, 3);
+        EXPECT_EQ(fs::file_size(folder / "file"), kBig);
+    }
+    fs::remove_all(folder);
+}
+
+// A test that holds a server's answer to look at the game meanwhile lets the network run in real time: the
+// frame no longer waits.
+TEST(HttpFrameLoop, InRealTimeAFrameDoesNotWaitForTheNetwork) {
+    LoopServer server;
+    engine::Options o = headless();
+    o.networkInRealTime = true;
+    engine::Runtime rt(o);
+    bool answered = false;
+    engine::http().get(server.url("/slow"), [&](const engine::HttpResponse&) { answered = true; });
+    const auto start = std::chrono::steady_clock::now();
+    rt.frame();
+    EXPECT_FALSE(answered);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
+    runFrames(rt, [&] { return answered; });
+    EXPECT_TRUE(answered);
 }
 
 TEST(HttpFrameLoop, ARuntimeThatEndsTakesItsTransfersWithIt) {

@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/detail/digest.h"
+#include "engine/files.h"
+#include "engine/runtime.h"
 #include "engine/tar.h"
 
 namespace fs = std::filesystem;
@@ -165,6 +168,10 @@ TEST_F(TarUnpack, RefusedPacksWriteNothingAnywhere) {
         {"device", makePack({good, {"tty", AE_IFCHR}})},
         {"fifo", makePack({good, {"pipe", AE_IFIFO}})},
         {"staging name", makePack({good, {".unpack-Ab12Cd/x", AE_IFREG, "x"}})},
+        {"a file named twice", makePack({good, {"video1_small.mp4", AE_IFREG, "the last copy"}})},
+        {"one file in two spellings", makePack({good, {"./video1_small.mp4", AE_IFREG, "the last copy"}})},
+        {"a file in a folder twice",
+         makePack({{"sub/", AE_IFDIR}, {"sub/a", AE_IFREG, "1"}, {"sub//./a", AE_IFREG, "2"}})},
         {"declared 2 GiB", packClaimingSize(2ull << 30)},
         {"html page", "<!DOCTYPE html><html><body><h1>404 Not Found</h1></body></html>\n"},
         {"truncated", goodPack.substr(0, 1024 + 512 + 100)},
@@ -287,6 +294,42 @@ TEST_F(TarUnpack, MissingArchiveIsRefused) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(destinationContents().empty());
+}
+
+// Headless, game time waits for a background unpack: its result is told in the first network phase after it
+// began, however long the pack takes the machine to read, so a run ends it at the same frame anywhere.
+TEST_F(TarUnpack, HeadlessTheNextNetworkPhaseTellsABackgroundUnpacksResult) {
+    engine::Options o;
+    o.headless = true;
+    o.documents = (root / "dest").string();
+    engine::Runtime rt(o);
+    constexpr std::size_t kBytes = std::size_t(48) << 20;
+    const fs::path pack = engine::files().temporaryFolder() / "big.tar";
+    archive* a = archive_write_new();
+    archive_write_set_format_pax_restricted(a);
+    ASSERT_EQ(archive_write_open_filename(a, pack.c_str()), ARCHIVE_OK);
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, "big.mp4");
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, la_int64_t(kBytes));
+    archive_write_header(a, entry);
+    const std::string piece(1 << 20, 'v');
+    for (std::size_t written = 0; written < kBytes; written += piece.size())
+        archive_write_data(a, piece.data(), piece.size());
+    archive_entry_free(entry);
+    archive_write_close(a);
+    archive_write_free(a);
+
+    std::optional<engine::TarResult> result;
+    engine::unpackTarInBackground("big.tar", engine::Folder::Temporary, engine::Folder::Documents, {},
+                                  [&](const engine::TarResult& r) { result = r; });
+    EXPECT_FALSE(result) << "never from inside the call";
+    rt.frame();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->ok) << result->error;
+    EXPECT_EQ(fs::file_size(root / "dest" / "big.mp4"), kBytes);
+    fs::remove(pack);
 }
 
 } // namespace

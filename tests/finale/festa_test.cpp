@@ -125,9 +125,13 @@ TEST_P(FestaRisultati, AFailedLevelSaysHowFarItWasFrom1000OnlyOnce) {
             EXPECT_GE(o["x"].get<double>() - o["width"].get<double>() / 2, G.leftX);
             EXPECT_LE(o["x"].get<double>() + o["width"].get<double>() / 2, G.rightX);
         }
-    // Opened again without a level in between, it has no score of its own to tell.
+    // Opened again without a level in between, it has no score of its own to tell: the whole 1000 is still
+    // to go, and the line says so without naming 1000 twice.
     apri(1, 3, 0);
     EXPECT_TRUE(h.findText(sostituito(testi["testo_festa_0006"], "{punti}", 0)));
+    const std::string zero = sostituito(testi["testo_festa_0007"], "{mancano}", 1000);
+    EXPECT_TRUE(h.findText(zero));
+    EXPECT_EQ(zero.find("1000"), zero.rfind("1000")) << zero;
 }
 
 TEST_P(FestaRisultati, AWonBossHearsALineOfVictory) {

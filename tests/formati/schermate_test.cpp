@@ -67,6 +67,10 @@ const std::vector<Visita>& visite() {
         {"minigame", "minigame", [] { G.mondoAttivo = 1, G.livelloAttivo = 7; }},
         {"finale", "finale", [] { G.mondoAttivo = 1, G.livelloAttivo = 5, G.punteggio = 2400; }},
         {"finale_boss", "finale", [] { G.mondoAttivo = 1, G.livelloAttivo = 20, G.punteggio = 2400; }},
+        {"finale_boss_perso", "finale", [] { G.mondoAttivo = 1, G.livelloAttivo = 20, G.punteggio = 0; }},
+        {"finale_fallito", "finale",
+         [] { G.mondoAttivo = 1, G.livelloAttivo = 5, G.punteggio = 0, G.punteggioRaggiunto = 640; }},
+        {"finale_bonus", "finale", [] { G.mondoAttivo = 1, G.livelloAttivo = 7, G.punteggio = 1200; }},
         {"dialoghi", "dialoghi", [] { G.mondoAttivo = 1, G.dialogo = 1; }},
         {"theend", "theend", [] {}},
     };

@@ -322,9 +322,10 @@ TEST(PallaMagica, ChainedGivesFiftyMagicPointsAndABalloon) {
     EXPECT_EQ(l.h.contractErrors(), 0);
 }
 
-// Closing the pause pop-up cancels the tween group the flashes and balloons move in: whatever was cut short
-// leaves the screen at once instead of staying frozen over the field.
-TEST(Effetti, CutShortByACancelledTweenGroupTheyGoAtOnce) {
+// Closing the pause pop-up cancels the tween group the flashes and balloons move in: the red glow cut short
+// leaves the screen at once instead of staying over the field, while a balloon stops where it stands (the
+// pause test follows one).
+TEST(Effetti, CutShortByACancelledTweenGroupTheGlowGoesAtOnce) {
     Livello l(2, 20);
     l.campoFermo();
     auto& s = l.s();
@@ -339,7 +340,7 @@ TEST(Effetti, CutShortByACancelledTweenGroupTheyGoAtOnce) {
     ctrans::cancelGroup("animGroupMove");
     EXPECT_TRUE(rosso->isRemoved());
     EXPECT_FALSE(s.rossoFadeAttacco);
-    EXPECT_FALSE(l.h.findImage("image/gioco/gioco_ballon0002.png").has_value());
+    EXPECT_TRUE(l.h.findImage("image/gioco/gioco_ballon0002.png").has_value());
     l.h.advance(1500);
     EXPECT_EQ(l.h.contractErrors(), 0);
 }

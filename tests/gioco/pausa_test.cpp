@@ -326,20 +326,27 @@ TEST_F(Pausa, BackKeyAsksToQuitOnlyWhileTheLevelRuns) {
     EXPECT_EQ(G.badgeDati[26], badge26);
 }
 
-// A magic ball's balloon rising when the pop-up closes: closing cancels the moving tweens, and a balloon cut
-// short goes at once rather than hang half grown over the field.
-TEST_F(Pausa, ClosingThePopUpTakesARisingBalloonOff) {
+// A magic ball's balloon rising when the pop-up closes: closing cancels the moving tweens, and the balloon
+// stops where it stands, half way up and half faded, until the level goes.
+TEST_F(Pausa, ClosingThePopUpStopsARisingBalloonWhereItIs) {
     const char* kBallon = "image/gioco/gioco_ballon0002.png";
     premioMagia(s(), G.middleX, 400);
-    lv.h.advance(500);
+    lv.h.advance(900);
     ASSERT_TRUE(lv.h.findImage(kBallon));
     apri();
-    lv.h.advance(300);
     ASSERT_TRUE(lv.h.findImage(kBallon)); // the pop-up itself stops nothing
+    lv.h.advance(150);                    // on its way up as it fades
     ASSERT_TRUE(lv.h.tapImage(kContinua));
-    EXPECT_FALSE(lv.h.findImage(kBallon));
-    EXPECT_TRUE(lv.h.findImages(kBallon).empty());
+    const auto fermo = lv.h.findImage(kBallon);
+    ASSERT_TRUE(fermo) << "the balloon stays";
+    const double y = (*fermo)["y"], alfa = (*fermo)["alpha"];
+    EXPECT_TRUE(y < 400 - 75 && y > 400 - 100) << "half way up: " << y;
+    EXPECT_TRUE(alfa > 0 && alfa < 1) << "half faded: " << alfa;
     lv.h.advance(2000);
+    const auto dopo = lv.h.findImage(kBallon);
+    ASSERT_TRUE(dopo);
+    for (const char* campo : {"x", "y", "width", "height", "alpha"})
+        EXPECT_DOUBLE_EQ((*dopo)[campo].get<double>(), (*fermo)[campo].get<double>()) << campo;
     EXPECT_EQ(lv.h.contractErrors(), 0);
 }
 

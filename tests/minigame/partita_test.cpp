@@ -124,8 +124,10 @@ TEST_F(Minigioco, TheTiltMovesTheBasketAndTheScreenEdgesStopIt) {
         EXPECT_NEAR(cesto.x, tilt > 0 ? G.rightX - meta : G.leftX + meta, 0.01);
     }
 
-    // Held the other way round, the same reading moves it the other way.
+    // Held the other way round, the reading is still the screen's own (the engine turns the device's axes
+    // with the screen): the basket goes with the pull, to the right for a positive one.
     h.orientation(engine::Orientation::LandscapeLeft);
+    h.tilt(0.25);
     frames(2);
     const double x1 = cesto.x;
     frames(6);

@@ -150,6 +150,14 @@ class Mappa : public ::testing::Test {
         engine::setOptions(o);
     }
 
+    // Headless, a frame waits for the network to report, so a server that holds its answer would hold the
+    // frame: a test that looks at the map meanwhile lets the network run in real time, as in a window.
+    void reteInTempoReale() {
+        auto o = engine::options();
+        o.networkInRealTime = true;
+        engine::setOptions(o);
+    }
+
     bool visibile(const std::string& img) { return h.findImage(img).has_value(); }
     int quanti(const std::string& img) {
         int n = 0;

@@ -305,6 +305,9 @@ TEST_F(Pacchetti, AHostilePackChangesNothingButTheTwoVideos) {
         {"a profile list of its own",
          voceTar("video1_small.mp4", piccolo) + voceTar("datiblocchiapp.txt", "x") + fineTar()},
         {"another world's video", voceTar("video2_small.mp4", piccolo) + fineTar()},
+        {"a video named twice, the last copy another",
+         voceTar("video1.mp4", video) + voceTar("video1_small.mp4", piccolo) +
+             voceTar("./video1_small.mp4", "not it") + fineTar()},
         {"a link in a video's name", voceTar("video1_small.mp4", "", '2', "/etc/passwd") + fineTar()},
         {"a folder in a video's name", voceTar("video1_small.mp4/", "", '5') + fineTar()},
         {"a sparse gigabyte", pacchettoRado()},
@@ -404,6 +407,7 @@ TEST_F(Pacchetti, OnlyARealSmallVideoMarksThePackAsDownloaded) {
 TEST_F(Pacchetti, TheCancelButtonEndsTheDownloadAndGivesTheMapBack) {
     const std::string buono = leggi(kPacchetti / "video1.tar");
     ServerLento server(buono, buono.size() / 3, true);
+    reteInTempoReale();
     ASSERT_FALSE(server.base().empty());
     indirizzoServer(server.base());
     semina({10, 0, 0, 0, 0, 0, 0});
@@ -473,6 +477,7 @@ TEST_F(Pacchetti, HalfWayTheWorldShowsItsPercentageAndNothingElseReacts) {
     for (const bool lunghezza : {true, false}) {
         SCOPED_TRACE(lunghezza ? "with a size" : "without a size");
         ServerLento server(buono, buono.size() * 37 / 100 + 10, lunghezza);
+        reteInTempoReale();
         ASSERT_FALSE(server.base().empty());
         indirizzoServer(server.base());
         semina({10, 0, 0, 0, 0, 0, 0});
@@ -527,6 +532,7 @@ TEST_F(Pacchetti, HalfWayTheWorldShowsItsPercentageAndNothingElseReacts) {
 TEST_F(Pacchetti, APopUpClosedDuringTheDownloadLeavesItsLockInPlace) {
     const std::string buono = leggi(kPacchetti / "video1.tar");
     ServerLento server(buono, buono.size() / 2, true, /*tieniOnline=*/true);
+    reteInTempoReale();
     ASSERT_FALSE(server.base().empty());
     indirizzoServer(server.base());
     semina({10, 0, 0, 0, 0, 0, 0}); // world 2 locked, its sad characters at the right edge
@@ -568,6 +574,7 @@ TEST_F(Pacchetti, TheFirstWayOutWinsBetweenABackButtonAndTheOnlineAnswer) {
     for (const bool primaIndietro : {true, false}) {
         SCOPED_TRACE(primaIndietro ? "back first" : "answer first");
         ServerLento server(buono, buono.size(), true, /*tieniOnline=*/true);
+        reteInTempoReale();
         ASSERT_FALSE(server.base().empty());
         indirizzoServer(server.base());
         semina({10, 0, 0, 0, 0, 0, 0});

@@ -139,6 +139,7 @@ TEST_P(MappaFoto, WorldsPopUpsWorldSevenAndADownload) {
     letto << std::ifstream(pacchetto, std::ios::binary).rdbuf();
     const std::string buono = letto.str();
     ServerLento server(buono, buono.size() * 37 / 100 + 10, true);
+    reteInTempoReale();
     ASSERT_FALSE(server.base().empty());
     indirizzoServer(server.base());
     apri();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/regole.h"
 #include "engine/display.h"
 #include "engine/runtime.h"
 #include "toolkit/base/testi.h"
@@ -78,8 +80,8 @@ std::vector<std::string> chiaviRichieste() {
         {"testo_finale_", 1, 3},
         {"testo_pacchetto_", 1, 1}, // the cancel button of a pack download
         {"testo_festa_", 1, 8}, // praise, the 1000-point banner, the armed object's hint, the results' lines
-        {"testo_vetrina_", 1, 1}, // the laboratory's word on a grey OK
-        {"testo_salvataggio_", 1, 3},
+        {"testo_vetrina_", 1, 1},     // the laboratory's word on a grey OK
+        {"testo_salvataggio_", 1, 4}, // the save notices, the neutral name, a profile that cannot be saved
     };
     std::vector<std::string> chiavi;
     for (const auto& f : famiglie)
@@ -287,6 +289,44 @@ TEST(TextTables, EnglishTextsQuotedByTheScreensAreExact) {
     const json& en = tabella("en");
     for (const auto& [chiave, atteso] : casi)
         EXPECT_EQ(en.value(chiave, std::string()), atteso) << chiave;
+}
+
+// A badge's description asks for what its threshold wants: the count in figures, a pair in words. Badges
+// that nothing in the game earns tell so instead.
+TEST(TextTables, EachBadgeDescriptionAsksForItsThreshold) {
+    const std::map<std::string, std::string> due = {
+        {"it", "due"}, {"en", "two"}, {"ru", "два"}, {"tr", "iki"}};
+    const std::set<int> maiGuadagnati = {5, 9, 10, 15};
+    for (const auto& l : lingue)
+        for (int b = 1; b <= 30; ++b) {
+            const int soglia = velmi::sogliaBadge(b);
+            if (soglia == 1 || maiGuadagnati.count(b)) continue;
+            const std::string testo = tabella(l).value("testo_badge_testo_" + quattroCifre(b), "");
+            const std::string voluto = soglia == 2 ? due.at(l) : std::to_string(soglia);
+            // A word of its own: no letter (of any script) or figure right before or after it.
+            auto lettera = [](unsigned char c) { return std::isalnum(c) || c >= 0x80; };
+            bool trovato = false;
+            for (auto at = testo.find(voluto); at != std::string::npos && !trovato;
+                 at = testo.find(voluto, at + 1)) {
+                const std::size_t dopo = at + voluto.size();
+                trovato = (at == 0 || !lettera(static_cast<unsigned char>(testo[at - 1]))) &&
+                          (dopo == testo.size() || !lettera(static_cast<unsigned char>(testo[dopo])));
+            }
+            EXPECT_TRUE(trovato) << l << ": badge " << b << " wants " << soglia << ", its text reads \""
+                                 << testo << "\"";
+        }
+}
+
+// The line of a failed level, told how many points it still needed, reads well from 1 to the whole 1000 of a
+// level that scored nothing: it names 1000 only where the count does.
+TEST(TextTables, TheFailedLevelsLineReadsWellAtNoPoints) {
+    for (const auto& l : lingue) {
+        std::string riga = tabella(l).value("testo_festa_0007", "");
+        const auto segno = riga.find("{mancano}");
+        ASSERT_NE(segno, std::string::npos) << l;
+        riga.replace(segno, 9, "1000");
+        EXPECT_EQ(riga.find("1000"), riga.rfind("1000")) << l << ": " << riga;
+    }
 }
 
 TEST(TextTables, TextsAreCleanUtf8InTheirOwnScript) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/mondi/server.h"
 
 namespace {
 
@@ -265,13 +269,18 @@ long residentKb(pid_t pid) {
 }
 
 // A thousand clients that connect and say nothing, or start a request and never finish it, must not keep the
-// others waiting, and each costs the server a bounded amount of memory.
+// others waiting, and each costs the server a bounded amount of memory. They come from twenty addresses of
+// the loopback network, fifty each: one address alone may hold no more than 64.
 TEST_F(ContentServerTest, KeepsAnsweringUnderAThousandIdleOrSlowConnections) {
     constexpr int kConnections = 1000;
     const long before = residentKb(pid_);
     std::vector<int> held;
     for (int i = 0; i < kConnections; ++i) {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 10 + uint32_t(i % 20));
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(port_));
@@ -372,6 +381,156 @@ TEST_F(ContentServerTest, TheGamesPacksAreServedWholeAndInRanges) {
         EXPECT_EQ(rest.status, 206);
         EXPECT_TRUE(rest.body == bytes.substr(from));
     }
+}
+
+// A non-blocking connection to 127.0.0.1:port from one address of the loopback network.
+int slowConnect(int port, uint32_t fromAddress) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(fromAddress);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS)) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The online page asked for from 127.0.0.2, within `limitMs`: its status (0 when nothing came) and the time.
+std::pair<int, double> askFromElsewhere(int port, int limitMs) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    const int fd = slowConnect(port, INADDR_LOOPBACK + 1);
+    if (fd < 0) return {0, elapsed()};
+    const std::string ask =
+        "GET /velmi_brinelle/online.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    std::string got;
+    bool sent = false;
+    while (elapsed() < limitMs && got.find("\r\n") == std::string::npos) {
+        pollfd p{fd, short(sent ? POLLIN : POLLOUT), 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        if (!sent) {
+            sent = send(fd, ask.data(), ask.size(), MSG_NOSIGNAL) == ssize_t(ask.size());
+            if (!sent) break;
+            continue;
+        }
+        char buffer[512];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        got.append(buffer, size_t(n));
+    }
+    close(fd);
+    const int status = got.rfind("HTTP/1.1 ", 0) == 0 && got.size() >= 12 ? std::stoi(got.substr(9, 3)) : 0;
+    return {status, elapsed()};
+}
+
+// One address that opens 1500 connections and trickles their request heads a byte every two seconds: the
+// slots it holds are capped and none outlives the 10 s head deadline, while a client at another address
+// (127.0.0.2) is answered all along. The same against Debian's nginx with the shipped configuration, which
+// has no cap before a head is in: it holds all 1500 until the deadline, and answers the other client beside
+// them.
+TEST(ContentServerSlowClients, OneAddressTricklingItsHeadsLocksNobodyOutOnEitherHost) {
+    namespace mondi = velmi::test::mondi;
+    constexpr int kSlow = 1500;
+    constexpr int kTrickleMs = 2000, kRunMs = 14000; // the deadline is 10 s
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 8192);
+    setrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur < 2 * kSlow) GTEST_SKIP() << "needs " << 2 * kSlow << " open files";
+
+    const fs::path root = fs::temp_directory_path() / ("velmi-slow-clients-" + std::to_string(getpid()));
+    writeFile(root / "velmi_brinelle/online.html", "online\n");
+    std::optional<mondi::ServerContenuti> ours(std::in_place, root);
+    std::optional<mondi::ServerNginx> nginx;
+    if (fs::exists(mondi::ServerNginx::kBinario))
+        nginx.emplace(root);
+    else
+        std::printf("[ skipped ] nginx comes with tools/install-deps.sh\n");
+    std::vector<std::pair<const char*, std::string>> hosts = {{"our own server", ours->base()}};
+    if (nginx) hosts.push_back({"nginx", nginx->base()});
+
+    for (const auto& [host, base] : hosts) {
+        SCOPED_TRACE(host);
+        ASSERT_FALSE(base.empty()) << "the server did not start";
+        const int port = std::stoi(base.substr(base.rfind(':') + 1));
+
+        std::vector<int> slow;
+        for (int i = 0; i < kSlow; ++i)
+            if (const int fd = slowConnect(port, INADDR_LOOPBACK); fd >= 0) slow.push_back(fd);
+        std::vector<bool> open(slow.size(), true), started(slow.size(), false);
+        const std::string head = "GET /velmi_brinelle/online.html HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+        // Sends the head's start, then a byte each time, to every connection still open; answers how many.
+        const auto trickle = [&] {
+            int held = 0;
+            for (size_t i = 0; i < slow.size(); ++i) {
+                if (!open[i]) continue;
+                pollfd p{slow[i], POLLIN | POLLOUT, 0};
+                poll(&p, 1, 0);
+                char buffer[512];
+                if ((p.revents & (POLLHUP | POLLERR)) ||
+                    ((p.revents & POLLIN) && recv(slow[i], buffer, sizeof buffer, 0) <= 0)) {
+                    open[i] = false;
+                    continue;
+                }
+                if (p.revents & POLLOUT) {
+                    const std::string bytes = started[i] ? "a" : head;
+                    if (send(slow[i], bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0 && errno != EAGAIN) {
+                        open[i] = false;
+                        continue;
+                    }
+                    started[i] = true;
+                }
+                ++held;
+            }
+            return held;
+        };
+
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto now = [&] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        };
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // every connect through
+        trickle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the server has taken them all in
+        const int heldFirst = trickle();
+        int asked = 0, answered = 0;
+        double slowest = 0, nextTrickle = now() + kTrickleMs;
+        while (now() < kRunMs) {
+            const auto [status, ms] = askFromElsewhere(port, 3000);
+            ++asked;
+            answered += status == 200;
+            slowest = std::max(slowest, ms);
+            if (now() >= nextTrickle) {
+                trickle();
+                nextTrickle += kTrickleMs;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        const int heldLast = trickle();
+        for (int fd : slow)
+            close(fd);
+
+        EXPECT_EQ(answered, asked) << "the other address went unanswered";
+        EXPECT_LT(slowest, 1000) << "ms for the other address's slowest answer";
+        EXPECT_EQ(heldLast, 0) << "connections still held past the head deadline";
+        if (std::string(host) == "our own server") {
+            EXPECT_LE(heldFirst, 64) << "connections one address holds";
+        }
+        std::printf("[ figure ] %s: %zu of %d trickling connections from 127.0.0.1 made, %d held after 1 s, "
+                    "%d after %d s; 127.0.0.2 answered %d of %d, the slowest in %.1f ms\n",
+                    host, slow.size(), kSlow, heldFirst, heldLast, kRunMs / 1000, answered, asked, slowest);
+    }
+    ours.reset();
+    nginx.reset();
+    fs::remove_all(root);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <thread>
 
 namespace velmi::content {
 
@@ -147,6 +148,7 @@ struct Handler {
         auto& s = *static_cast<ContentServer*>(self);
         const std::string method = methodText;
         if (!*state) {
+            s.headArrived(c);
             *state = new Request();
             return MHD_YES; // the head is in; the body (if any) comes next
         }
@@ -257,9 +259,21 @@ struct Handler {
         return send(s, c, method, path, span ? MHD_HTTP_PARTIAL_CONTENT : MHD_HTTP_OK, r, length);
     }
 
-    static void completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+    static void completed(void* self, MHD_Connection* c, void** state, MHD_RequestTerminationCode) {
         delete static_cast<Request*>(*state);
         *state = nullptr;
+        // A kept-alive connection's next request has its own deadline.
+        static_cast<ContentServer*>(self)->headAwaitedAgain(c);
+    }
+
+    static void connection(void* self, MHD_Connection* c, void**, MHD_ConnectionNotificationCode code) {
+        auto& s = *static_cast<ContentServer*>(self);
+        if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+            s.connectionClosed(c);
+            return;
+        }
+        const auto* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (info) s.headAwaited(c, info->connect_fd);
     }
 
     // The library would decode the path before we see it (and cut it at an encoded NUL): keep it raw.
@@ -294,18 +308,60 @@ bool ContentServer::run() {
     if (listener_ < 0) return false;
     daemon_ = MHD_start_daemon(
         MHD_USE_EPOLL_INTERNAL_THREAD, 0, nullptr, nullptr, &Handler::answer, this, MHD_OPTION_LISTEN_SOCKET,
-        listener_, MHD_OPTION_CONNECTION_LIMIT, limits_.maxConnections, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        limits_.connectionMemory, MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds,
-        MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_NOTIFY_COMPLETED, &Handler::completed,
-        nullptr, MHD_OPTION_UNESCAPE_CALLBACK, &Handler::keepRaw, nullptr, MHD_OPTION_END);
+        listener_, MHD_OPTION_CONNECTION_LIMIT, limits_.maxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        limits_.connectionsPerAddress, MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits_.connectionMemory,
+        MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds, MHD_OPTION_THREAD_POOL_SIZE, limits_.threads,
+        MHD_OPTION_NOTIFY_COMPLETED, &Handler::completed, this, MHD_OPTION_NOTIFY_CONNECTION,
+        &Handler::connection, this, MHD_OPTION_UNESCAPE_CALLBACK, &Handler::keepRaw, nullptr, MHD_OPTION_END);
     if (!daemon_) return false;
     listener_ = -1; // the daemon's now
+    std::thread keeper([this] { dropLateHeads(); });
     std::unique_lock lock(stopMutex_);
     stopped_.wait(lock, [this] { return stopping_; });
     lock.unlock();
+    keeper.join();
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
     return true;
+}
+
+void ContentServer::headAwaited(MHD_Connection* c, int socket) {
+    std::lock_guard lock(headsMutex_);
+    heads_[c] = {socket, std::chrono::steady_clock::now() + std::chrono::seconds(limits_.headerSeconds)};
+}
+
+void ContentServer::headAwaitedAgain(MHD_Connection* c) {
+    std::lock_guard lock(headsMutex_);
+    if (auto it = heads_.find(c); it != heads_.end())
+        it->second.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits_.headerSeconds);
+}
+
+void ContentServer::headArrived(MHD_Connection* c) {
+    std::lock_guard lock(headsMutex_);
+    if (auto it = heads_.find(c); it != heads_.end()) it->second.deadline = AwaitedHead{}.deadline;
+}
+
+void ContentServer::connectionClosed(MHD_Connection* c) {
+    // The library tells of the close before it closes the socket: a socket in the map is still this
+    // connection's.
+    std::lock_guard lock(headsMutex_);
+    heads_.erase(c);
+}
+
+// The idle time-out restarts with every byte, so a client that trickles its head a byte every few seconds
+// would hold its slot for ever. A head not whole by its deadline has its socket shut down; the library then
+// sees the connection end and closes it as any other.
+void ContentServer::dropLateHeads() {
+    std::unique_lock stop(stopMutex_);
+    while (!stopped_.wait_for(stop, std::chrono::milliseconds(250), [this] { return stopping_; })) {
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard lock(headsMutex_);
+        for (auto& [connection, head] : heads_) {
+            if (head.deadline > now) continue;
+            ::shutdown(head.socket, SHUT_RDWR);
+            head.deadline = AwaitedHead{}.deadline;
+        }
+    }
 }
 
 void ContentServer::stop() {

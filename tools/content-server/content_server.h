@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -9,6 +11,7 @@
 #include "tools/content-server/content_root.h"
 
 struct MHD_Daemon;
+struct MHD_Connection;
 
 namespace velmi::content {
 
@@ -19,10 +22,13 @@ inline constexpr const char* kOnlineCheckPath = "/velmi_brinelle/online.html";
 inline constexpr const char* kAnalyticsPath = "/velmi_brinelle/analytics";
 
 // Limits that keep the server answering whatever its clients do: an event loop holds every connection, each
-// in a fixed amount of memory, and drops one that stays silent.
+// in a fixed amount of memory; one client address holds a share of the slots only; a request whose head has
+// not all come by its deadline is dropped however it trickles, and so is a connection that stays silent.
 struct ServerLimits {
     unsigned maxConnections = 4096;
+    unsigned connectionsPerAddress = 64;      // more from one address are closed at once
     std::size_t connectionMemory = 16 * 1024; // request head and buffers of one connection
+    unsigned headerSeconds = 10;              // from the connection (or the last answer) to a whole head
     unsigned idleSeconds = 30;                // a connection silent this long is closed
     std::size_t maxPostBytes = 64 * 1024;     // an analytics batch
     unsigned threads = 2;
@@ -46,6 +52,17 @@ class ContentServer {
     friend struct Handler; // the library's callbacks
     void logRequest(const std::string& method, const std::string& path, int status, std::size_t bytes);
     void logEvent(const std::string& name);
+    // The heads still on their way, by connection: its socket and when its head must be in.
+    void headAwaited(MHD_Connection* c, int socket);
+    void headAwaitedAgain(MHD_Connection* c);
+    void headArrived(MHD_Connection* c);
+    void connectionClosed(MHD_Connection* c);
+    void dropLateHeads(); // the deadline keeper's loop, until stop()
+
+    struct AwaitedHead {
+        int socket = -1;
+        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    };
 
     ContentRoot root_;
     std::ostream& log_;
@@ -56,6 +73,8 @@ class ContentServer {
     std::mutex stopMutex_;
     std::condition_variable stopped_;
     bool stopping_ = false;
+    std::mutex headsMutex_;
+    std::map<MHD_Connection*, AwaitedHead> heads_;
 };
 
 } // namespace velmi::content

@@ -118,6 +118,7 @@ class CurlTransfers final : public HttpTransfers {
         curl_multi_wakeup(multi);
     }
     std::vector<HttpEvent> take() override { return outbox.take(); }
+    bool waitForNews(Clock::time_point until) override { return outbox.waitForNews(until); }
 
   private:
     void run() {
