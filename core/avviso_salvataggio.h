@@ -1,8 +1,8 @@
 #pragma once
 // The small notice that tells the player progress is not being kept: once a run when the documents folder
 // (or the browser's storage) cannot be written, once a run when a save fails (a full disk or storage), and
-// once a run when a profile's file can be neither read nor replaced. It sits at the bottom of the screen for a
-// few seconds, takes no touch and stops nothing.
+// once a run when a profile's file can be neither read nor replaced. It sits at the bottom of the screen for
+// a few seconds, takes no touch and stops nothing.
 #include <functional>
 #include <string>
 

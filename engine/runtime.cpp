@@ -14,8 +14,8 @@
 #include "engine/detail/text_fields.h"
 #include "engine/detail/textures.h"
 #include "engine/detail/tree.h"
-#include "engine/device.h"
 #include "engine/detail/window.h"
+#include "engine/device.h"
 #include "engine/events.h"
 
 namespace engine {

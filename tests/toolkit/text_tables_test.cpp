@@ -81,8 +81,8 @@ std::vector<std::string> chiaviRichieste() {
         {"testo_pacchetto_", 1, 1}, // the cancel button of a pack download
         {"testo_festa_", 1, 8}, // praise, the 1000-point banner, the armed object's hint, the results' lines
         {"testo_vetrina_", 1, 1},     // the laboratory's word on a grey OK
-        {"testo_salvataggio_", 1, 6}, // the save notices, the neutral name, a profile that cannot be saved, the
-                                      // browser's storage
+        {"testo_salvataggio_", 1, 6}, // the save notices, the neutral name, a profile that cannot be saved,
+                                      // the browser's storage
     };
     std::vector<std::string> chiavi;
     for (const auto& f : famiglie)
