@@ -152,6 +152,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DSITE=${site_dir} -DTEMPLATE=${page_dir}/sw.js.in
           -P ${engine_dir}/web/service_worker.cmake
   DEPENDS ${site_dir}/index.html ${site_dir}/index.late.data ${site_dir}/manifest.webmanifest ${site_icons}
+          ${site_dir}/favicon.png
           ${page_dir}/sw.js.in ${engine_dir}/web/service_worker.cmake
   COMMENT "Listing the site's files for its service worker"
   VERBATIM)
