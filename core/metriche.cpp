@@ -49,12 +49,16 @@ void impostaMetriche() {
     G.zoomOggetti = calcolaZoomOggetti(G.model, G.displayWidth, G.displayHeight);
 }
 
-double larghezzaSfondo() {
+double larghezzaFinestra() {
     // Centred on the content, as far as the window's farther side: past the view, under a notch's inset.
     const engine::ContentMetrics m = engine::runtime().metrics();
     const double finestra =
         2 * std::max(m.middleX - m.originX, m.originX + m.windowWidth / m.scale - m.middleX);
-    return std::max({1190.0, G.displayWidth, finestra});
+    return std::max(G.displayWidth, finestra);
+}
+
+double larghezzaSfondo() {
+    return std::max(1190.0, larghezzaFinestra());
 }
 
 double scalaSotto169() {

@@ -19,8 +19,11 @@ inline constexpr double kLarghezzaVistaMassima = 640.0 * 12 / 5;
 // Shapes past 4:3 or 12:5 keep the nearest of the two and show bands beside or above it.
 engine::ContentView calcolaVista(int larghezzaSchermo, int altezzaSchermo);
 
+// The width of the whole window about the content's middle, a notch's inset included: what a frame drawn at
+// the window's edges (the vignette) spans.
+double larghezzaFinestra();
 // The width of a backdrop centred on the content that reaches both edges of the window: the content's own
-// 1190, or the whole window where that is wider (a notch's inset included).
+// 1190, or the whole window where that is wider.
 double larghezzaSfondo();
 
 // The factor that shrinks a picture made whole for a 16:9 screen to fit a narrower one: 1 from 16:9 on, 0.75

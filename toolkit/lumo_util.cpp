@@ -20,7 +20,7 @@ std::shared_ptr<engine::Image> creaImg(const std::string& percorso, double x, do
 
 std::shared_ptr<engine::Image> creaAlone(engine::Group* genitore) {
     auto alone =
-        engine::newImageRect(genitore, "image/home/home_alonenero.png", larghezzaSfondo(), G.displayHeight);
+        engine::newImageRect(genitore, "image/home/home_alonenero.png", larghezzaFinestra(), G.displayHeight);
     alone->x = G.middleX;
     alone->y = G.middleY;
     registraSfondo(alone, Copertura::Stirata);

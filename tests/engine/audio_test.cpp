@@ -455,6 +455,8 @@ TEST_F(AudioTest, AStreamedLoopReachesTheOutputSampleForSample) {
     engine::setOptions(o);
     {
         engine::Audio audio;
+        // A window run opens the device beside its first frames: the driver is read by then.
+        audio.awaitDevice();
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
         // (In a process whose shared mixer already plays on another device, that one is reused.)
