@@ -144,107 +144,113 @@ void keepGlDriversLoaded() {
             if (fs::exists(lib / driver, error)) ::dlopen((lib / driver).c_str(), RTLD_NOW | RTLD_NODELETE);
 }
 
-// The window's renderer draws the parts and the whole quads of the same pictures, turned, scaled, mirrored,
-// faded and tinted over a patterned ground (once filled, once cleared to its colour), and the two pictures
-// must match.
-TEST(PictureParts, DrawTheSamePixelsAsTheWholePictureInAWindow) {
-    std::string pattern = (fs::temp_directory_path() / "velmi-outline-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path assets = pattern;
-    writePictures(assets);
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    keepGlDriversLoaded();
-    engine::Options o;
-    o.headless = false;
-    o.width = 640;
-    o.height = 360;
-    o.assets = assets.string();
-    {
-        std::unique_ptr<engine::Runtime> rt;
+// A real 640 x 360 window on SDL's offscreen video driver over a folder of the pictures above, skipped where
+// no window opens or only SDL's software renderer does (it blits whole quads, so there is nothing to
+// compare).
+class PictureParts : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "velmi-window-pictures-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        assets = pattern;
+        writePictures(assets);
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        keepGlDriversLoaded();
+        o.headless = false;
+        o.width = 640;
+        o.height = 360;
+        o.assets = assets.string();
         try {
             rt = std::make_unique<engine::Runtime>(o);
         } catch (const std::exception& e) {
-            fs::remove_all(assets);
             GTEST_SKIP() << "no window here: " << e.what();
         }
-        SDL_Renderer* renderer = engine::detail::sdlRenderer();
+        renderer = engine::detail::sdlRenderer();
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer, &info);
-        if (info.flags & SDL_RENDERER_SOFTWARE) {
-            rt.reset();
-            fs::remove_all(assets);
+        if (info.flags & SDL_RENDERER_SOFTWARE)
             GTEST_SKIP() << "the window has only SDL's software renderer, which blits whole quads";
-        }
-        const engine::detail::Texture* diamond = engine::detail::imageTexture("image/diamond.bmp");
-        const engine::detail::Texture* vig = engine::detail::imageTexture("image/vignette.bmp");
-        ASSERT_TRUE(diamond && diamond->outline && vig && vig->runs);
-
-        struct Placed {
-            const engine::detail::Texture* t;
-            engine::Affine m;
-            SDL_Color c;
-        };
-        auto turned = [](double x, double y, double degrees, double sx, double sy) {
-            const double r = degrees * 3.14159265358979323846 / 180;
-            return engine::Affine{
-                std::cos(r) * sx, std::sin(r) * sx, -std::sin(r) * sy, std::cos(r) * sy, x, y};
-        };
-        const std::vector<Placed> placed = {
-            {vig, turned(0, 0, 0, 1, 1.125), {255, 255, 255, 255}},
-            {diamond, turned(60, 50, 0, 1, 1), {255, 255, 255, 255}},
-            {diamond, turned(200, 80, 33, 0.73, 0.73), {255, 255, 255, 200}},
-            {diamond, turned(380, 120, 0, -1.3, 1.3), {180, 220, 255, 255}}, // mirrored and tinted
-            {diamond, turned(500, 250, 71, 0.41, 0.9), {255, 255, 255, 255}},
-            {diamond, turned(610, 330, 0, 1, 1), {255, 255, 255, 128}}, // partly off the window
-            {diamond, turned(300, 260, 12, 0.004, 0.004), {255, 255, 255, 255}},
-        };
-        auto drawn = [&](bool parts) {
-            engine::detail::DrawList list;
-            list.viewWidth = o.width, list.viewHeight = o.height;
-            list.splitPictures = parts;
-            // A box the ground hides, the ground over the whole window (with parts, it becomes the clear),
-            // and stripes of colour over half of it, so that blending shows.
-            list.quad(nullptr, engine::Affine{}, 100, 100, 200, 200, {255, 0, 0, 255}, true);
-            list.quad(nullptr, engine::Affine{}, -5, -5, 645, 365, {30, 90, 160, 255}, true);
-            EXPECT_TRUE(list.covered && list.coverIsFill);
-            for (int i = 0; i < 8; ++i)
-                list.quad(nullptr, engine::Affine{}, i * 40, 0, i * 40 + 40, 360,
-                          {Uint8(i * 16), Uint8(255 - i * 16), Uint8(i % 2 ? 200 : 40), 255}, true);
-            for (const Placed& p : placed) {
-                const double x1 = p.t->width, y1 = p.t->height;
-                if (parts && p.t->outline)
-                    list.outline(p.t->texture, p.t->width, p.t->height, *p.t->outline, p.m, 0, 0, x1, y1,
-                                 p.c);
-                else if (parts && p.t->runs)
-                    list.tiles(p.t->texture, p.t->width, p.t->height, *p.t->runs, p.m, 0, 0, x1, y1, p.c);
-                else
-                    list.quad(p.t->texture, p.m, 0, 0, x1, y1, p.c);
-            }
-            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-            SDL_RenderClear(renderer);
-            list.submit(renderer);
-            std::vector<Uint32> pixels(std::size_t(o.width) * o.height);
-            EXPECT_EQ(
-                SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), o.width * 4),
-                0);
-            return pixels;
-        };
-        const std::vector<Uint32> whole = drawn(false), parts = drawn(true);
-        int differing = 0, worst = 0;
-        for (std::size_t i = 0; i < whole.size(); ++i)
-            if (whole[i] != parts[i]) {
-                ++differing;
-                for (int shift : {0, 8, 16})
-                    worst = std::max(
-                        worst, std::abs(int((whole[i] >> shift) & 0xff) - int((parts[i] >> shift) & 0xff)));
-            }
-        // Texture coordinates are interpolated over other triangles, so a rare pixel may round the other way.
-        EXPECT_LE(worst, 1);
-        EXPECT_LT(differing, int(whole.size() / 1000)) << "largest difference in a channel: " << worst;
-        EXPECT_EQ(engine::contractErrors(), 0);
     }
-    fs::remove_all(assets);
+    void TearDown() override {
+        rt.reset();
+        if (!assets.empty()) fs::remove_all(assets);
+    }
+
+    fs::path assets;
+    engine::Options o;
+    std::unique_ptr<engine::Runtime> rt;
+    SDL_Renderer* renderer = nullptr;
+};
+
+// The window's renderer draws the parts and the whole quads of the same pictures, turned, scaled, mirrored,
+// faded and tinted over a patterned ground (once filled, once cleared to its colour), and the two pictures
+// must match.
+TEST_F(PictureParts, DrawTheSamePixelsAsTheWholePictureInAWindow) {
+    const engine::detail::Texture* diamond = engine::detail::imageTexture("image/diamond.bmp");
+    const engine::detail::Texture* vig = engine::detail::imageTexture("image/vignette.bmp");
+    ASSERT_TRUE(diamond && diamond->outline && vig && vig->runs);
+
+    struct Placed {
+        const engine::detail::Texture* t;
+        engine::Affine m;
+        SDL_Color c;
+    };
+    auto turned = [](double x, double y, double degrees, double sx, double sy) {
+        const double r = degrees * 3.14159265358979323846 / 180;
+        return engine::Affine{std::cos(r) * sx, std::sin(r) * sx, -std::sin(r) * sy, std::cos(r) * sy, x, y};
+    };
+    const std::vector<Placed> placed = {
+        {vig, turned(0, 0, 0, 1, 1.125), {255, 255, 255, 255}},
+        {diamond, turned(60, 50, 0, 1, 1), {255, 255, 255, 255}},
+        {diamond, turned(200, 80, 33, 0.73, 0.73), {255, 255, 255, 200}},
+        {diamond, turned(380, 120, 0, -1.3, 1.3), {180, 220, 255, 255}}, // mirrored and tinted
+        {diamond, turned(500, 250, 71, 0.41, 0.9), {255, 255, 255, 255}},
+        {diamond, turned(610, 330, 0, 1, 1), {255, 255, 255, 128}}, // partly off the window
+        {diamond, turned(300, 260, 12, 0.004, 0.004), {255, 255, 255, 255}},
+    };
+    auto drawn = [&](bool parts) {
+        engine::detail::DrawList list;
+        list.viewWidth = o.width, list.viewHeight = o.height;
+        list.splitPictures = parts;
+        // A box the ground hides, the ground over the whole window (with parts, it becomes the clear),
+        // and stripes of colour over half of it, so that blending shows.
+        list.quad(nullptr, engine::Affine{}, 100, 100, 200, 200, {255, 0, 0, 255}, true);
+        list.quad(nullptr, engine::Affine{}, -5, -5, 645, 365, {30, 90, 160, 255}, true);
+        EXPECT_TRUE(list.covered && list.coverIsFill);
+        for (int i = 0; i < 8; ++i)
+            list.quad(nullptr, engine::Affine{}, i * 40, 0, i * 40 + 40, 360,
+                      {Uint8(i * 16), Uint8(255 - i * 16), Uint8(i % 2 ? 200 : 40), 255}, true);
+        for (const Placed& p : placed) {
+            const double x1 = p.t->width, y1 = p.t->height;
+            if (parts && p.t->outline)
+                list.outline(p.t->texture, p.t->width, p.t->height, *p.t->outline, p.m, 0, 0, x1, y1, p.c);
+            else if (parts && p.t->runs)
+                list.tiles(p.t->texture, p.t->width, p.t->height, *p.t->runs, p.m, 0, 0, x1, y1, p.c);
+            else
+                list.quad(p.t->texture, p.m, 0, 0, x1, y1, p.c);
+        }
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        list.submit(renderer);
+        std::vector<Uint32> pixels(std::size_t(o.width) * o.height);
+        EXPECT_EQ(
+            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), o.width * 4), 0);
+        return pixels;
+    };
+    const std::vector<Uint32> whole = drawn(false), parts = drawn(true);
+    int differing = 0, worst = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        if (whole[i] != parts[i]) {
+            ++differing;
+            for (int shift : {0, 8, 16})
+                worst = std::max(worst,
+                                 std::abs(int((whole[i] >> shift) & 0xff) - int((parts[i] >> shift) & 0xff)));
+        }
+    // Texture coordinates are interpolated over other triangles, so a rare pixel may round the other way.
+    EXPECT_LE(worst, 1);
+    EXPECT_LT(differing, int(whole.size() / 1000)) << "largest difference in a channel: " << worst;
+    EXPECT_EQ(engine::contractErrors(), 0);
 }
 
 } // namespace
@@ -274,96 +280,66 @@ int largestDifference(const std::vector<Uint32>& a, const std::vector<Uint32>& b
 // A big picture drawn stretched is remade at its drawn size after it stayed there a while, and is then drawn
 // texel for pixel with nearest sampling: the same pixels as filtering at texel centres, however the
 // textures' filters change from one frame to the next and within one.
-TEST(PictureParts, PicturesDrawnTexelForPixelMatchTheFilteredOnesInAWindow) {
-    std::string pattern = (fs::temp_directory_path() / "velmi-exact-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path assets = pattern;
-    writePictures(assets);
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    keepGlDriversLoaded();
-    engine::Options o;
-    o.headless = false;
-    o.width = 640;
-    o.height = 360;
-    o.assets = assets.string();
-    {
-        std::unique_ptr<engine::Runtime> rt;
-        try {
-            rt = std::make_unique<engine::Runtime>(o);
-        } catch (const std::exception& e) {
-            fs::remove_all(assets);
-            GTEST_SKIP() << "no window here: " << e.what();
-        }
-        SDL_Renderer* renderer = engine::detail::sdlRenderer();
-        SDL_RendererInfo info{};
-        SDL_GetRendererInfo(renderer, &info);
-        if (info.flags & SDL_RENDERER_SOFTWARE) {
-            rt.reset();
-            fs::remove_all(assets);
-            GTEST_SKIP() << "the window has only SDL's software renderer";
-        }
-        // The vignette stretched to 600 x 330 on every draw is remade at that size, a few frames after.
-        const engine::detail::Texture* vig = engine::detail::imageTexture("image/vignette.bmp");
-        ASSERT_TRUE(vig && vig->runs);
-        for (int frame = 1; frame <= 400 && vig->texelWidth != 600; ++frame) {
-            engine::detail::wantDrawnSize("image/vignette.bmp", 600, 330);
-            engine::detail::textureFrameDone(std::uint64_t(frame));
-            SDL_Delay(2);
-            vig = engine::detail::imageTexture("image/vignette.bmp");
-        }
-        ASSERT_EQ(vig->texelWidth, 600);
-        EXPECT_EQ(vig->texelHeight, 330);
-        EXPECT_EQ(vig->width, 640) << "runs and outlines still count the picture's own texels";
-        const engine::detail::Texture* diamond = engine::detail::imageTexture("image/diamond.bmp");
-        const engine::detail::Texture* square = engine::detail::imageTexture("image/square.bmp");
-        ASSERT_TRUE(diamond && diamond->outline && square);
-
-        struct Placed {
-            const engine::detail::Texture* t;
-            engine::Affine m;
-            bool exact;
-        };
-        const std::vector<Placed> placed = {
-            {vig, {600.0 / 640, 0, 0, 330.0 / 320, 20.3, 10.6}, true},
-            {diamond, {1, 0, 0, 1, 100.5, 40.25}, true},
-            {diamond, {1.4, 0, 0, 1.4, 300, 60}, false}, // the same texture filtered in the same frame
-            {square, {1, 0, 0, 1, 450.7, 200.2}, true},
-            {square, {1.0004, 0, 0, 0.9996, 520, 250}, true}, // within half a pixel of its size
-        };
-        // Drawn with each placement as pixelExact moves it, with nearest sampling where it may, or with
-        // filtering throughout.
-        auto listed = [&](bool nearest) {
-            engine::detail::DrawList list;
-            list.viewWidth = o.width, list.viewHeight = o.height;
-            list.splitPictures = true;
-            for (const Placed& p : placed) {
-                engine::Affine m = p.m;
-                EXPECT_EQ(list.pixelExact(*p.t, m, 0, 0, p.t->width, p.t->height), p.exact);
-                const SDL_ScaleMode scale = nearest && p.exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
-                const SDL_Color c{255, 255, 255, 255};
-                if (p.t->outline)
-                    list.outline(p.t->texture, p.t->width, p.t->height, *p.t->outline, m, 0, 0, p.t->width,
-                                 p.t->height, c, scale);
-                else if (p.t->runs)
-                    list.tiles(p.t->texture, p.t->width, p.t->height, *p.t->runs, m, 0, 0, p.t->width,
-                               p.t->height, c, scale);
-                else
-                    list.quad(p.t->texture, m, 0, 0, p.t->width, p.t->height, c, false, scale);
-            }
-            return list;
-        };
-        const engine::detail::DrawList nearest = listed(true), filtered = listed(false);
-        const std::vector<Uint32> first = drawnPixels(renderer, nearest, o.width, o.height);
-        const std::vector<Uint32> plain = drawnPixels(renderer, filtered, o.width, o.height);
-        const std::vector<Uint32> again = drawnPixels(renderer, nearest, o.width, o.height);
-        EXPECT_LE(largestDifference(first, plain), 1);
-        EXPECT_LE(largestDifference(again, plain), 1);
-        int lit = 0;
-        for (Uint32 p : first)
-            lit += (p & 0xffffff) != 0;
-        EXPECT_GT(lit, 20000) << "the pictures were drawn";
-        EXPECT_EQ(engine::contractErrors(), 0);
+TEST_F(PictureParts, PicturesDrawnTexelForPixelMatchTheFilteredOnesInAWindow) {
+    // The vignette stretched to 600 x 330 on every draw is remade at that size, a few frames after.
+    const engine::detail::Texture* vig = engine::detail::imageTexture("image/vignette.bmp");
+    ASSERT_TRUE(vig && vig->runs);
+    for (int frame = 1; frame <= 400 && vig->texelWidth != 600; ++frame) {
+        engine::detail::wantDrawnSize("image/vignette.bmp", 600, 330);
+        engine::detail::textureFrameDone(std::uint64_t(frame));
+        SDL_Delay(2);
+        vig = engine::detail::imageTexture("image/vignette.bmp");
     }
-    fs::remove_all(assets);
+    ASSERT_EQ(vig->texelWidth, 600);
+    EXPECT_EQ(vig->texelHeight, 330);
+    EXPECT_EQ(vig->width, 640) << "runs and outlines still count the picture's own texels";
+    const engine::detail::Texture* diamond = engine::detail::imageTexture("image/diamond.bmp");
+    const engine::detail::Texture* square = engine::detail::imageTexture("image/square.bmp");
+    ASSERT_TRUE(diamond && diamond->outline && square);
+
+    struct Placed {
+        const engine::detail::Texture* t;
+        engine::Affine m;
+        bool exact;
+    };
+    const std::vector<Placed> placed = {
+        {vig, {600.0 / 640, 0, 0, 330.0 / 320, 20.3, 10.6}, true},
+        {diamond, {1, 0, 0, 1, 100.5, 40.25}, true},
+        {diamond, {1.4, 0, 0, 1.4, 300, 60}, false}, // the same texture filtered in the same frame
+        {square, {1, 0, 0, 1, 450.7, 200.2}, true},
+        {square, {1.0004, 0, 0, 0.9996, 520, 250}, true}, // within half a pixel of its size
+    };
+    // Drawn with each placement as pixelExact moves it, with nearest sampling where it may, or with
+    // filtering throughout.
+    auto listed = [&](bool nearest) {
+        engine::detail::DrawList list;
+        list.viewWidth = o.width, list.viewHeight = o.height;
+        list.splitPictures = true;
+        for (const Placed& p : placed) {
+            engine::Affine m = p.m;
+            EXPECT_EQ(list.pixelExact(*p.t, m, 0, 0, p.t->width, p.t->height), p.exact);
+            const SDL_ScaleMode scale = nearest && p.exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+            const SDL_Color c{255, 255, 255, 255};
+            if (p.t->outline)
+                list.outline(p.t->texture, p.t->width, p.t->height, *p.t->outline, m, 0, 0, p.t->width,
+                             p.t->height, c, scale);
+            else if (p.t->runs)
+                list.tiles(p.t->texture, p.t->width, p.t->height, *p.t->runs, m, 0, 0, p.t->width,
+                           p.t->height, c, scale);
+            else
+                list.quad(p.t->texture, m, 0, 0, p.t->width, p.t->height, c, false, scale);
+        }
+        return list;
+    };
+    const engine::detail::DrawList nearest = listed(true), filtered = listed(false);
+    const std::vector<Uint32> first = drawnPixels(renderer, nearest, o.width, o.height);
+    const std::vector<Uint32> plain = drawnPixels(renderer, filtered, o.width, o.height);
+    const std::vector<Uint32> again = drawnPixels(renderer, nearest, o.width, o.height);
+    EXPECT_LE(largestDifference(first, plain), 1);
+    EXPECT_LE(largestDifference(again, plain), 1);
+    int lit = 0;
+    for (Uint32 p : first)
+        lit += (p & 0xffffff) != 0;
+    EXPECT_GT(lit, 20000) << "the pictures were drawn";
+    EXPECT_EQ(engine::contractErrors(), 0);
 }
