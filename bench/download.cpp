@@ -85,6 +85,9 @@ PackServer& server() {
 void BM_DownloadWhileFramesRun(benchmark::State& state) {
     engine::Options options;
     options.headless = true;
+    // As a window run hears its network: a headless run's own pace (a download told a piece a frame, so
+    // that game time never races the transfer) would measure the frames, not the download.
+    options.networkInRealTime = true;
     engine::Runtime rt(options);
     const fs::path file = fs::temp_directory_path() / ("velmi-bench-" + std::to_string(::getpid()) + ".tar");
     double longestFrameMs = 0, seconds = 0;
